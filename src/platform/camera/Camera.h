@@ -1,0 +1,51 @@
+#pragma once
+#include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
+
+namespace mt {
+
+/// A virtual camera of the rig: the active one with the highest priority drives the view.
+/// It may follow a target at a fixed world offset.
+class VirtualCamera : public Component {
+ public:
+  int priority = 10;
+  float fieldOfView = 40;  ///< vertical lens angle, degrees
+  /// When set, the camera keeps `followOffset` from the target's position each frame.
+  Ref<Object> follow;
+  Vec3 followOffset{0};
+  /// Takes the offset from where the camera and the target stand now.
+  void followFromHere(Object& target) {
+    follow = Ref<Object>(target);
+    followOffset = transform().position() - target.transform().position();
+  }
+};
+
+/// The real camera that renders the scene ("the main camera").
+class Camera : public Component {
+ public:
+  float fieldOfView = 40;  ///< degrees
+  float nearPlane = 0.3f, farPlane = 300;
+  Color background{0.55f, 0.78f, 0.95f, 1};
+  static Camera* main();
+};
+
+/// Each frame, after routines, the highest-priority active virtual camera places the main camera;
+/// when the driving camera changes, the view blends there over a short eased move.
+class CameraBrain : public FrameService {
+ public:
+  explicit CameraBrain(Runtime&) {}
+  static CameraBrain& current() { return Runtime::current().service<CameraBrain>(); }
+  float blendSeconds = 0.8f;
+  void lateFrame() override;
+  VirtualCamera* live() const { return live_.get(); }
+  bool blending() const { return blendLeft_ > 0; }
+
+ private:
+  Ref<VirtualCamera> live_;
+  float blendLeft_ = 0;
+  Vec3 fromPosition_{0};
+  Quat fromRotation_{1, 0, 0, 0};
+  float fromFov_ = 40;
+};
+
+}  // namespace mt

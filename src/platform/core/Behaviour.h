@@ -1,0 +1,47 @@
+#pragma once
+#include "platform/core/Object.h"
+#include "platform/core/Routine.h"
+
+namespace mt {
+
+class Collider;
+namespace inspect {
+struct ClassInfo;
+}
+
+/// Game logic attached to an object. Override only the hooks you need; all default to nothing.
+/// Order each frame: start (once, first frame the object is active), fixedUpdate (per 0.02 s
+/// physics step), onTriggerEnter (after each step), update, routines; onDestroy when freed.
+class Behaviour : public Component {
+ public:
+  Behaviour();
+  ~Behaviour() override;
+
+  virtual void awake() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void fixedUpdate() {}
+  virtual void onTriggerEnter(Collider& /*other*/) {}
+  /// The UI rectangle of this object changed size.
+  virtual void onRectSizeChanged() {}
+  virtual void onDestroy() {}
+
+  /// Field and operation table for automation and the debug overlay (nullptr: not published).
+  virtual const inspect::ClassInfo* classInfo() const { return nullptr; }
+
+  bool enabled = true;
+  bool isActiveAndEnabled() const { return enabled && object().activeInHierarchy(); }
+  bool hasStarted() const { return started_; }
+
+  /// Runs the routine at once up to its first wait; it then belongs to this behaviour.
+  void startRoutine(Routine routine);
+  /// Ends every routine this behaviour runs.
+  void stopAllRoutines();
+
+ private:
+  friend class Scene;
+  bool awoken_ = false;
+  bool started_ = false;
+};
+
+}  // namespace mt

@@ -1,0 +1,74 @@
+#include "platform/core/Object.h"
+
+#include <algorithm>
+
+#include "platform/core/Scene.h"
+
+namespace mt {
+
+Object::Object(Scene& scene, std::string n) : name(std::move(n)), scene_(scene) {}
+
+Object::~Object() = default;
+
+bool Object::activeInHierarchy() const {
+  for (const Object* o = this; o; o = o->parent_)
+    if (!o->active_) return false;
+  return true;
+}
+
+void Object::setActive(bool active) {
+  if (active_ == active) return;
+  bool was = activeInHierarchy();
+  active_ = active;
+  if (activeInHierarchy() != was) scene_.deliverActiveChange(*this, !was);
+}
+
+void Object::setParent(Object* parent, bool keepWorld) {
+  if (parent == parent_) return;
+  Vec3 pos = transform_.position();
+  Quat rot = transform_.rotation();
+  bool was = activeInHierarchy();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (keepWorld) {
+    transform_.setPosition(pos);
+    transform_.setRotation(rot);
+  }
+  transform_.touch();
+  bool now = activeInHierarchy();
+  if (now != was) scene_.deliverActiveChange(*this, now);
+}
+
+Object* Object::find(std::string_view path) const {
+  const Object* at = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Object* next = nullptr;
+    for (Object* c : at->children_)
+      if (c->name == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    at = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Object*>(at);
+}
+
+bool Object::keptAcrossLoads() const {
+  const Object* root = this;
+  while (root->parent_) root = root->parent_;
+  return scene_.isKept(*root);
+}
+
+void Object::attach(std::unique_ptr<Component> c) {
+  c->object_ = this;
+  Component& ref = *c;
+  components_.push_back(std::move(c));
+  scene_.registerComponent(ref);
+}
+
+}  // namespace mt

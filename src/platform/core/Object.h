@@ -1,0 +1,123 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/core/Transform.h"
+
+namespace mt {
+
+class Object;
+class Scene;
+class Behaviour;
+
+/// Anything attached to an object: behaviours, bodies, colliders, UI elements, renderers.
+class Component : public Handled {
+ public:
+  ~Component() override = default;
+  Object& object() const { return *object_; }
+  Transform& transform() const;
+  /// True once destroy() has been asked for; the component still exists until the frame ends.
+  bool isBeingDestroyed() const { return beingDestroyed_; }
+  /// Called when the owning object's active-in-hierarchy state flips.
+  virtual void onActiveChanged(bool /*activeInHierarchy*/) {}
+  /// Called by the scene just before the component is freed.
+  virtual void onRemoved() {}
+
+ private:
+  friend class Object;
+  friend class Scene;
+  Object* object_ = nullptr;
+  bool beingDestroyed_ = false;
+  bool removed_ = false;  // onDestroy/onRemoved have run; freed at the end of the flush
+};
+
+/// A scene object: name, tag, active flag, parent, transform and components.
+class Object final : public Handled {
+ public:
+  std::string name;
+  /// One exact string, compared as is ("Player", "Enemy", "Pickups", "Buildings").
+  std::string tag;
+
+  Object(Scene& scene, std::string name);
+  ~Object() override;
+
+  Scene& scene() const { return scene_; }
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  /// Shows or hides the object (and so its children). Hiding ends the routines of every
+  /// behaviour below it.
+  void setActive(bool active);
+
+  Object* parent() const { return parent_; }
+  /// Re-parents; keepWorld keeps the world placement, otherwise the local values stay.
+  void setParent(Object* parent, bool keepWorld = true);
+  const std::vector<Object*>& children() const { return children_; }
+  /// Direct child by name, or a path "a/b/c" below this object.
+  Object* find(std::string_view path) const;
+
+  /// True once destroy() has been asked for; the object exists until the end of the frame.
+  bool isBeingDestroyed() const { return beingDestroyed_; }
+  /// Kept objects survive scene loads.
+  bool keptAcrossLoads() const;
+
+  template <class T, class... Args>
+  T& add(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *owned;
+    attach(std::move(owned));
+    return ref;
+  }
+  /// First component of type T on this object.
+  template <class T>
+  T* get() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isBeingDestroyed()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getAll() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isBeingDestroyed()) out.push_back(t);
+    return out;
+  }
+  /// First T on this object or the nearest ancestor that has one.
+  template <class T>
+  T* getInParent() const {
+    for (const Object* o = this; o; o = o->parent_)
+      if (T* t = o->get<T>()) return t;
+    return nullptr;
+  }
+  /// First T on this object or any descendant, depth first.
+  template <class T>
+  T* getInChildren() const {
+    if (T* t = get<T>()) return t;
+    for (Object* c : children_)
+      if (T* t = c->getInChildren<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class Scene;
+  void attach(std::unique_ptr<Component> c);
+  void propagateActive(bool wasActive);
+
+  Scene& scene_;
+  Transform transform_{*this};
+  bool active_ = true;
+  bool beingDestroyed_ = false;
+  bool freed_ = false;  // retired by the end-of-frame flush
+  Object* parent_ = nullptr;
+  std::vector<Object*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+inline Transform& Component::transform() const { return object_->transform(); }
+
+}  // namespace mt

@@ -1,0 +1,100 @@
+#include "platform/core/Routine.h"
+
+#include <algorithm>
+
+#include "platform/core/Runtime.h"
+
+namespace mt {
+
+namespace {
+// Waits compare with a small tolerance so that float wait lengths (0.1f, 0.2f) and summed
+// frame times land on the frame a designer expects.
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+RoutineScheduler::~RoutineScheduler() {
+  for (auto h : routines_) h.destroy();
+}
+
+void RoutineScheduler::start(Routine routine, Behaviour& owner) {
+  Routine::Handle h = routine.release();
+  h.promise().owner = &owner;
+  routines_.push_back(h);
+  resume(h);
+}
+
+void RoutineScheduler::resume(Routine::Handle h) {
+  h.promise().wait = WaitKind::None;
+  h.resume();
+  if (h.promise().finished || h.promise().cancelled) dirty_ = true;
+}
+
+void RoutineScheduler::suspendOn(Routine::Handle h, WaitKind kind, double resumeAt) {
+  auto& p = h.promise();
+  p.wait = kind;
+  p.resumeAt = resumeAt;
+  p.waitSerial = ++serial_;
+}
+
+void RoutineScheduler::resumeTimed(double now) {
+  const uint64_t cutoff = serial_;  // waits begun during this pass belong to later passes
+  for (size_t i = 0, n = routines_.size(); i < n; ++i) {
+    Routine::Handle h = routines_[i];
+    auto& p = h.promise();
+    if (p.cancelled || p.finished || p.waitSerial > cutoff) continue;
+    bool due = (p.wait == WaitKind::NextFrame) || (p.wait == WaitKind::Seconds && now + kTimeEpsilon >= p.resumeAt);
+    if (due) resume(h);
+  }
+}
+
+void RoutineScheduler::resumeEndOfFrame() {
+  const uint64_t cutoff = serial_;
+  for (size_t i = 0, n = routines_.size(); i < n; ++i) {
+    Routine::Handle h = routines_[i];
+    auto& p = h.promise();
+    if (p.cancelled || p.finished || p.waitSerial > cutoff) continue;
+    if (p.wait == WaitKind::EndOfFrame) resume(h);
+  }
+}
+
+void RoutineScheduler::cancelAll(const Behaviour& owner) {
+  for (auto h : routines_) {
+    auto& p = h.promise();
+    if (p.owner == &owner && !p.cancelled) {
+      p.cancelled = true;
+      p.owner = nullptr;
+      dirty_ = true;
+    }
+  }
+}
+
+void RoutineScheduler::sweep() {
+  if (!dirty_) return;
+  dirty_ = false;
+  std::erase_if(routines_, [](Routine::Handle h) {
+    if (h.promise().finished || h.promise().cancelled) {
+      h.destroy();
+      return true;
+    }
+    return false;
+  });
+}
+
+size_t RoutineScheduler::liveCount() const {
+  return size_t(std::count_if(routines_.begin(), routines_.end(), [](Routine::Handle h) {
+    return !h.promise().finished && !h.promise().cancelled;
+  }));
+}
+
+void WaitSeconds::await_suspend(Routine::Handle h) const {
+  Runtime& rt = Runtime::current();
+  rt.routines().suspendOn(h, WaitKind::Seconds, rt.time() + double(seconds));
+}
+void WaitNextFrame::await_suspend(Routine::Handle h) const {
+  Runtime::current().routines().suspendOn(h, WaitKind::NextFrame, 0);
+}
+void WaitEndOfFrame::await_suspend(Routine::Handle h) const {
+  Runtime::current().routines().suspendOn(h, WaitKind::EndOfFrame, 0);
+}
+
+}  // namespace mt

@@ -1,0 +1,114 @@
+#pragma once
+// Routines: C++20 coroutines that behaviours start to spread work over game time.
+//
+//   Routine Eat() {
+//     eating = true;
+//     co_await seconds(0.25f);
+//     ...
+//   }
+//   startRoutine(Eat());
+//
+// The body runs at once up to its first wait. A routine ends when it returns or when its
+// behaviour or object is destroyed or deactivated; it never resumes on a dead object.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+namespace mt {
+
+class Behaviour;
+
+enum class WaitKind : uint8_t { None, Seconds, NextFrame, EndOfFrame };
+
+class Routine {
+ public:
+  struct promise_type {
+    Behaviour* owner = nullptr;
+    WaitKind wait = WaitKind::None;
+    double resumeAt = 0;      // game time (seconds) for Seconds waits
+    uint64_t waitSerial = 0;  // orders waits against the scheduler's passes
+    bool cancelled = false;
+    bool finished = false;
+
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept {
+      finished = true;
+      return {};
+    }
+    void return_void() {}
+    void unhandled_exception() { std::terminate(); }
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine(Routine&& o) noexcept : handle_(o.handle_) { o.handle_ = nullptr; }
+  Routine& operator=(Routine&&) = delete;
+  Routine(const Routine&) = delete;
+  ~Routine() {
+    if (handle_) handle_.destroy();  // never started
+  }
+  Handle release() {
+    Handle h = handle_;
+    handle_ = nullptr;
+    return h;
+  }
+
+ private:
+  explicit Routine(Handle h) : handle_(h) {}
+  Handle handle_;
+};
+
+/// The scheduler behind routines; one per runtime. Resumes routines in the order they started.
+class RoutineScheduler {
+ public:
+  ~RoutineScheduler();
+  /// Takes ownership and runs the body up to its first wait.
+  void start(Routine routine, Behaviour& owner);
+  /// Step 5 of the frame: resume routines whose seconds-wait has run out or that wait for the
+  /// next frame.
+  void resumeTimed(double now);
+  /// Step 8 of the frame: resume routines waiting for the end of the frame.
+  void resumeEndOfFrame();
+  /// Ends every routine of `owner` (safe to call from inside one of them).
+  void cancelAll(const Behaviour& owner);
+  /// Frees finished and cancelled routines.
+  void sweep();
+  size_t liveCount() const;
+
+  /// Called by the awaiters.
+  void suspendOn(Routine::Handle h, WaitKind kind, double resumeAt);
+
+ private:
+  void resume(Routine::Handle h);
+  std::vector<Routine::Handle> routines_;
+  uint64_t serial_ = 0;
+  bool dirty_ = false;
+};
+
+struct WaitSeconds {
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const;
+  void await_resume() const noexcept {}
+};
+struct WaitNextFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const;
+  void await_resume() const noexcept {}
+};
+struct WaitEndOfFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const;
+  void await_resume() const noexcept {}
+};
+
+/// Wait this many seconds of game time; resumes in the first frame whose game time has reached
+/// the start time plus `s`.
+inline WaitSeconds seconds(float s) { return {s}; }
+/// Wait until the next frame's routine pass.
+inline WaitNextFrame nextFrame() { return {}; }
+/// Wait until the end of the current frame (after rendering).
+inline WaitEndOfFrame endOfFrame() { return {}; }
+
+}  // namespace mt

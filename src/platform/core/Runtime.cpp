@@ -1,0 +1,77 @@
+#include "platform/core/Runtime.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace mt {
+
+namespace {
+Runtime* g_current = nullptr;
+}
+
+Runtime::Runtime(uint64_t seed) : random_(seed), prefs_(std::make_unique<MemoryPreferenceStore>()) {
+  assert(!g_current && "only one Runtime at a time");
+  g_current = this;
+}
+
+Runtime::~Runtime() {
+  // Components may talk to services and routines while they go: free the scene first.
+  scene_.clear();
+  routines_.sweep();
+  ownedServices_.clear();
+  g_current = nullptr;
+}
+
+Runtime& Runtime::current() {
+  assert(g_current && "no Runtime is running");
+  return *g_current;
+}
+
+bool Runtime::exists() { return g_current != nullptr; }
+
+void Runtime::removeService(FrameService& s) { std::erase(services_, &s); }
+
+void Runtime::frame(double frameSeconds) {
+  double dt = std::clamp(frameSeconds, 0.0, kMaxFrameTime);
+  frameDelta_ = float(dt);
+  time_ += dt;
+  ++frameCount_;
+
+  // 1. Input.
+  pointer_.beginFrame();
+  // 2. First frames.
+  scene_.runStarts();
+  // 3. Whole physics steps out of the accumulator.
+  accumulator_ += dt;
+  while (accumulator_ + 1e-9 >= kFixedStep) {
+    accumulator_ -= kFixedStep;
+    inFixedStep_ = true;
+    scene_.runFixedUpdates();
+    for (FrameService* s : std::vector<FrameService*>(services_)) s->physicsStep(kFixedStep);
+    inFixedStep_ = false;
+    ++stepCount_;
+  }
+  if (accumulator_ < 0) accumulator_ = 0;
+  // 4. Per-frame work.
+  scene_.runUpdates();
+  // 5. Routines due this frame.
+  routines_.resumeTimed(time_);
+  // 6. Camera brain; 7. render.
+  for (FrameService* s : std::vector<FrameService*>(services_)) s->lateFrame();
+  for (FrameService* s : std::vector<FrameService*>(services_)) s->render();
+  // 8. End of frame.
+  routines_.resumeEndOfFrame();
+  // 9. Deferred destroys, then a pending scene load.
+  scene_.flushDestroys();
+  sceneManager_.applyPending(scene_);
+  routines_.sweep();
+}
+
+Object& instantiate(const Template& tmpl, Vec3 position, Quat rotation) {
+  return Runtime::current().scene().instantiate(tmpl, position, rotation);
+}
+void destroy(Object& object) { Runtime::current().scene().destroy(object); }
+void destroy(Component& component) { Runtime::current().scene().destroy(component); }
+void keepAcrossLoads(Object& object) { Runtime::current().scene().keepAcrossLoads(object); }
+
+}  // namespace mt

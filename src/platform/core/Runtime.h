@@ -1,0 +1,144 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Pointer.h"
+#include "platform/prefs/PreferenceStore.h"
+
+namespace mt {
+
+/// An engine subsystem that joins the frame loop (physics, camera brain, renderer).
+class FrameService {
+ public:
+  virtual ~FrameService() = default;
+  /// Step 3, after fixedUpdate: one simulation step of `dt` seconds, then trigger events.
+  virtual void physicsStep(float /*dt*/) {}
+  /// Step 6: after routines.
+  virtual void lateFrame() {}
+  /// Step 7: draw (desktop only).
+  virtual void render() {}
+};
+
+/// The running engine: scene, frame loop, clock, random source, log, input, profile store.
+/// Exactly one exists at a time; behaviours reach it through the facades below.
+class Runtime {
+ public:
+  static constexpr float kFixedStep = 0.02f;       ///< physics step (seconds)
+  static constexpr double kMaxFrameTime = 0.1;     ///< a longer frame is clamped (seconds)
+
+  explicit Runtime(uint64_t seed = 1);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+
+  static Runtime& current();
+  static bool exists();
+
+  /// Runs one whole frame of `frameSeconds` (clamped to kMaxFrameTime).
+  void frame(double frameSeconds);
+
+  Scene& scene() { return scene_; }
+  SceneManager& scenes() { return sceneManager_; }
+  RoutineScheduler& routines() { return routines_; }
+  RandomSource& random() { return random_; }
+  Log& log() { return log_; }
+  Pointer& pointer() { return pointer_; }
+  Screen& screen() { return screen_; }
+  PreferenceStore& prefs() { return *prefs_; }
+  void setPrefs(std::unique_ptr<PreferenceStore> store) { prefs_ = std::move(store); }
+
+  void addService(FrameService& s) { services_.push_back(&s); }
+  void removeService(FrameService& s);
+  /// A service owned by the runtime, created on first use and freed after the scene.
+  template <class S>
+  S& service() {
+    for (auto& s : ownedServices_)
+      if (auto* typed = dynamic_cast<S*>(s.get())) return *typed;
+    auto owned = std::make_unique<S>(*this);
+    S& ref = *owned;
+    ownedServices_.push_back(std::move(owned));
+    addService(ref);
+    return ref;
+  }
+  template <class S>
+  S* findService() {
+    for (auto& s : ownedServices_)
+      if (auto* typed = dynamic_cast<S*>(s.get())) return typed;
+    return nullptr;
+  }
+
+  /// Game time: seconds of frames run so far (sampled once per frame).
+  double time() const { return time_; }
+  /// Frame duration in update() and routines; the physics step inside fixedUpdate().
+  float deltaTime() const { return inFixedStep_ ? kFixedStep : frameDelta_; }
+  float frameDelta() const { return frameDelta_; }
+  uint64_t frameCount() const { return frameCount_; }
+  uint64_t stepCount() const { return stepCount_; }
+  bool inFixedStep() const { return inFixedStep_; }
+  /// Fraction of a physics step left in the accumulator, for render interpolation.
+  float stepRemainder() const { return float(accumulator_ / kFixedStep); }
+
+ private:
+  Scene scene_;
+  SceneManager sceneManager_;
+  RoutineScheduler routines_;
+  RandomSource random_;
+  Log log_;
+  Pointer pointer_;
+  Screen screen_;
+  std::unique_ptr<PreferenceStore> prefs_;
+  std::vector<FrameService*> services_;
+  std::vector<std::unique_ptr<FrameService>> ownedServices_;
+  double time_ = 0;
+  double accumulator_ = 0;
+  float frameDelta_ = 0;
+  uint64_t frameCount_ = 0;
+  uint64_t stepCount_ = 0;
+  bool inFixedStep_ = false;
+};
+
+/// The game clock.
+struct Time {
+  static float deltaTime() { return Runtime::current().deltaTime(); }
+  static float fixedDeltaTime() { return Runtime::kFixedStep; }
+  static double time() { return Runtime::current().time(); }
+  static uint64_t frameCount() { return Runtime::current().frameCount(); }
+};
+
+/// The uniform random source: integers in [min, max), reals in [min, max].
+struct Random {
+  static int range(int min, int max) { return Runtime::current().random().range(min, max); }
+  static float range(float min, float max) { return Runtime::current().random().range(min, max); }
+  static float value() { return Runtime::current().random().value(); }
+};
+
+/// The debug log.
+struct Debug {
+  static void log(std::string line) { Runtime::current().log().write(std::move(line)); }
+};
+
+/// The player profile's store. Every write in the game is followed by save().
+struct Prefs {
+  static int getInt(const std::string& key, int def) { return Runtime::current().prefs().getInt(key, def); }
+  static std::string getString(const std::string& key, const std::string& def) {
+    return Runtime::current().prefs().getString(key, def);
+  }
+  static void setInt(const std::string& key, int v) { Runtime::current().prefs().setInt(key, v); }
+  static void setString(const std::string& key, const std::string& v) {
+    Runtime::current().prefs().setString(key, v);
+  }
+  static void save() { Runtime::current().prefs().save(); }
+};
+
+/// Scene-level helpers that read like the game's own steps.
+Object& instantiate(const Template& tmpl, Vec3 position, Quat rotation);
+void destroy(Object& object);
+void destroy(Component& component);
+void keepAcrossLoads(Object& object);
+
+}  // namespace mt

@@ -1,0 +1,231 @@
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+
+#include "platform/core/Runtime.h"
+
+namespace mt {
+
+Scene::~Scene() { clear(); }
+
+void Scene::clear() {
+  // Objects do not own each other, so the order of the frees does not matter; no onDestroy.
+  behaviours_.clear();
+  pendingAwake_.clear();
+  order_.clear();
+  kept_.clear();
+  destroyQueue_.clear();
+  componentDestroyQueue_.clear();
+  owned_.clear();
+}
+
+Object& Scene::create(std::string name, Object* parent) {
+  owned_.push_back(std::make_unique<Object>(*this, std::move(name)));
+  Object& o = *owned_.back();
+  order_.push_back(&o);
+  if (parent) o.setParent(parent, false);
+  return o;
+}
+
+Object& Scene::instantiate(const Template& tmpl, Vec3 position, Quat rotation) {
+  BuildScope scope(*this);
+  Object& root = tmpl.build(*this);
+  if (root.parent()) root.setParent(nullptr);
+  int n = ++instanceCounters_[tmpl.name()];
+  root.name = tmpl.name() + " " + std::to_string(n);
+  root.transform().setPosition(position);
+  root.transform().setRotation(rotation);
+  return root;
+}
+
+Scene::BuildScope::BuildScope(Scene& s) : scene_(s) { ++scene_.buildDepth_; }
+
+Scene::BuildScope::~BuildScope() {
+  if (--scene_.buildDepth_ > 0) return;
+  // Wake in creation order; awake() may create more behaviours, which wake at once.
+  std::vector<Behaviour*> pending;
+  pending.swap(scene_.pendingAwake_);
+  for (Behaviour* b : pending) {
+    Ref<Behaviour> alive(b);
+    if (alive) scene_.wake(*b);
+  }
+}
+
+void Scene::registerComponent(Component& c) {
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) onBehaviourAdded(*b);
+}
+
+void Scene::onBehaviourAdded(Behaviour& b) {
+  behaviours_.push_back(&b);
+  if (buildDepth_ > 0)
+    pendingAwake_.push_back(&b);
+  else
+    wake(b);
+}
+
+void Scene::wake(Behaviour& b) {
+  if (b.awoken_) return;
+  b.awoken_ = true;
+  b.awake();
+}
+
+void Scene::deliverActiveChange(Object& root, bool becameActive) {
+  // Objects below that are themselves inactive do not change state.
+  auto visit = [&](auto& self, Object& o) -> void {
+    for (auto& c : o.components_) {
+      if (!becameActive)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->stopAllRoutines();
+      c->onActiveChanged(becameActive);
+    }
+    for (Object* child : std::vector<Object*>(o.children_))
+      if (child->active_) self(self, *child);
+  };
+  visit(visit, root);
+}
+
+void Scene::runStarts() {
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (!b || b->started_ || !b->awoken_ || b->isBeingDestroyed() || !b->isActiveAndEnabled()) continue;
+    b->started_ = true;
+    b->start();
+  }
+}
+
+namespace {
+template <class Fn>
+void forRunnable(const std::vector<Behaviour*>& list, Fn fn) {
+  for (size_t i = 0, n = list.size(); i < n; ++i) {
+    Behaviour* b = list[i];
+    if (!b || !b->hasStarted() || b->isBeingDestroyed() || !b->isActiveAndEnabled()) continue;
+    fn(*b);
+  }
+}
+}  // namespace
+
+void Scene::runFixedUpdates() {
+  forRunnable(behaviours_, [](Behaviour& b) { b.fixedUpdate(); });
+}
+
+void Scene::runUpdates() {
+  forRunnable(behaviours_, [](Behaviour& b) { b.update(); });
+}
+
+void Scene::markDestroyed(Object& o, std::vector<Object*>& out) {
+  o.beingDestroyed_ = true;
+  out.push_back(&o);
+  for (auto& c : o.components_) {
+    c->beingDestroyed_ = true;
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->stopAllRoutines();
+  }
+  for (Object* child : o.children_) markDestroyed(*child, out);
+}
+
+void Scene::destroy(Object& object) {
+  if (object.beingDestroyed_) return;
+  std::vector<Object*> subtree;
+  markDestroyed(object, subtree);
+  destroyQueue_.push_back(Ref<Object>(object));
+}
+
+void Scene::destroy(Component& component) {
+  if (component.beingDestroyed_) return;
+  component.beingDestroyed_ = true;
+  if (auto* b = dynamic_cast<Behaviour*>(&component)) b->stopAllRoutines();
+  componentDestroyQueue_.push_back(Ref<Component>(component));
+}
+
+void Scene::keepAcrossLoads(Object& object) {
+  if (object.parent()) object.setParent(nullptr);
+  if (!isKept(object)) kept_.push_back(Ref<Object>(object));
+}
+
+bool Scene::isKept(const Object& object) const {
+  for (const auto& k : kept_)
+    if (k.get() == &object) return true;
+  return false;
+}
+
+Object* Scene::findObject(std::string_view name) const {
+  for (Object* o : order_)
+    if (o && o->name == name && !o->beingDestroyed_) return o;
+  return nullptr;
+}
+
+void Scene::retire(Object& o, std::vector<Object*>& retired) {
+  // onDestroy for every awoken behaviour of the subtree, parents before children.
+  if (o.freed_) return;
+  o.freed_ = true;
+  o.beingDestroyed_ = true;
+  retired.push_back(&o);
+  for (size_t i = 0; i < o.components_.size(); ++i) retireComponent(*o.components_[i]);
+  for (size_t i = 0; i < o.children_.size(); ++i) retire(*o.children_[i], retired);
+}
+
+void Scene::retireComponent(Component& c) {
+  if (c.removed_) return;
+  c.removed_ = true;
+  c.beingDestroyed_ = true;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    b->stopAllRoutines();
+    if (b->awoken_) b->onDestroy();
+  }
+  c.onRemoved();
+}
+
+void Scene::flushDestroys() {
+  if (componentDestroyQueue_.empty() && destroyQueue_.empty()) return;
+  std::vector<Object*> retired;
+  std::vector<Component*> retiredComponents;
+  // onDestroy may ask for more destroys: keep going until both queues are empty.
+  while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
+    std::vector<Ref<Component>> comps;
+    comps.swap(componentDestroyQueue_);
+    for (auto& ref : comps)
+      if (Component* c = ref.get(); c && !c->removed_) {
+        retireComponent(*c);
+        retiredComponents.push_back(c);
+      }
+    std::vector<Ref<Object>> objs;
+    objs.swap(destroyQueue_);
+    for (auto& ref : objs)
+      if (Object* o = ref.get()) retire(*o, retired);
+  }
+  // Nothing runs between here and the frees, so no list holds a dangling pointer.
+  std::erase_if(behaviours_, [](Behaviour* b) { return b->removed_; });
+  std::erase_if(order_, [](Object* o) { return o->freed_; });
+  for (Component* c : retiredComponents) {
+    Object& o = c->object();
+    if (o.freed_) continue;  // goes with its object
+    std::erase_if(o.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+  }
+  for (Object* o : retired)
+    if (o->parent_ && !o->parent_->freed_) std::erase(o->parent_->children_, o);
+  std::erase_if(kept_, [](const Ref<Object>& r) { return !r || r->freed_; });
+  std::erase_if(owned_, [](const std::unique_ptr<Object>& o) { return o->freed_; });
+}
+
+void Scene::unloadAll() {
+  for (Object* o : std::vector<Object*>(order_))
+    if (o && !o->parent() && !isKept(*o)) destroy(*o);
+  flushDestroys();
+  instanceCounters_.clear();
+}
+
+void SceneManager::loadNow(Scene& scene, int buildIndex) {
+  pending_ = -1;
+  scene.unloadAll();
+  active_ = buildIndex;
+  ++loads_;
+  auto it = builders_.find(buildIndex);
+  if (it == builders_.end()) return;
+  Scene::BuildScope scope(scene);
+  it->second(scene);
+}
+
+void SceneManager::applyPending(Scene& scene) {
+  if (pending_ < 0) return;
+  loadNow(scene, pending_);
+}
+
+}  // namespace mt

@@ -1,0 +1,126 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Object.h"
+
+namespace mt {
+
+class Scene;
+
+/// A prefab: a factory that builds an object tree and returns its root. Copies made with
+/// Scene::instantiate are fully independent (their materials are their own).
+class Template {
+ public:
+  using Factory = std::function<Object&(Scene&)>;
+  Template() = default;
+  Template(std::string name, Factory factory)
+      : name_(std::move(name)), factory_(std::make_shared<const Factory>(std::move(factory))) {}
+  explicit operator bool() const { return factory_ != nullptr; }
+  const std::string& name() const { return name_; }
+  Object& build(Scene& scene) const { return (*factory_)(scene); }
+
+ private:
+  std::string name_;
+  std::shared_ptr<const Factory> factory_;
+};
+
+/// Owns every object of the running game: the loaded scene's and those kept across loads.
+/// Behaviours run in creation order.
+class Scene {
+ public:
+  Scene() = default;
+  ~Scene();
+  Scene(const Scene&) = delete;
+
+  /// Creates an object (optionally under `parent`, keeping local values at zero).
+  Object& create(std::string name, Object* parent = nullptr);
+  /// Builds a copy of `tmpl` at a world position and rotation, as a root object, and wakes its
+  /// behaviours once the whole tree is built. The copy is named "<template> <n>".
+  Object& instantiate(const Template& tmpl, Vec3 position, Quat rotation);
+
+  /// While a build scope is open, awake() of new behaviours waits until the scope closes, so
+  /// a scene builder can fill in fields first (as a scene file would).
+  class BuildScope {
+   public:
+    explicit BuildScope(Scene& s);
+    ~BuildScope();
+    BuildScope(const BuildScope&) = delete;
+
+   private:
+    Scene& scene_;
+  };
+
+  /// Deferred to the end of the frame: onDestroy runs and refs turn false then.
+  void destroy(Object& object);
+  void destroy(Component& component);
+  /// The object (a root) survives scene loads.
+  void keepAcrossLoads(Object& object);
+  bool isKept(const Object& object) const;
+
+  /// First active-or-not object with this name, in creation order.
+  Object* findObject(std::string_view name) const;
+  const std::vector<Object*>& objects() const { return order_; }
+  /// Behaviours in creation order (entries of destroyed ones are null until compaction).
+  const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+
+  /// Frame-loop steps (called by the runtime).
+  void runStarts();
+  void runFixedUpdates();
+  void runUpdates();
+  /// Frees everything destroyed during the frame, with onDestroy, in request order.
+  void flushDestroys();
+  /// Destroys every object not kept across loads (with onDestroy), then frees them.
+  void unloadAll();
+  /// Frees everything at once, without onDestroy (shutdown).
+  void clear();
+
+  // Called by Object and Behaviour.
+  void registerComponent(Component& c);
+  void onBehaviourAdded(Behaviour& b);
+  void deliverActiveChange(Object& root, bool becameActive);
+
+ private:
+  void markDestroyed(Object& o, std::vector<Object*>& out);
+  void retire(Object& o, std::vector<Object*>& retired);
+  void retireComponent(Component& c);
+  void wake(Behaviour& b);
+
+  std::vector<std::unique_ptr<Object>> owned_;
+  std::vector<Object*> order_;
+  std::vector<Behaviour*> behaviours_;
+  std::vector<Behaviour*> pendingAwake_;
+  int buildDepth_ = 0;
+  std::vector<Ref<Object>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+  std::vector<Ref<Object>> kept_;
+  std::map<std::string, int, std::less<>> instanceCounters_;
+};
+
+/// Loads scenes by build index at the end of the frame. Builders are registered by the game.
+class SceneManager {
+ public:
+  using Builder = std::function<void(Scene&)>;
+  void registerBuilder(int buildIndex, Builder builder) { builders_[buildIndex] = std::move(builder); }
+  bool hasBuilder(int buildIndex) const { return builders_.count(buildIndex) > 0; }
+  /// Requests a load; it happens at the end of the current frame.
+  void load(int buildIndex) { pending_ = buildIndex; }
+  /// Unloads and builds at once (used before the first frame).
+  void loadNow(Scene& scene, int buildIndex);
+  /// End-of-frame step: performs a pending load.
+  void applyPending(Scene& scene);
+  int activeIndex() const { return active_; }
+  int loadCount() const { return loads_; }
+
+ private:
+  std::map<int, Builder> builders_;
+  int pending_ = -1;
+  int active_ = -1;
+  int loads_ = 0;
+};
+
+}  // namespace mt

@@ -1,0 +1,55 @@
+#include "platform/core/Transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/Object.h"
+
+namespace mt {
+
+Mat4 Transform::localMatrix() const {
+  Mat4 m = glm::translate(Mat4(1), localPosition_);
+  m *= glm::mat4_cast(localRotation_);
+  return glm::scale(m, localScale_);
+}
+
+Mat4 Transform::localToWorld() const {
+  Mat4 m = localMatrix();
+  for (Object* p = owner_.parent(); p; p = p->parent()) m = p->transform().localMatrix() * m;
+  return m;
+}
+
+Vec3 Transform::position() const {
+  Object* p = owner_.parent();
+  if (!p) return localPosition_;
+  return Vec3(p->transform().localToWorld() * glm::vec4(localPosition_, 1));
+}
+
+void Transform::setPosition(Vec3 world) {
+  Object* p = owner_.parent();
+  localPosition_ = p ? Vec3(glm::inverse(p->transform().localToWorld()) * glm::vec4(world, 1)) : world;
+  touch();
+}
+
+Quat Transform::rotation() const {
+  Quat q = localRotation_;
+  for (Object* p = owner_.parent(); p; p = p->parent()) q = p->transform().localRotation_ * q;
+  return q;
+}
+
+void Transform::setRotation(Quat world) {
+  Object* p = owner_.parent();
+  localRotation_ = glm::normalize(p ? glm::inverse(p->transform().rotation()) * world : world);
+  touch();
+}
+
+Vec3 Transform::lossyScale() const {
+  Vec3 s = localScale_;
+  for (Object* p = owner_.parent(); p; p = p->parent()) s *= p->transform().localScale_;
+  return s;
+}
+
+void Transform::lookAt(Vec3 worldPoint, Vec3 worldUp) {
+  setRotation(lookRotation(worldPoint - position(), worldUp, rotation()));
+}
+
+}  // namespace mt

@@ -1,0 +1,21 @@
+#include "platform/input/Pointer.h"
+
+namespace mt {
+
+void Pointer::beginFrame() {
+  wentDown_ = wentUp_ = false;
+  for (const Event& e : queue_) {
+    position_ = e.position;
+    if (e.kind == Event::Down) {
+      held_ = true;
+      wentDown_ = true;
+      downPosition_ = e.position;
+    } else if (e.kind == Event::Up) {
+      held_ = false;
+      wentUp_ = true;
+    }
+  }
+  queue_.clear();
+}
+
+}  // namespace mt

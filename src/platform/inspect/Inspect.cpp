@@ -1,0 +1,10 @@
+#include "platform/inspect/Inspect.h"
+
+namespace mt::inspect {
+
+Registry& Registry::instance() {
+  static Registry registry;
+  return registry;
+}
+
+}  // namespace mt::inspect

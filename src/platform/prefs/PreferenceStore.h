@@ -1,0 +1,47 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace mt {
+
+/// The persistent key-value store behind the player profile. Keys are exact, case-sensitive
+/// strings; a read gives the default when the key was never written. Writes are held in memory
+/// until save() commits them all at once.
+class PreferenceStore {
+ public:
+  virtual ~PreferenceStore() = default;
+  virtual int getInt(const std::string& key, int defaultValue) const = 0;
+  virtual std::string getString(const std::string& key, const std::string& defaultValue) const = 0;
+  virtual void setInt(const std::string& key, int value) = 0;
+  virtual void setString(const std::string& key, const std::string& value) = 0;
+  /// Makes every write so far persistent.
+  virtual void save() = 0;
+};
+
+/// A store that lives in memory only (tests, and the fallback when no profile can be kept).
+class MemoryPreferenceStore : public PreferenceStore {
+ public:
+  using Value = std::variant<int, std::string>;
+  int getInt(const std::string& key, int defaultValue) const override {
+    auto it = values_.find(key);
+    if (it == values_.end() || !std::holds_alternative<int>(it->second)) return defaultValue;
+    return std::get<int>(it->second);
+  }
+  std::string getString(const std::string& key, const std::string& defaultValue) const override {
+    auto it = values_.find(key);
+    if (it == values_.end() || !std::holds_alternative<std::string>(it->second)) return defaultValue;
+    return std::get<std::string>(it->second);
+  }
+  void setInt(const std::string& key, int value) override { values_[key] = value; }
+  void setString(const std::string& key, const std::string& value) override { values_[key] = value; }
+  void save() override { ++saves; }
+  int saves = 0;
+
+ private:
+  std::map<std::string, Value> values_;
+};
+
+}  // namespace mt

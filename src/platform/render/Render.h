@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/core/Object.h"
+
+namespace mt {
+
+/// Surface look of a mesh. Each object copy owns its materials, so tinting one opponent leaves
+/// the others alone.
+struct Material {
+  std::string name;
+  Color color = Color::white();
+  bool transparent = false;  ///< drawn in the blended pass with color.a
+};
+using MaterialRef = std::shared_ptr<Material>;
+inline MaterialRef makeMaterial(std::string name, Color color, bool transparent = false) {
+  return std::make_shared<Material>(Material{std::move(name), color, transparent});
+}
+
+/// Draws a named mesh of the renderer's library with a material. `skinned` marks the animated
+/// body meshes of animals (the renderer poses them from the animator's parameters).
+class MeshRenderer : public Component {
+ public:
+  std::string mesh;
+  MaterialRef material;
+  bool skinned = false;
+  bool castsShadow = false;  ///< soft blob shadow on the ground under it
+};
+
+}  // namespace mt

@@ -1,0 +1,113 @@
+#pragma once
+// The UI canvas model: a portrait reference canvas of 1080 x 1920 reference pixels. UI elements
+// are scene objects (showing = activating) with a RectTransform; the desktop renderer draws
+// them, the headless runner only keeps their state.
+#include <functional>
+#include <string>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Object.h"
+
+namespace mt {
+
+inline constexpr Vec2 kReferenceCanvas{1080, 1920};
+
+/// A root of UI elements. Screen canvases fill the window; world canvases float at their object's
+/// world position (labels over the animals) and are drawn in screen space there.
+class Canvas : public Component {
+ public:
+  enum class Mode { Screen, World };
+  Mode mode = Mode::Screen;
+  int sortOrder = 0;
+  /// World canvases: reference pixels per world unit at scale 1.
+  float pixelsPerUnit = 100;
+};
+
+/// Placement of a UI element: a point of the parent's rectangle (anchor, 0..1 on each axis), a
+/// position relative to that point in reference pixels (x right, y up), a size and a pivot.
+class RectTransform : public Component {
+ public:
+  Vec2 anchor{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition{0, 0};
+
+  Vec2 size() const { return size_; }
+  /// Changes the size and tells the behaviours of this object (onRectSizeChanged).
+  void setSize(Vec2 s);
+
+  /// The rectangle in reference pixels of the enclosing canvas: bottom-left corner and size.
+  struct Rect {
+    Vec2 min{0}, size{0};
+    bool contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y; }
+  };
+  Rect canvasRect() const;
+
+ private:
+  Vec2 size_{100, 100};
+};
+
+enum class TextAlign { Left, Center, Right };
+
+/// A text label.
+class Text : public Component {
+ public:
+  std::string text;
+  Color color = Color::white();
+  float fontSize = 48;  ///< reference pixels
+  TextAlign align = TextAlign::Center;
+  bool bold = false;
+};
+
+/// A tinted image; the fill amount in [0, 1] cuts it horizontally or radially.
+class Image : public Component {
+ public:
+  enum class Shape { Rect, Rounded, Circle, Ring, Arrow, Star, Coin, Bottle };
+  enum class Fill { None, Horizontal, Radial };
+  Color color = Color::white();
+  float fillAmount = 1;
+  Shape shape = Shape::Rounded;
+  Fill fill = Fill::None;
+  float cornerRadius = 24;  ///< reference pixels, for Rounded
+};
+
+/// A button bound to a no-argument operation; click() does nothing unless it is interactable and
+/// its object is shown.
+class Button : public Component {
+ public:
+  bool interactable = true;
+  std::function<void()> onClick;
+  /// Name of the bound operation, for the inspector ("Manager.StartGame").
+  std::string boundTo;
+  bool canClick() const { return interactable && object().activeInHierarchy(); }
+  bool click() {
+    if (!canClick()) return false;
+    if (onClick) onClick();
+    return true;
+  }
+  /// Binds to an operation of a behaviour; the call is skipped once the behaviour is gone.
+  template <class B>
+  void bind(B& behaviour, void (B::*method)(), std::string name) {
+    Ref<B> target(behaviour);
+    onClick = [target, method] {
+      if (B* b = target.get()) (b->*method)();
+    };
+    boundTo = std::move(name);
+  }
+};
+
+/// A one-line text entry; confirming calls the bound operation.
+class InputField : public Component {
+ public:
+  std::string text;
+  size_t characterLimit = 16;
+  std::string placeholder;
+  std::function<void()> onEndEdit;
+  std::string boundTo;
+  /// Sets the text (as typed) and confirms it.
+  void submit(std::string typed) {
+    text = std::move(typed);
+    if (onEndEdit) onEndEdit();
+  }
+};
+
+}  // namespace mt
