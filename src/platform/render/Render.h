@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
 
 namespace mt {
 
@@ -26,6 +27,11 @@ class MeshRenderer : public Component {
   MaterialRef material;
   bool skinned = false;
   bool castsShadow = false;  ///< soft blob shadow on the ground under it
+  /// Game time at which the renderer was created; effect meshes animate by their age.
+  double createdAt = 0;
+  MeshRenderer();
 };
+
+inline MeshRenderer::MeshRenderer() : createdAt(Runtime::exists() ? Runtime::current().time() : 0.0) {}
 
 }  // namespace mt
