@@ -11,7 +11,9 @@ void AudioSystem::play(const AudioClip& clip, const std::string& source) {
   }
 }
 
-void AudioSystem::vibrate() { ++vibrations_; }
+void AudioSystem::vibrate() {
+  ++vibrations_;
+}
 
 std::vector<AudioSystem::Played> AudioSystem::takePending() {
   std::vector<Played> out(played_.begin() + long(drained_), played_.end());

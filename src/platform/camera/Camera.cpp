@@ -16,8 +16,7 @@ void CameraBrain::lateFrame() {
   for (Object* o : scene.objects()) {
     if (!o || !o->activeInHierarchy() || o->isBeingDestroyed()) continue;
     for (VirtualCamera* v : o->getAll<VirtualCamera>()) {
-      if (v->follow)
-        v->transform().setPosition(v->follow->transform().position() + v->followOffset);
+      if (v->follow) v->transform().setPosition(v->follow->transform().position() + v->followOffset);
       if (!best || v->priority > best->priority) best = v;
     }
   }

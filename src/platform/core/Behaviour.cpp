@@ -16,6 +16,8 @@ void Behaviour::startRoutine(Routine routine) {
   Runtime::current().routines().start(std::move(routine), *this);
 }
 
-void Behaviour::stopAllRoutines() { Runtime::current().routines().cancelAll(*this); }
+void Behaviour::stopAllRoutines() {
+  Runtime::current().routines().cancelAll(*this);
+}
 
 }  // namespace mt

@@ -12,7 +12,10 @@ class Log {
   const std::vector<std::string>& lines() const { return lines_; }
   /// Lines written since the previous call.
   std::vector<std::string> takeNew();
-  void clear() { lines_.clear(); taken_ = 0; }
+  void clear() {
+    lines_.clear();
+    taken_ = 0;
+  }
   bool echoToStderr = false;
 
  private:

@@ -17,7 +17,9 @@ Quat lookRotation(Vec3 forward, Vec3 up, Quat fallback) {
   return glm::normalize(glm::quat_cast(basis));
 }
 
-Quat slerpClamped(Quat a, Quat b, float t) { return glm::normalize(glm::slerp(a, b, clampf(t, 0.f, 1.f))); }
+Quat slerpClamped(Quat a, Quat b, float t) {
+  return glm::normalize(glm::slerp(a, b, clampf(t, 0.f, 1.f)));
+}
 
 Vec3 normalizedOrZero(Vec3 v) {
   float len = glm::length(v);

@@ -23,7 +23,9 @@ inline constexpr Vec3 kForward{0, 0, 1};
 inline constexpr Vec3 kRight{1, 0, 0};
 
 /// Identity rotation.
-inline Quat identityRotation() { return Quat(1, 0, 0, 0); }
+inline Quat identityRotation() {
+  return Quat(1, 0, 0, 0);
+}
 
 /// The rotation whose forward (+z) axis points along `forward` with `up` as up. A zero forward,
 /// or one parallel to up, keeps `fallback`.
@@ -35,8 +37,14 @@ Quat slerpClamped(Quat a, Quat b, float t);
 /// Unit vector, or zero when the length is 1e-5 or less.
 Vec3 normalizedOrZero(Vec3 v);
 
-inline float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float lerpf(float a, float b, float t) { return a + (b - a) * clampf(t, 0.f, 1.f); }
+inline float clampf(float v, float lo, float hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+inline int clampi(int v, int lo, int hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float lerpf(float a, float b, float t) {
+  return a + (b - a) * clampf(t, 0.f, 1.f);
+}
 
 }  // namespace mt

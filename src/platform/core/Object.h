@@ -118,6 +118,8 @@ class Object final : public Handled {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
-inline Transform& Component::transform() const { return object_->transform(); }
+inline Transform& Component::transform() const {
+  return object_->transform();
+}
 
 }  // namespace mt

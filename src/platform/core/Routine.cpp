@@ -34,15 +34,17 @@ void RoutineScheduler::suspendOn(Routine::Handle h, WaitKind kind, double resume
   p.wait = kind;
   p.resumeAt = resumeAt;
   p.waitSerial = ++serial_;
+  p.waitFrame = Runtime::current().frameCount();
 }
 
-void RoutineScheduler::resumeTimed(double now) {
-  const uint64_t cutoff = serial_;  // waits begun during this pass belong to later passes
+void RoutineScheduler::resumeTimed(double now, uint64_t frame) {
   for (size_t i = 0, n = routines_.size(); i < n; ++i) {
     Routine::Handle h = routines_[i];
     auto& p = h.promise();
-    if (p.cancelled || p.finished || p.waitSerial > cutoff) continue;
-    bool due = (p.wait == WaitKind::NextFrame) || (p.wait == WaitKind::Seconds && now + kTimeEpsilon >= p.resumeAt);
+    // A wait begun in this frame (even one of zero seconds) ends in a later frame at the earliest.
+    if (p.cancelled || p.finished || p.waitFrame >= frame) continue;
+    bool due =
+        (p.wait == WaitKind::NextFrame) || (p.wait == WaitKind::Seconds && now + kTimeEpsilon >= p.resumeAt);
     if (due) resume(h);
   }
 }

@@ -28,6 +28,7 @@ class Routine {
     WaitKind wait = WaitKind::None;
     double resumeAt = 0;      // game time (seconds) for Seconds waits
     uint64_t waitSerial = 0;  // orders waits against the scheduler's passes
+    uint64_t waitFrame = 0;   // frame in which the wait began: timed waits resume in a later one
     bool cancelled = false;
     bool finished = false;
 
@@ -67,7 +68,7 @@ class RoutineScheduler {
   void start(Routine routine, Behaviour& owner);
   /// Step 5 of the frame: resume routines whose seconds-wait has run out or that wait for the
   /// next frame.
-  void resumeTimed(double now);
+  void resumeTimed(double now, uint64_t frame);
   /// Step 8 of the frame: resume routines waiting for the end of the frame.
   void resumeEndOfFrame();
   /// Ends every routine of `owner` (safe to call from inside one of them).
@@ -105,10 +106,16 @@ struct WaitEndOfFrame {
 
 /// Wait this many seconds of game time; resumes in the first frame whose game time has reached
 /// the start time plus `s`.
-inline WaitSeconds seconds(float s) { return {s}; }
+inline WaitSeconds seconds(float s) {
+  return {s};
+}
 /// Wait until the next frame's routine pass.
-inline WaitNextFrame nextFrame() { return {}; }
+inline WaitNextFrame nextFrame() {
+  return {};
+}
 /// Wait until the end of the current frame (after rendering).
-inline WaitEndOfFrame endOfFrame() { return {}; }
+inline WaitEndOfFrame endOfFrame() {
+  return {};
+}
 
 }  // namespace mt

@@ -27,9 +27,13 @@ Runtime& Runtime::current() {
   return *g_current;
 }
 
-bool Runtime::exists() { return g_current != nullptr; }
+bool Runtime::exists() {
+  return g_current != nullptr;
+}
 
-void Runtime::removeService(FrameService& s) { std::erase(services_, &s); }
+void Runtime::removeService(FrameService& s) {
+  std::erase(services_, &s);
+}
 
 void Runtime::frame(double frameSeconds) {
   double dt = std::clamp(frameSeconds, 0.0, kMaxFrameTime);
@@ -55,7 +59,7 @@ void Runtime::frame(double frameSeconds) {
   // 4. Per-frame work.
   scene_.runUpdates();
   // 5. Routines due this frame.
-  routines_.resumeTimed(time_);
+  routines_.resumeTimed(time_, frameCount_);
   // 6. Camera brain; 7. render.
   for (FrameService* s : std::vector<FrameService*>(services_)) s->lateFrame();
   for (FrameService* s : std::vector<FrameService*>(services_)) s->render();
@@ -70,8 +74,14 @@ void Runtime::frame(double frameSeconds) {
 Object& instantiate(const Template& tmpl, Vec3 position, Quat rotation) {
   return Runtime::current().scene().instantiate(tmpl, position, rotation);
 }
-void destroy(Object& object) { Runtime::current().scene().destroy(object); }
-void destroy(Component& component) { Runtime::current().scene().destroy(component); }
-void keepAcrossLoads(Object& object) { Runtime::current().scene().keepAcrossLoads(object); }
+void destroy(Object& object) {
+  Runtime::current().scene().destroy(object);
+}
+void destroy(Component& component) {
+  Runtime::current().scene().destroy(component);
+}
+void keepAcrossLoads(Object& object) {
+  Runtime::current().scene().keepAcrossLoads(object);
+}
 
 }  // namespace mt

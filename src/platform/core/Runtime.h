@@ -29,8 +29,8 @@ class FrameService {
 /// Exactly one exists at a time; behaviours reach it through the facades below.
 class Runtime {
  public:
-  static constexpr float kFixedStep = 0.02f;       ///< physics step (seconds)
-  static constexpr double kMaxFrameTime = 0.1;     ///< a longer frame is clamped (seconds)
+  static constexpr float kFixedStep = 0.02f;    ///< physics step (seconds)
+  static constexpr double kMaxFrameTime = 0.1;  ///< a longer frame is clamped (seconds)
 
   explicit Runtime(uint64_t seed = 1);
   ~Runtime();

@@ -6,7 +6,9 @@
 
 namespace mt {
 
-Scene::~Scene() { clear(); }
+Scene::~Scene() {
+  clear();
+}
 
 void Scene::clear() {
   // Objects do not own each other, so the order of the frees does not matter; no onDestroy.
@@ -38,7 +40,9 @@ Object& Scene::instantiate(const Template& tmpl, Vec3 position, Quat rotation) {
   return root;
 }
 
-Scene::BuildScope::BuildScope(Scene& s) : scene_(s) { ++scene_.buildDepth_; }
+Scene::BuildScope::BuildScope(Scene& s) : scene_(s) {
+  ++scene_.buildDepth_;
+}
 
 Scene::BuildScope::~BuildScope() {
   if (--scene_.buildDepth_ > 0) return;

@@ -14,9 +14,18 @@ class Transform {
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; touch(); }
-  void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); touch(); }
-  void setLocalScale(Vec3 s) { localScale_ = s; touch(); }
+  void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    touch();
+  }
+  void setLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    touch();
+  }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    touch();
+  }
 
   /// World position (world units).
   Vec3 position() const;

@@ -30,8 +30,14 @@ template <>
 struct Traits<int> {
   static Value get(const int& v) { return Value::ofInt(v); }
   static bool set(int& out, const Value& v) {
-    if (v.kind == Kind::Int) { out = int(v.i); return true; }
-    if (v.kind == Kind::Real && v.r == double(int(v.r))) { out = int(v.r); return true; }
+    if (v.kind == Kind::Int) {
+      out = int(v.i);
+      return true;
+    }
+    if (v.kind == Kind::Real && v.r == double(int(v.r))) {
+      out = int(v.r);
+      return true;
+    }
     return false;
   }
   static constexpr bool writable = true;
@@ -40,8 +46,14 @@ template <>
 struct Traits<float> {
   static Value get(const float& v) { return Value::ofReal(v); }
   static bool set(float& out, const Value& v) {
-    if (v.kind == Kind::Real) { out = float(v.r); return true; }
-    if (v.kind == Kind::Int) { out = float(v.i); return true; }
+    if (v.kind == Kind::Real) {
+      out = float(v.r);
+      return true;
+    }
+    if (v.kind == Kind::Int) {
+      out = float(v.i);
+      return true;
+    }
     return false;
   }
   static constexpr bool writable = true;
@@ -128,7 +140,7 @@ struct Field {
   std::string name;
   bool isStatic = false;
   bool writable = false;
-  std::function<Value(const Behaviour* self)> get;  ///< self is ignored for static fields
+  std::function<Value(const Behaviour* self)> get;         ///< self is ignored for static fields
   std::function<bool(Behaviour* self, const Value&)> set;  ///< false: wrong type or not writable
 };
 
@@ -207,7 +219,8 @@ class ClassBuilder {
     return *this;
   }
   ClassBuilder& op(std::string name, void (C::*method)()) {
-    info_.operations.push_back({std::move(name), [method](Behaviour* self) { (dynamic_cast<C*>(self)->*method)(); }});
+    info_.operations.push_back(
+        {std::move(name), [method](Behaviour* self) { (dynamic_cast<C*>(self)->*method)(); }});
     return *this;
   }
   ClassInfo build() { return std::move(info_); }

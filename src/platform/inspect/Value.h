@@ -28,16 +28,55 @@ struct Value {
   std::vector<Value> list;
 
   static Value null() { return {}; }
-  static Value ofInt(int64_t v) { Value x; x.kind = Kind::Int; x.i = v; return x; }
-  static Value ofReal(double v) { Value x; x.kind = Kind::Real; x.r = v; return x; }
-  static Value ofBool(bool v) { Value x; x.kind = Kind::Bool; x.b = v; return x; }
-  static Value ofString(std::string v) { Value x; x.kind = Kind::String; x.s = std::move(v); return x; }
-  static Value ofColor(Color c) { Value x; x.kind = Kind::Color; x.color = c; return x; }
-  static Value ofVector(Vec3 v) { Value x; x.kind = Kind::Vector; x.vec = v; return x; }
-  static Value ofList(std::vector<Value> l) { Value x; x.kind = Kind::List; x.list = std::move(l); return x; }
+  static Value ofInt(int64_t v) {
+    Value x;
+    x.kind = Kind::Int;
+    x.i = v;
+    return x;
+  }
+  static Value ofReal(double v) {
+    Value x;
+    x.kind = Kind::Real;
+    x.r = v;
+    return x;
+  }
+  static Value ofBool(bool v) {
+    Value x;
+    x.kind = Kind::Bool;
+    x.b = v;
+    return x;
+  }
+  static Value ofString(std::string v) {
+    Value x;
+    x.kind = Kind::String;
+    x.s = std::move(v);
+    return x;
+  }
+  static Value ofColor(Color c) {
+    Value x;
+    x.kind = Kind::Color;
+    x.color = c;
+    return x;
+  }
+  static Value ofVector(Vec3 v) {
+    Value x;
+    x.kind = Kind::Vector;
+    x.vec = v;
+    return x;
+  }
+  static Value ofList(std::vector<Value> l) {
+    Value x;
+    x.kind = Kind::List;
+    x.list = std::move(l);
+    return x;
+  }
   static Value ofReference(Object* o, Component* c = nullptr) {
     if (!o) return null();
-    Value x; x.kind = Kind::Reference; x.object = o; x.component = c; return x;
+    Value x;
+    x.kind = Kind::Reference;
+    x.object = o;
+    x.component = c;
+    return x;
   }
 };
 

@@ -10,14 +10,14 @@ inline constexpr const char* kAnimalPig = "animal.pig";
 inline constexpr const char* kAnimalCat = "animal.cat";
 inline constexpr const char* kAnimalDog = "animal.dog";
 inline constexpr const char* kAnimalBunny = "animal.bunny";
-inline constexpr const char* kVillager = "villager";       // a small person, walking pose
+inline constexpr const char* kVillager = "villager";  // a small person, walking pose
 inline constexpr const char* kCrown = "crown";
-inline constexpr const char* kCircle = "circle";           // flat ring on the ground under an animal
+inline constexpr const char* kCircle = "circle";  // flat ring on the ground under an animal
 
 // Town.
-inline constexpr const char* kGround = "ground";           // grass plane, unit square scaled by the object
-inline constexpr const char* kRoad = "road";               // asphalt strip, unit square scaled by the object
-inline constexpr const char* kHouse = "building.house";    // unit footprint, scaled to the building size
+inline constexpr const char* kGround = "ground";         // grass plane, unit square scaled by the object
+inline constexpr const char* kRoad = "road";             // asphalt strip, unit square scaled by the object
+inline constexpr const char* kHouse = "building.house";  // unit footprint, scaled to the building size
 inline constexpr const char* kShop = "building.shop";
 inline constexpr const char* kTower = "building.tower";
 inline constexpr const char* kBarn = "building.barn";

@@ -38,7 +38,9 @@ class RectTransform : public Component {
   /// The rectangle in reference pixels of the enclosing canvas: bottom-left corner and size.
   struct Rect {
     Vec2 min{0}, size{0};
-    bool contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y; }
+    bool contains(Vec2 p) const {
+      return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
+    }
   };
   Rect canvasRect() const;
 

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/core/HeadlessRunner.h"
+
+using namespace mt;
+
+namespace {
+
+class Waiter : public Behaviour {
+ public:
+  std::vector<uint64_t> resumedAtFrame;
+  std::vector<double> resumedAtTime;
+  int steps = 0;
+  Routine waitOnce(float s) {
+    ++steps;
+    co_await seconds(s);
+    ++steps;
+    resumedAtFrame.push_back(Time::frameCount());
+    resumedAtTime.push_back(Time::time());
+  }
+  Routine selfHide() {
+    object().setActive(false);  // ends this routine at its next wait
+    ++steps;
+    co_await nextFrame();
+    ++steps;
+  }
+};
+
+}  // namespace
+
+TEST(Routine, FirstStepRunsAtOnce) {
+  HeadlessRunner runner;
+  Waiter& w = runner.scene().create("w").add<Waiter>();
+  w.startRoutine(w.waitOnce(1));
+  EXPECT_EQ(w.steps, 1);
+}
+
+TEST(Routine, SecondsWaitResumesInFirstFrameWhoseTimeHasReachedIt) {
+  struct Case {
+    double frameTime;
+    float wait;
+    uint64_t expectedFrame;  // counted from the frame in which the routine started
+  };
+  for (Case c : {Case{1.0 / 60, 1.0f, 60}, Case{0.02, 0.1f, 5}, Case{0.03, 0.1f, 4}, Case{0.1, 1.0f, 10},
+                 Case{0.5, 1.0f, 10} /* a 0.5 s frame counts as 0.1 s */}) {
+    HeadlessRunner runner(1, c.frameTime);
+    Waiter& w = runner.scene().create("w").add<Waiter>();
+    runner.runFrames(1);  // start inside frame 1, at its game time
+    w.startRoutine(w.waitOnce(c.wait));
+    runner.runFor(2.0);
+    ASSERT_EQ(w.resumedAtFrame.size(), 1u);
+    EXPECT_EQ(w.resumedAtFrame[0], 1 + c.expectedFrame) << "frame time " << c.frameTime << " wait " << c.wait;
+  }
+}
+
+TEST(Routine, NeverResumesOnDestroyedOrDeactivatedObject) {
+  HeadlessRunner runner;
+  Waiter& gone = runner.scene().create("gone").add<Waiter>();
+  Waiter& hidden = runner.scene().create("hidden").add<Waiter>();
+  gone.startRoutine(gone.waitOnce(0.1f));
+  hidden.startRoutine(hidden.waitOnce(0.1f));
+  destroy(gone.object());
+  hidden.object().setActive(false);
+  Ref<Waiter> goneRef(gone);
+  EXPECT_TRUE(goneRef);  // still there until the frame ends
+  runner.runFrames(1);
+  EXPECT_FALSE(goneRef);
+  hidden.object().setActive(true);  // showing again does not bring the routine back
+  runner.runFor(1.0);
+  EXPECT_EQ(hidden.steps, 1);
+  EXPECT_EQ(runner.runtime().routines().liveCount(), 0u);
+}
+
+TEST(Routine, HidingItsOwnObjectEndsTheRoutineAtItsNextWait) {
+  HeadlessRunner runner;
+  Waiter& w = runner.scene().create("w").add<Waiter>();
+  w.startRoutine(w.selfHide());
+  EXPECT_EQ(w.steps, 1);
+  w.object().setActive(true);
+  runner.runFrames(3);
+  EXPECT_EQ(w.steps, 1);
+}
+
+TEST(Routine, OverlappingRoutinesOfOneBehaviourInterleaveAtWaits) {
+  HeadlessRunner runner(1, 0.1);
+  Waiter& w = runner.scene().create("w").add<Waiter>();
+  w.startRoutine(w.waitOnce(0.5f));
+  runner.runFrames(2);
+  w.startRoutine(w.waitOnce(0.2f));
+  runner.runFor(1.0);
+  ASSERT_EQ(w.resumedAtTime.size(), 2u);
+  EXPECT_NEAR(w.resumedAtTime[0], 0.4, 1e-9);  // the later, shorter wait ends first
+  EXPECT_NEAR(w.resumedAtTime[1], 0.5, 1e-9);
+}

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/HeadlessRunner.h"
+
+using namespace mt;
+
+namespace {
+struct Marker : Behaviour {
+  int value = 0;
+  static inline int awakeCount = 0;
+  static inline int destroyCount = 0;
+  void awake() override { ++awakeCount; }
+  void onDestroy() override { ++destroyCount; }
+};
+}  // namespace
+
+TEST(Scene, RefTurnsFalseOnlyAtTheEndOfTheFrameOfADestroy) {
+  HeadlessRunner runner;
+  Object& o = runner.scene().create("thing");
+  Marker& m = o.add<Marker>();
+  Ref<Object> ro(o);
+  Ref<Marker> rm(m);
+  destroy(o);
+  EXPECT_TRUE(ro);
+  EXPECT_TRUE(o.isBeingDestroyed());
+  EXPECT_EQ(o.get<Marker>(), nullptr);  // a dying component is not found any more
+  runner.runFrames(1);
+  EXPECT_FALSE(ro);
+  EXPECT_FALSE(rm);
+  EXPECT_EQ(runner.scene().findObject("thing"), nullptr);
+}
+
+TEST(Scene, DestroyingABehaviourLeavesItsObject) {
+  HeadlessRunner runner;
+  Object& o = runner.scene().create("thing");
+  Ref<Marker> rm(o.add<Marker>());
+  destroy(*rm);
+  runner.runFrames(1);
+  EXPECT_FALSE(rm);
+  EXPECT_EQ(runner.scene().findObject("thing"), &o);
+}
+
+TEST(Scene, FindsBehaviourOnSelfOrNearestAncestor) {
+  HeadlessRunner runner;
+  Scene& s = runner.scene();
+  Object& root = s.create("root");
+  Object& mid = s.create("mid", &root);
+  Object& leaf = s.create("leaf", &mid);
+  Marker& top = root.add<Marker>();
+  Marker& near = mid.add<Marker>();
+  EXPECT_EQ(leaf.getInParent<Marker>(), &near);
+  EXPECT_EQ(root.getInParent<Marker>(), &top);
+  EXPECT_EQ(root.find("mid/leaf"), &leaf);
+}
+
+TEST(Scene, WorldAndLocalTransformsComposeThroughParents) {
+  HeadlessRunner runner;
+  Scene& s = runner.scene();
+  Object& parent = s.create("p");
+  Object& child = s.create("c", &parent);
+  parent.transform().setPosition({10, 0, 0});
+  parent.transform().setRotation(glm::angleAxis(glm::radians(90.f), kUp));
+  parent.transform().setLocalScale({2, 2, 2});
+  child.transform().setLocalPosition({0, 0, 1});
+  Vec3 p = child.transform().position();
+  EXPECT_NEAR(p.x, 12, 1e-5);  // +z turned a quarter to the right, doubled
+  EXPECT_NEAR(p.z, 0, 1e-5);
+  child.transform().setPosition({0, 0, 0});
+  EXPECT_NEAR(child.transform().localPosition().x, 0, 1e-5);
+  EXPECT_NEAR(child.transform().localPosition().z, -5, 1e-5);
+  EXPECT_NEAR(child.transform().lossyScale().y, 2, 1e-6);
+}
+
+TEST(Scene, LookAtFacesAPointOnTheGroundPlaneAndStaysUpright) {
+  HeadlessRunner runner;
+  Object& o = runner.scene().create("o");
+  o.transform().setPosition({1, 2, 3});
+  o.transform().lookAt({1 + 10, 2, 3});
+  Vec3 f = o.transform().forward();
+  EXPECT_NEAR(f.x, 1, 1e-5);
+  EXPECT_NEAR(o.transform().up().y, 1, 1e-5);
+}
+
+TEST(Scene, InstantiateBuildsAnIndependentNamedCopyAndWakesItWhenBuilt) {
+  HeadlessRunner runner;
+  Marker::awakeCount = 0;
+  int valueSeenAtAwake = -1;
+  struct Probe : Behaviour {
+    int* seen;
+    int value = 0;
+    void awake() override { *seen = value; }
+  };
+  Template tmpl("Villager", [&](Scene& s) -> Object& {
+    Object& root = s.create("root");
+    Probe& p = root.add<Probe>();
+    p.seen = &valueSeenAtAwake;
+    p.value = 7;  // set after add, as a designer's value: awake must see it
+    s.create("hat", &root);
+    return root;
+  });
+  Object& a = instantiate(tmpl, {1, 0, 2}, identityRotation());
+  Object& b = instantiate(tmpl, {5, 0, 5}, identityRotation());
+  EXPECT_EQ(valueSeenAtAwake, 7);
+  EXPECT_EQ(a.name, "Villager 1");
+  EXPECT_EQ(b.name, "Villager 2");
+  EXPECT_EQ(a.transform().position(), Vec3(1, 0, 2));
+  ASSERT_NE(a.find("hat"), nullptr);
+  EXPECT_NE(a.find("hat"), b.find("hat"));
+}
+
+TEST(Scene, KeptObjectsSurviveASceneLoadAndOthersAreDestroyed) {
+  HeadlessRunner runner;
+  Marker::destroyCount = 0;
+  SceneManager& sm = runner.runtime().scenes();
+  int builds = 0;
+  sm.registerBuilder(1, [&](Scene& s) {
+    ++builds;
+    s.create("level").add<Marker>();
+  });
+  sm.loadNow(runner.scene(), 1);
+  Object& kept = runner.scene().create("ads");
+  kept.add<Marker>();
+  keepAcrossLoads(kept);
+  Ref<Object> level(runner.scene().findObject("level"));
+  sm.load(1);
+  EXPECT_TRUE(level);  // the load waits for the end of the frame
+  runner.runFrames(1);
+  EXPECT_FALSE(level);
+  EXPECT_EQ(builds, 2);
+  EXPECT_EQ(Marker::destroyCount, 1);
+  EXPECT_EQ(runner.scene().findObject("ads"), &kept);
+  EXPECT_NE(runner.scene().findObject("level"), nullptr);
+}
+
+TEST(Scene, HidingAParentHidesTheChildrenInHierarchy) {
+  HeadlessRunner runner;
+  Object& p = runner.scene().create("p");
+  Object& c = runner.scene().create("c", &p);
+  p.setActive(false);
+  EXPECT_TRUE(c.activeSelf());
+  EXPECT_FALSE(c.activeInHierarchy());
+}
