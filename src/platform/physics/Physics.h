@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Runtime.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+
+namespace mt {
+
+/// Every layer.
+inline constexpr uint32_t kAllLayers = ~0u;
+/// The layer a collider has unless its desc names another.
+inline constexpr int kDefaultLayer = 0;
+/// The mask bit of one layer (0..31).
+constexpr uint32_t layerBit(int layer) {
+  return layer >= 0 && layer < 32 ? 1u << layer : 0u;
+}
+/// The mask of several layers: layerMask({kDefaultLayer, 5}).
+constexpr uint32_t layerMask(std::initializer_list<int> layers) {
+  uint32_t m = 0;
+  for (int l : layers) m |= layerBit(l);
+  return m;
+}
+
+/// One hit of a sweep. The collider pointer is good for the current frame only: keep a
+/// Ref<Collider> (or Ref<Object>) to hold on to it.
+struct RaycastHit {
+  Collider* collider = nullptr;
+  Vec3 point{0};       ///< where the swept volume first touches the collider (world)
+  float distance = 0;  ///< how far along the direction the sphere travelled (world units)
+};
+
+/// The rigid-body world: one simulation step per engine step, trigger-enter delivery after it, and
+/// sweeps. Created on first use through Runtime::service<PhysicsWorld>() (colliders and bodies do
+/// that themselves); PhysicsWorld::current() is the short form.
+class PhysicsWorld : public FrameService {
+ public:
+  explicit PhysicsWorld(Runtime& runtime);
+  ~PhysicsWorld() override;
+  static PhysicsWorld& current() { return Runtime::current().service<PhysicsWorld>(); }
+
+  /// Gravity (world units / s²). Default (0, -9.81, 0).
+  Vec3 gravity() const;
+  void setGravity(Vec3 g);
+
+  /// One step of `dt` seconds: places bodies moved by code, simulates, writes transforms back,
+  /// then delivers the trigger enters that began in this step.
+  void physicsStep(float dt) override;
+
+  /// Sweeps a sphere of `radius` from `origin` along `direction` over `distance` and returns
+  /// every collider it touches on the layers in `layerMask`, triggers included, nearest first.
+  /// A collider the sphere already overlaps at `origin` is not reported.
+  std::vector<RaycastHit> sphereCastAll(Vec3 origin, float radius, Vec3 direction, float distance,
+                                        uint32_t layerMask = kAllLayers);
+
+  /// Simulation steps run so far.
+  uint64_t stepCount() const;
+
+  // Called by RigidBody and Collider.
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+/// The sweep of the current world (see PhysicsWorld::sphereCastAll).
+inline std::vector<RaycastHit> sphereCastAll(Vec3 origin, float radius, Vec3 direction, float distance,
+                                             uint32_t layerMask = kAllLayers) {
+  return PhysicsWorld::current().sphereCastAll(origin, radius, direction, distance, layerMask);
+}
+
+}  // namespace mt

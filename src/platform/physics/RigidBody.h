@@ -1,0 +1,71 @@
+#pragma once
+#include "platform/core/Object.h"
+
+namespace mt {
+
+class PhysicsWorld;
+namespace physics_internal {
+struct BodyRecord;
+}
+
+/// A rigid body: moves its object under gravity, its velocity and impulses, and is pushed out of
+/// solid colliders. The solid colliders on its object and on child objects (down to the next body)
+/// make up its shape. The physics step writes the object's world position and rotation; when game
+/// code moves or turns the object itself, the body is placed there at the next step (code wins).
+///
+/// Removal is mt::destroy(body): a body being destroyed counts as absent at once (it neither moves
+/// nor reports contacts any more); its refs turn false at the end of the frame. Colliders it leaves
+/// behind join the next body up the parent chain, or become static.
+class RigidBody : public Component {
+ public:
+  RigidBody();
+  ~RigidBody() override;
+
+  /// Mass (unit: kg). Values below 0.001 are raised to 0.001. Default 1.
+  float mass() const { return mass_; }
+  void setMass(float kg);
+
+  /// Linear velocity (world units per second), all three components. A kinematic body reads zero
+  /// and ignores writes.
+  Vec3 velocity() const;
+  void setVelocity(Vec3 worldUnitsPerSecond);
+
+  /// An instant change of momentum (unit: kg · world units / s): the velocity changes by
+  /// impulse / mass at once. Ignored while kinematic.
+  void addImpulse(Vec3 impulse);
+
+  /// A kinematic body holds still unless code moves its object, pushes dynamic bodies and still
+  /// takes part in trigger contacts. Switching back keeps the mass.
+  bool isKinematic() const { return kinematic_; }
+  void setKinematic(bool kinematic);
+
+  /// Locks all rotation by the simulation: contacts never tilt or spin the body; its heading is
+  /// whatever code sets through the transform (lookAt, setRotation). Default false.
+  bool freezeRotation() const { return freezeRotation_; }
+  void setFreezeRotation(bool freeze);
+
+  /// Whether the world's gravity pulls this body. Default true.
+  bool useGravity() const { return useGravity_; }
+  void setUseGravity(bool use);
+
+  /// Fraction of linear velocity lost per second (unit: 1/s, 0 = none). Default 0.
+  float linearDamping() const { return linearDamping_; }
+  void setLinearDamping(float perSecond);
+
+  void onActiveChanged(bool activeInHierarchy) override;
+  void onRemoved() override;
+
+ private:
+  friend class PhysicsWorld;
+  friend struct physics_internal::BodyRecord;
+  PhysicsWorld* world_ = nullptr;
+  physics_internal::BodyRecord* record_ = nullptr;  // owned by the world
+  float mass_ = 1;
+  bool kinematic_ = false;
+  bool freezeRotation_ = false;
+  bool useGravity_ = true;
+  float linearDamping_ = 0;
+  Vec3 pendingVelocity_{0};  // held until the world creates the simulated body
+};
+
+}  // namespace mt
