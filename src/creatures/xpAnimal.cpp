@@ -1,0 +1,185 @@
+#include "creatures/xpAnimal.h"
+
+#include "match/Manager.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Runtime.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+
+using namespace mt;
+
+namespace {
+
+void show(const Ref<Object>& o, bool shown) {
+  if (Object* obj = o.get()) obj->setActive(shown);
+}
+
+void setUniformScale(Object& o, float s) {
+  o.transform().setLocalScale({s, s, s});
+}
+
+/// The points table of the running match (empty when no manager is registered).
+const std::vector<int>& pointsTable() {
+  static const std::vector<int> none;
+  Manager* m = Manager::Instance.get();
+  return m ? m->pointslevel : none;
+}
+
+}  // namespace
+
+void xpAnimal::start() {
+  _isdead = false;
+  show(_crown, false);
+  if (object().tag == "Enemy")
+    startRoutine(GiveBonus());
+  else
+    _name = Prefs::getString("PlayerName", "You");
+  if (_circle) _circle->color = _myColor;
+  if (_nameText) {
+    _nameText->text = _name;
+    _nameText->color = _myColor;
+  }
+}
+
+void xpAnimal::fixedUpdate() {
+  Manager* m = Manager::Instance.get();
+  if (_isdead || !m || !m->GameStart) {
+    if (_canvas && _canvas->activeSelf()) _canvas->setActive(false);
+    return;
+  }
+  if (_canvas && !_canvas->activeSelf()) _canvas->setActive(true);
+
+  // An animal of level L earns within the band from entry L - 2 (0 at level 1) to entry L - 1.
+  // At the top level (one above the table's length) there is no next entry: the needed label
+  // keeps showing the last entry, the bar stands full, and no further level is gained.
+  const std::vector<int>& table = m->pointslevel;
+  const int n = int(table.size());
+  const bool hasNext = level >= 1 && level - 1 < n;
+  currentPoints = (level >= 2 && level - 2 < n) ? points - table[size_t(level - 2)] : points;
+
+  if (_pointsText) _pointsText->text = std::to_string(currentPoints);
+  if (_levelText) _levelText->text = std::to_string(level);
+  if (_nameText) _nameText->text = _name;
+  if (_pointsNeededText && n > 0) {
+    int needed = hasNext ? table[size_t(level - 1)] : table[size_t(n - 1)];
+    _pointsNeededText->text = std::to_string(needed);
+  }
+  if (_fillBar) {
+    // The divisor is the next level's cumulative total, not the band's width.
+    _fillBar->fillAmount = hasNext ? float(currentPoints) / float(table[size_t(level - 1)]) : 1.f;
+  }
+  // One level per physics step at most; several thresholds passed at once take several steps.
+  if (hasNext && points >= table[size_t(level - 1)]) LevelUp();
+}
+
+void xpAnimal::LevelUp() {
+  // Never past the top of the table: with n entries the highest level is n + 1.
+  if (Manager::Instance && level > int(pointsTable().size())) return;
+  level += 1;
+  startRoutine(Grow());
+}
+
+Routine xpAnimal::Grow() {
+  // Each step reads the current level afresh: overlapping Grows interleave, the last scale
+  // written wins and the first to finish hides the notice.
+  co_await seconds(0.25f);
+  show(_levelUpBox, true);
+  setUniformScale(object(), 1.f + 0.35f * float(level));  // one step larger than the final size
+  co_await seconds(0.15f);
+  setUniformScale(object(), 1.f + 0.35f * float(level - 1));
+  co_await seconds(1.5f);
+  show(_levelUpBox, false);
+}
+
+Routine xpAnimal::GiveBonus() {
+  const int X = Prefs::getInt("XpLevel", 1);  // the bonus base for the whole match
+  while (!Manager::Instance || !Manager::Instance->_timeStart) co_await seconds(1.f);
+  for (;;) {
+    Manager* m = Manager::Instance.get();
+    if (_isdead || !m || !m->_timeStart) co_return;
+    Object* player = m->_Player.get();
+    xpAnimal* playerRecord = player ? player->get<xpAnimal>() : nullptr;
+    float D = player ? glm::distance(transform().position(), player->transform().position()) : 0.f;
+    int P = playerRecord ? playerRecord->level : level;
+    // The branch is chosen before the wait and paid after it, so an animal that dies or whose
+    // match ends during a wait still gets that one bonus.
+    if (D > 15.f && level <= P) {
+      // For levels 1 and 2 the lower bound lies above the upper one: the random source then
+      // gives the lower bound, a 10 s wait.
+      int W = Random::range(clampi(20 - 2 * level, 2, 10), 2 * level + 5);
+      co_await seconds(float(W));
+      points += Random::range(clampi(X + 5, 0, 50), clampi(4 * X + 10, 0, 200));
+    } else {
+      int W = Random::range(1, 5);
+      co_await seconds(float(W));
+      points += Random::range(0, 3);
+    }
+  }
+}
+
+void xpAnimal::TakeDamage(xpAnimal& other) {
+  if (other.level <= level) return;  // only a strictly higher level eats
+  if (_isdead) return;
+  if (deathSound)
+    if (auto* source = object().get<AudioSource>()) source->playOneShot(deathSound);
+  // The kill feed first, then the player's death, then the eater's points.
+  Manager* m = Manager::Instance.get();
+  if (m) m->ShowKillStats(other._name, _name);
+  if (m && object().tag == "Player") m->PlayerKilled();
+  other.points += level * 10;
+  startRoutine(Die());  // its first step runs now: _isdead is true on return
+}
+
+Routine xpAnimal::Die() {
+  if (auto* anim = object().get<Animator>()) anim->setBool("Death", true);
+  _isdead = true;
+  if (auto* body = object().get<RigidBody>()) destroy(*body);
+  // The first collision volume goes, and a capsule one too. When the first one is itself the
+  // capsule, nothing more is removed.
+  std::vector<Collider*> colliders = object().getAll<Collider>();
+  if (!colliders.empty()) {
+    Collider* capsule = nullptr;
+    for (Collider* c : colliders)
+      if (c->shape() == Shape::Capsule) {
+        capsule = c;
+        break;
+      }
+    destroy(*colliders.front());
+    if (capsule && capsule != colliders.front()) destroy(*capsule);
+  }
+  // The object stays in the scene in its death animation, keeping points, level and name.
+  co_await seconds(1.f);
+}
+
+const inspect::ClassInfo& xpAnimal::describe() {
+  static const auto info = inspect::ClassBuilder<xpAnimal>("xpAnimal")
+                               .field("points", &xpAnimal::points)
+                               .field("currentPoints", &xpAnimal::currentPoints)
+                               .field("_name", &xpAnimal::_name)
+                               .field("_pointsText", &xpAnimal::_pointsText)
+                               .field("_pointsNeededText", &xpAnimal::_pointsNeededText)
+                               .field("_levelText", &xpAnimal::_levelText)
+                               .field("_nameText", &xpAnimal::_nameText)
+                               .field("_fillBar", &xpAnimal::_fillBar)
+                               .field("level", &xpAnimal::level)
+                               .field("_levelUpBox", &xpAnimal::_levelUpBox)
+                               .field("_isdead", &xpAnimal::_isdead)
+                               .field("_canvas", &xpAnimal::_canvas)
+                               .field("_crown", &xpAnimal::_crown)
+                               .field("_myColor", &xpAnimal::_myColor)
+                               .field("_circle", &xpAnimal::_circle)
+                               .computed("deathSound",
+                                         [](const xpAnimal& a) {
+                                           return a.deathSound ? inspect::Value::ofString(a.deathSound.name)
+                                                               : inspect::Value::null();
+                                         })
+                               .field("_damage", &xpAnimal::_damage)
+                               .field("_speed", &xpAnimal::_speed)
+                               .op("LevelUp", &xpAnimal::LevelUp)
+                               .build();
+  return info;
+}
+
+namespace {
+const bool registered = (inspect::Registry::instance().add(xpAnimal::describe()), true);
+}  // namespace

@@ -1,0 +1,310 @@
+#include "match/Manager.h"
+
+#include <algorithm>
+
+#include "creatures/xpAnimal.h"
+#include "platform/core/Runtime.h"
+#include "progression/PowerupManager.h"
+#include "progression/Reward2x.h"
+#include "progression/SelectionManager.h"
+
+using namespace mt;
+
+Ref<Manager> Manager::Instance;
+
+namespace {
+
+void show(const Ref<Object>& o, bool shown) {
+  if (Object* obj = o.get()) obj->setActive(shown);
+}
+
+xpAnimal* recordOf(const Manager::Scores& s) {
+  Object* animal = s._animal.get();
+  return animal ? animal->get<xpAnimal>() : nullptr;
+}
+
+bool isPlayer(const Manager::Scores& s) {
+  Object* animal = s._animal.get();
+  return animal && animal->tag == "Player";
+}
+
+/// "0" before a number below `limit`, as the timer labels want.
+std::string padded(int value, int limit) {
+  return (value < limit ? "0" : "") + std::to_string(value);
+}
+
+}  // namespace
+
+Manager::Scores::Scores(Ref<Object> g, std::string _name, int _points)
+    : _animal(g), points(_points), name(std::move(_name)) {}
+
+void Manager::awake() {
+  // Each load of the game scene opens on the main-menu view: the skin shop reads this.
+  SelectionManager::firstTime = true;
+}
+
+void Manager::start() {
+  scoreList.clear();
+  _HighscoreText->text = std::to_string(Prefs::getInt("Best", 0));
+  // The player's entry is first for the whole match; its name is never shown.
+  scoreList.emplace_back(_Player, "Player", 0);
+
+  int i = Random::range(0, int(_playerSapwns.size()));
+  Object& spawn = *_playerSapwns[size_t(i)];
+  _Player->transform().setPosition(spawn.transform().position());
+  _Player->transform().setLocalRotation(spawn.transform().rotation());
+  Vec3 p = _Player->transform().position();
+  vcam->transform().setPosition({p.x, 18.f, p.z - 14.f});
+
+  UpdateTime();
+  LoadName();
+
+  // A manager that survived the previous scene load is removed by this one, together with the
+  // object it was kept on (so restarts leave no empty objects behind). A manager that was not
+  // kept leaves the place empty, and this one takes it and is kept in turn.
+  if (Manager* other = Instance.get(); other && other != this) {
+    if (other->object().keptAcrossLoads())
+      destroy(other->object());
+    else
+      destroy(*other);
+    Instance = Ref<Manager>(this);
+  }
+  if (!Instance) {
+    Instance = Ref<Manager>(this);
+    keepAcrossLoads(object());
+  }
+}
+
+void Manager::update() {
+  if (!(_t > 0) && GameStart && !_gameOverBox->activeSelf()) {
+    show(_timeUpBox, true);
+    _timeStart = false;
+    GameStart = false;
+  }
+  if (_t > 0 && GameStart && _timeStart) {
+    _t -= Time::deltaTime();
+    UpdateTime();
+  }
+}
+
+void Manager::UpdateTime() {
+  int s = int(_t);  // whole seconds left, fractions dropped (toward zero)
+  mmText->text = padded(s / 60, 10);
+  ssText->text = padded(s % 60, 10);
+}
+
+void Manager::fixedUpdate() {
+  ++xx;
+  if (xx >= 11) {
+    // Outside a match the counter goes on, so the first refresh comes right after the start.
+    if (GameStart) {
+      for (Scores& s : scoreList)
+        if (xpAnimal* rec = recordOf(s)) s.points = rec->points;
+      FindPositions(0);
+      xx = 0;
+    }
+  } else if (xx == 4 && GameStart) {
+    ShowArrows();
+  }
+}
+
+void Manager::StartGame() {
+  GameStart = true;
+  show(_startbtn, false);
+  show(_mainMenuUI, false);
+  show(_GamePlayUI, true);
+  vcam->priority = 15;  // above the menu (12) and skin-shop (8) cameras
+
+  // The bottles only set these values: 10 replaces the points, it is not added.
+  xpAnimal* player = scoreList.empty() ? nullptr : recordOf(scoreList.front());
+  if (player) {
+    if (PowerupManager::_dmgBoost) {
+      player->points = 10;
+      player->_damage = 3;
+    }
+    if (PowerupManager::_speedBoost) player->_speed = 5;
+    player->_name = Prefs::getString("PlayerName", "You");
+  }
+  startRoutine(SpawnEnemies());
+  startRoutine(StartTime());
+}
+
+Routine Manager::StartTime() {
+  Object& label = _startTimerText->object();
+  // Between numbers the label is hidden for one frame, so anything that plays when it shows
+  // plays once per number.
+  for (const char* number : {"3", "2", "1"}) {
+    _startTimerText->text = number;
+    label.setActive(true);
+    co_await seconds(1.f);
+    label.setActive(false);
+    co_await endOfFrame();
+  }
+  _startTimerText->text = "GO";
+  label.setActive(true);
+  co_await seconds(0.5f);
+  show(_tutorial, true);
+  label.setActive(false);
+  co_await seconds(0.5f);
+  _timeStart = true;
+  show(_topScores, true);
+  // The steering hint stays until the first drag.
+  while (!_canmove) co_await seconds(0.1f);
+  show(_tutorial, false);
+}
+
+void Manager::PlayerKilled() {
+  show(_YouDiedBox, true);
+}
+
+void Manager::PlayerKilledContinue() {
+  startRoutine(GameOver());
+}
+
+void Manager::LoadName() {
+  _nameField->text = Prefs::getString("PlayerName", "You");
+}
+
+void Manager::SaveName() {
+  // Exactly as typed: no trimming, and an empty name is stored too.
+  Prefs::setString("PlayerName", _nameField->text);
+  Prefs::save();
+  LoadName();
+}
+
+void Manager::ShowKillStats(std::string p1, std::string p2) {
+  _killP1->text = std::move(p1);
+  _killP2->text = std::move(p2);
+  startRoutine(ShowKillBox());
+}
+
+Routine Manager::ShowKillBox() {
+  // Each kill has its own routine and no queue: a later kill replaces the names at once and
+  // the earlier routine still hides the box at its own time.
+  show(_killedbox, true);
+  co_await seconds(2.f);
+  show(_killedbox, false);
+}
+
+int Manager::SortByPoints(const Scores& p2, const Scores& p1) {
+  if (p1.points < p2.points) return -1;
+  if (p1.points == p2.points) return 0;
+  return 1;
+}
+
+int Manager::FindPositions(int k) {
+  std::vector<Scores> ranked = scoreList;
+  // No tie-break: equal points may come out in any order.
+  std::sort(ranked.begin(), ranked.end(),
+            [](const Scores& a, const Scores& b) { return SortByPoints(a, b) < 0; });
+  if (ranked.empty()) return -1;
+
+  const std::string profileName = Prefs::getString("PlayerName", "You");
+
+  auto crown = [](const Scores& s, bool shown) {
+    if (xpAnimal* rec = recordOf(s)) show(rec->_crown, shown);
+  };
+  // The player's row shows the profile name and is white; an opponent's is in its colour.
+  auto fillRow = [&](const Scores& s, Text& nameLabel, Text& pointsLabel, const char* prefix) {
+    nameLabel.text = s.name;
+    pointsLabel.text = prefix + std::to_string(s.points);
+    Color tint = Color::white();
+    if (isPlayer(s)) {
+      nameLabel.text = profileName;
+    } else if (xpAnimal* rec = recordOf(s)) {
+      tint = rec->_myColor;
+    }
+    nameLabel.color = tint;
+    pointsLabel.color = tint;
+  };
+
+  crown(ranked[0], true);
+  for (size_t i = 0; i < ranked.size() && i < _namesText.size(); ++i)
+    fillRow(ranked[i], *_namesText[i], *_scoresText[i], " ");
+  for (size_t i = 1; i < ranked.size(); ++i) crown(ranked[i], false);
+
+  if (k >= 1)
+    for (size_t i = 0; i < _finalNamesText.size() && i < ranked.size(); ++i)
+      fillRow(ranked[i], *_finalNamesText[i], *_finalPointsText[i], "x");
+
+  for (size_t i = 0; i < ranked.size(); ++i)
+    if (isPlayer(ranked[i])) return int(i);
+  return -1;
+}
+
+const inspect::ClassInfo& Manager::describe() {
+  static const auto info =
+      inspect::ClassBuilder<Manager>("Manager")
+          .field("GameStart", &Manager::GameStart)
+          .field("_startbtn", &Manager::_startbtn)
+          .field("_gameOverBox", &Manager::_gameOverBox)
+          .field("_YouDiedBox", &Manager::_YouDiedBox)
+          .field("_timeUpBox", &Manager::_timeUpBox)
+          .field("_mainMenuUI", &Manager::_mainMenuUI)
+          .field("_GamePlayUI", &Manager::_GamePlayUI)
+          .field("mmText", &Manager::mmText)
+          .field("ssText", &Manager::ssText)
+          .field("_t", &Manager::_t)
+          .staticField("Instance", &Manager::Instance)
+          .field("pointslevel", &Manager::pointslevel)
+          .computed("enemy",
+                    [](const Manager& m) {
+                      return m.enemy ? inspect::Value::ofString(m.enemy.name()) : inspect::Value::null();
+                    })
+          .field("_spawnPoints", &Manager::_spawnPoints)
+          .field("_playerSapwns", &Manager::_playerSapwns)
+          .field("_Player", &Manager::_Player)
+          .field("_topScores", &Manager::_topScores)
+          .field("_namesText", &Manager::_namesText)
+          .field("_scoresText", &Manager::_scoresText)
+          .field("finalscores", &Manager::finalscores)
+          .field("_finalNamesText", &Manager::_finalNamesText)
+          .field("_finalPointsText", &Manager::_finalPointsText)
+          .field("_killedbox", &Manager::_killedbox)
+          .field("_killP1", &Manager::_killP1)
+          .field("_killP2", &Manager::_killP2)
+          .field("_startTimerText", &Manager::_startTimerText)
+          .field("_arrows", &Manager::_arrows)
+          .field("_arrowLevel", &Manager::_arrowLevel)
+          .field("vcam", &Manager::vcam)
+          .field("_EnemyNames", &Manager::_EnemyNames)
+          .field("_HighscoreText", &Manager::_HighscoreText)
+          .field("_rewardCoinsText", &Manager::_rewardCoinsText)
+          .field("_newHighscoreText", &Manager::_newHighscoreText)
+          .field("playerPosText", &Manager::playerPosText)
+          .field("_nameField", &Manager::_nameField)
+          .field("_tutorial", &Manager::_tutorial)
+          .field("_newHighScore", &Manager::_newHighScore)
+          .field("_rewardsPanel", &Manager::_rewardsPanel)
+          .field("Btn1", &Manager::Btn1)
+          .field("Btn2", &Manager::Btn2)
+          .field("_timeStart", &Manager::_timeStart)
+          .field("_canmove", &Manager::_canmove)
+          .field("_reward", &Manager::_reward)
+          // Each entry reads as [animal, points, name].
+          .computed("scoreList",
+                    [](const Manager& m) {
+                      std::vector<inspect::Value> rows;
+                      for (const Scores& s : m.scoreList)
+                        rows.push_back(inspect::Value::ofList({inspect::Value::ofReference(s._animal.get()),
+                                                               inspect::Value::ofInt(s.points),
+                                                               inspect::Value::ofString(s.name)}));
+                      return inspect::Value::ofList(std::move(rows));
+                    })
+          .computed("xx", [](const Manager& m) { return inspect::Value::ofInt(m.xx); })
+          .op("StartGame", &Manager::StartGame)
+          .op("PlayerKilled", &Manager::PlayerKilled)
+          .op("PlayerKilledContinue", &Manager::PlayerKilledContinue)
+          .op("SaveName", &Manager::SaveName)
+          .op("UpdateTime", &Manager::UpdateTime)
+          .op("LoadName", &Manager::LoadName)
+          .op("ShowArrows", &Manager::ShowArrows)
+          .op("ContinueBtn1", &Manager::ContinueBtn1)
+          .op("RestartGame", &Manager::RestartGame)
+          .build();
+  return info;
+}
+
+namespace {
+const bool registered = (inspect::Registry::instance().add(Manager::describe()), true);
+}  // namespace
