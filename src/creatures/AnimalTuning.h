@@ -17,15 +17,16 @@ inline constexpr float kBodyMass = 80.f;
 /// frame, so this only shapes the push-back and any drift while a body is left to itself.
 inline constexpr float kBodyLinearDamping = 0.2f;
 
-/// Solid collision box of an animal at scale 1 (full extents x, y, z) and its centre above the
-/// object's origin: the animal mesh is about 0.6 wide, 0.9 tall and 1.0 long.
-inline constexpr mt::Vec3 kBodySize{0.6f, 0.9f, 1.0f};
-inline constexpr mt::Vec3 kBodyCenter{0.f, 0.45f, 0.f};
-
-/// The animal's contact trigger on its root object: a little larger than the body, so touching
-/// something starts a bite before the solid boxes meet.
-inline constexpr mt::Vec3 kContactSize{0.8f, 0.9f, 1.3f};
+/// The animal's root object carries two collision volumes, in this order (dying removes the
+/// first volume and a capsule one, which must leave the root with none):
+///  1. the contact trigger: a box a little larger than the body, so touching something starts a
+///     bite before the solid volumes meet;
+///  2. the solid body: an upright capsule (the animal mesh is about 0.6 wide, 0.9 tall, 1.0 long).
+inline constexpr mt::Vec3 kContactSize{0.9f, 0.9f, 1.3f};
 inline constexpr mt::Vec3 kContactCenter{0.f, 0.45f, 0.05f};
+inline constexpr float kBodyRadius = 0.4f;
+inline constexpr float kBodyHeight = 0.9f;
+inline constexpr mt::Vec3 kBodyCenter{0.f, 0.45f, 0.f};
 
 /// The bite hit box, a trigger on the inactive child object that carries `hitBox`: it reaches
 /// about a unit past the snout, enough to catch a building the animal has bounced back from or a

@@ -28,4 +28,6 @@ class NpcSpawner : public mt::Behaviour {
 
  private:
   void spawnAt(const mt::Object& point);
+  /// Logs the spawn and copies the group at a random point; false when there are no points.
+  bool spawnAtRandomPoint();
 };

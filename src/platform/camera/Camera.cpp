@@ -16,7 +16,14 @@ void CameraBrain::lateFrame() {
   for (Object* o : scene.objects()) {
     if (!o || !o->activeInHierarchy() || o->isBeingDestroyed()) continue;
     for (VirtualCamera* v : o->getAll<VirtualCamera>()) {
-      if (v->follow) v->transform().setPosition(v->follow->transform().position() + v->followOffset);
+      if (Object* target = v->follow.get()) {
+        Vec3 at = target->transform().position();
+        if (v->offsetFromPlacement && !v->offsetTaken_) {
+          v->followOffset = v->transform().position() - at;
+          v->offsetTaken_ = true;
+        }
+        v->transform().setPosition(at + v->followOffset);
+      }
       if (!best || v->priority > best->priority) best = v;
     }
   }

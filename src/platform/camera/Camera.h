@@ -12,12 +12,22 @@ class VirtualCamera : public Component {
   float fieldOfView = 40;  ///< vertical lens angle, degrees
   /// When set, the camera keeps `followOffset` from the target's position each frame.
   Ref<Object> follow;
+  /// World offset from the target's position to the camera's (world units).
   Vec3 followOffset{0};
+  /// When true, `followOffset` is not given by the scene: the camera brain takes it from where the
+  /// camera and its target stand the first time it sees them, that is after every first-frame
+  /// placement (the match camera placed behind the player's animal), and keeps it from then on.
+  bool offsetFromPlacement = false;
   /// Takes the offset from where the camera and the target stand now.
   void followFromHere(Object& target) {
     follow = Ref<Object>(target);
     followOffset = transform().position() - target.transform().position();
+    offsetTaken_ = true;
   }
+
+ private:
+  friend class CameraBrain;
+  bool offsetTaken_ = false;
 };
 
 /// The real camera that renders the scene ("the main camera").

@@ -1,0 +1,109 @@
+#include "creatures/EnemyController.h"
+
+#include "creatures/xpAnimal.h"
+#include "match/Manager.h"
+#include "platform/inspect/Inspect.h"
+#include "platform/physics/Collider.h"
+
+using namespace mt;
+
+namespace {
+bool isActive(const Manager* manager, const xpAnimal* record) {
+  return manager && record && manager->GameStart && !record->_isdead && manager->_timeStart;
+}
+}  // namespace
+
+void EnemyController::start() {
+  _rb = Ref<RigidBody>(object().get<RigidBody>());
+  _anim = Ref<Animator>(object().get<Animator>());
+  _xpAnimal = Ref<xpAnimal>(object().get<xpAnimal>());
+  startRoutine(changeDirection());
+}
+
+void EnemyController::fixedUpdate() {
+  const xpAnimal* record = _xpAnimal.get();
+  RigidBody* body = _rb.get();
+  Animator* anim = _anim.get();
+  if (isActive(Manager::Instance.get(), record)) {
+    if (body && body->isKinematic()) body->setKinematic(false);
+    if (anim) anim->setBool("Walking", true);
+    if (pushing) return;  // the push-back impulse keeps the body's velocity
+    float speed = record->_speed + record->_speed * 0.25f * float(record->level - 1);
+    if (body) body->setVelocity(transform().forward() * speed);
+    return;
+  }
+  if (body && !body->isKinematic()) {
+    body->setKinematic(true);
+    body->setVelocity(Vec3(0));
+    if (anim) anim->setBool("Walking", false);
+  }
+}
+
+Routine EnemyController::changeDirection() {
+  while (true) {
+    if (!_xpAnimal || _xpAnimal->_isdead) co_return;
+    // Only the start of the match matters here: opponents turn during the countdown as well.
+    const Manager* manager = Manager::Instance.get();
+    bool started = manager && manager->GameStart;
+    co_await seconds(Random::range(1.5f, 5.f));
+    if (started) {
+      float a = Random::range(-1.01f, 1.01f);
+      float b = Random::range(-1.01f, 1.01f);
+      Transform& tr = transform();
+      tr.lookAt(tr.position() + Vec3(10 * a, 0, 10 * b), kUp);
+    }
+  }
+}
+
+void EnemyController::onTriggerEnter(Collider& other) {
+  const xpAnimal* mine = _xpAnimal.get();
+  if (!isActive(Manager::Instance.get(), mine)) return;
+  const Object& o = other.object();
+  if (o.tag == "Enemy" || o.tag == "Player") {
+    // A smaller animal is bitten even while another bite runs.
+    const xpAnimal* theirs = o.get<xpAnimal>();
+    if (theirs && theirs->level < mine->level) startRoutine(Eat());
+  }
+  if ((o.tag == "Pickups" || o.tag == "Buildings") && !eating) {
+    startRoutine(Eat());
+    if (o.tag == "Buildings") startRoutine(PushBack());
+  }
+}
+
+Routine EnemyController::Eat() {
+  eating = true;
+  if (Animator* anim = _anim.get()) anim->setTrigger("Attack");
+  co_await seconds(0.25f);
+  if (_hitBox) _hitBox->setActive(true);
+  co_await seconds(0.2f);
+  // With overlapping bites the first to finish closes the hit box for both.
+  if (_hitBox) _hitBox->setActive(false);
+  eating = false;
+}
+
+Routine EnemyController::PushBack() {
+  pushing = true;
+  if (RigidBody* body = _rb.get()) {
+    body->setVelocity(Vec3(0));
+    body->addImpulse(transform().forward() * -800.f);
+  }
+  co_await seconds(0.1f);
+  pushing = false;
+}
+
+const inspect::ClassInfo& EnemyController::describe() {
+  static const inspect::ClassInfo info = inspect::ClassBuilder<EnemyController>("EnemyController")
+                                             .field("_rb", &EnemyController::_rb)
+                                             .field("_anim", &EnemyController::_anim)
+                                             .field("_hitBox", &EnemyController::_hitBox)
+                                             .field("_xpAnimal", &EnemyController::_xpAnimal)
+                                             .field("_body", &EnemyController::_body)
+                                             .field("eating", &EnemyController::eating)
+                                             .field("pushing", &EnemyController::pushing)
+                                             .build();
+  return info;
+}
+
+namespace {
+const bool registered = (inspect::Registry::instance().add(EnemyController::describe()), true);
+}

@@ -1,0 +1,40 @@
+#include "villagers/npcController.h"
+
+#include "platform/core/Runtime.h"
+#include "platform/inspect/Inspect.h"
+
+using namespace mt;
+
+void npcController::start() {
+  startRoutine(changeDirection());
+  _rb = Ref<RigidBody>(object().get<RigidBody>());
+}
+
+void npcController::fixedUpdate() {
+  // Villagers always walk: in the menu, during the countdown and after the match.
+  if (RigidBody* body = _rb.get()) body->setVelocity(transform().forward() * _playerSpeed);
+}
+
+Routine npcController::changeDirection() {
+  co_await seconds(Random::range(1.f, 2.5f));
+  while (true) {
+    // Drawn from a square, so diagonal headings come up a little more often.
+    float a = Random::range(-1.01f, 1.01f);
+    float b = Random::range(-1.01f, 1.01f);
+    Transform& tr = transform();
+    tr.lookAt(tr.position() + Vec3(a * 10, 0, b * 10), kUp);
+    co_await seconds(Random::range(1.f, 2.5f));
+  }
+}
+
+const inspect::ClassInfo& npcController::describe() {
+  static const inspect::ClassInfo info = inspect::ClassBuilder<npcController>("npcController")
+                                             .field("_rb", &npcController::_rb)
+                                             .field("_playerSpeed", &npcController::_playerSpeed)
+                                             .build();
+  return info;
+}
+
+namespace {
+const bool registered = (inspect::Registry::instance().add(npcController::describe()), true);
+}
