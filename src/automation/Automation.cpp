@@ -1,0 +1,498 @@
+#include "automation/Automation.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "platform/core/Runtime.h"
+#include "platform/inspect/Inspect.h"
+#include "platform/ui/Ui.h"
+
+namespace automation {
+
+using mt::inspect::Kind;
+using mt::inspect::Value;
+using nlohmann::json;
+
+namespace {
+
+/// A refused command: answered as {"ok":false,"error":...}.
+struct Refused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void refuse(const std::string& why) {
+  throw Refused(why);
+}
+
+/// Reals read from game fields are 32-bit: print them as such (0.3, not 0.30000001192092896).
+double tidy(double r) {
+  if (!std::isfinite(r)) return 0;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", r);
+  return std::strtod(buf, nullptr);
+}
+
+json uiExtras(const mt::Component* c, json& out) {
+  if (auto* t = dynamic_cast<const mt::Text*>(c)) {
+    out["text"] = t->text;
+    out["color"] = {tidy(t->color.r), tidy(t->color.g), tidy(t->color.b), tidy(t->color.a)};
+  } else if (auto* i = dynamic_cast<const mt::Image*>(c)) {
+    out["fill"] = tidy(i->fillAmount);
+    out["color"] = {tidy(i->color.r), tidy(i->color.g), tidy(i->color.b), tidy(i->color.a)};
+  } else if (auto* b = dynamic_cast<const mt::Button*>(c)) {
+    out["interactable"] = b->interactable;
+  } else if (auto* f = dynamic_cast<const mt::InputField*>(c)) {
+    out["text"] = f->text;
+  }
+  return out;
+}
+
+json toJson(const Value& v) {
+  switch (v.kind) {
+    case Kind::Null:
+      return nullptr;
+    case Kind::Int:
+      return v.i;
+    case Kind::Real:
+      return tidy(v.r);
+    case Kind::Bool:
+      return v.b;
+    case Kind::String:
+      return v.s;
+    case Kind::Color:
+      return {tidy(v.color.r), tidy(v.color.g), tidy(v.color.b), tidy(v.color.a)};
+    case Kind::Vector:
+      return {tidy(v.vec.x), tidy(v.vec.y), tidy(v.vec.z)};
+    case Kind::List: {
+      json a = json::array();
+      for (const Value& x : v.list) a.push_back(toJson(x));
+      return a;
+    }
+    case Kind::Reference: {
+      json r = {{"name", v.object->name},
+                {"active", v.object->activeSelf()},
+                {"activeInHierarchy", v.object->activeInHierarchy()}};
+      if (v.component) {
+        uiExtras(v.component, r);
+      } else {
+        // A plain object reference: show what its UI parts say.
+        for (auto& c : v.object->components()) uiExtras(c.get(), r);
+      }
+      return r;
+    }
+  }
+  return nullptr;
+}
+
+/// Reads a JSON value as the kind the field holds now.
+Value fromJson(const json& j, const Value& like, const std::string& field) {
+  auto numberAt = [&](const json& a, size_t i) -> float {
+    if (!a[i].is_number()) refuse("field " + field + ": expected numbers in the array");
+    return a[i].get<float>();
+  };
+  switch (like.kind) {
+    case Kind::Int:
+      if (!j.is_number_integer()) refuse("field " + field + " holds a whole number");
+      return Value::ofInt(j.get<int64_t>());
+    case Kind::Real:
+      if (!j.is_number()) refuse("field " + field + " holds a number");
+      return Value::ofReal(j.get<double>());
+    case Kind::Bool:
+      if (!j.is_boolean()) refuse("field " + field + " holds a boolean");
+      return Value::ofBool(j.get<bool>());
+    case Kind::String:
+      if (!j.is_string()) refuse("field " + field + " holds a string");
+      return Value::ofString(j.get<std::string>());
+    case Kind::Color:
+      if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+        refuse("field " + field + " holds a colour [r, g, b, a]");
+      return Value::ofColor(
+          {numberAt(j, 0), numberAt(j, 1), numberAt(j, 2), j.size() == 4 ? numberAt(j, 3) : 1.f});
+    case Kind::Vector:
+      if (!j.is_array() || j.size() != 3) refuse("field " + field + " holds a vector [x, y, z]");
+      return Value::ofVector({numberAt(j, 0), numberAt(j, 1), numberAt(j, 2)});
+    case Kind::List: {
+      if (!j.is_array()) refuse("field " + field + " holds a list");
+      Value element = like.list.empty() ? Value{} : like.list[0];
+      std::vector<Value> out;
+      for (const json& e : j) {
+        if (element.kind == Kind::Null) {
+          // An empty list: take numbers, booleans and strings as they come.
+          if (e.is_number_integer())
+            out.push_back(Value::ofInt(e.get<int64_t>()));
+          else if (e.is_number())
+            out.push_back(Value::ofReal(e.get<double>()));
+          else if (e.is_boolean())
+            out.push_back(Value::ofBool(e.get<bool>()));
+          else if (e.is_string())
+            out.push_back(Value::ofString(e.get<std::string>()));
+          else
+            refuse("field " + field + ": list elements must be plain values");
+        } else {
+          out.push_back(fromJson(e, element, field));
+        }
+      }
+      return Value::ofList(std::move(out));
+    }
+    case Kind::Null:
+    case Kind::Reference:
+      break;
+  }
+  refuse("field " + field + " is a reference and cannot be set");
+}
+
+const json& need(const json& cmd, const char* key) {
+  if (!cmd.contains(key)) refuse(std::string("missing \"") + key + "\"");
+  return cmd.at(key);
+}
+std::string needString(const json& cmd, const char* key) {
+  const json& v = need(cmd, key);
+  if (!v.is_string()) refuse(std::string("\"") + key + "\" must be a string");
+  return v.get<std::string>();
+}
+double needNumber(const json& cmd, const char* key) {
+  const json& v = need(cmd, key);
+  if (!v.is_number()) refuse(std::string("\"") + key + "\" must be a number");
+  return v.get<double>();
+}
+
+mt::Vec3 needVec3(const json& cmd, const char* key) {
+  const json& v = need(cmd, key);
+  if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+    refuse(std::string("\"") + key + "\" must be [x, y, z]");
+  return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+}  // namespace
+
+struct Driver::Impl {
+  explicit Impl(Driver& d) : driver(d), rt(d.runtime_) {}
+  Driver& driver;
+  mt::Runtime& rt;
+
+  json ok() { return json{{"ok", true}}; }
+
+  json clock() {
+    json a = ok();
+    a["time"] = rt.time();
+    a["frame"] = rt.frameCount();
+    return a;
+  }
+
+  const mt::inspect::ClassInfo& classNamed(const std::string& name) {
+    const auto* info = mt::inspect::Registry::instance().find(name);
+    if (!info) refuse("unknown behaviour class \"" + name + "\"");
+    return *info;
+  }
+
+  /// The instance a command addresses: on the named object, on the first object with the tag,
+  /// or the first live one in creation order.
+  mt::Behaviour* instance(const json& cmd, const std::string& cls, bool required) {
+    std::string objectName = cmd.contains("object") ? needString(cmd, "object") : "";
+    std::string tag = cmd.contains("tag") ? needString(cmd, "tag") : "";
+    if (!objectName.empty() && !rt.scene().findObject(objectName))
+      refuse("no object named \"" + objectName + "\"");
+    for (mt::Behaviour* b : rt.scene().behaviours()) {
+      if (!b || b->isBeingDestroyed()) continue;
+      const auto* info = b->classInfo();
+      if (!info || info->name != cls) continue;
+      if (!objectName.empty() && b->object().name != objectName) continue;
+      if (!tag.empty() && b->object().tag != tag) continue;
+      return b;
+    }
+    if (!required) return nullptr;
+    std::string where = !objectName.empty() ? " on object \"" + objectName + "\""
+                        : !tag.empty()      ? " on an object tagged \"" + tag + "\""
+                                            : "";
+    refuse("no live " + cls + where);
+  }
+
+  json cmdAdvance(const json& cmd) {
+    double s = needNumber(cmd, "seconds");
+    if (s < 0) refuse("\"seconds\" must not be negative");
+    double end = rt.time() + s - 1e-9;
+    while (rt.time() < end && !driver.quit_) driver.runFrame();
+    return clock();
+  }
+
+  json cmdFrames(const json& cmd) {
+    const json& n = need(cmd, "count");
+    if (!n.is_number_integer() || n.get<int64_t>() < 0)
+      refuse("\"count\" must be a whole number of frames, 0 or more");
+    for (int64_t i = 0, e = n.get<int64_t>(); i < e; ++i) driver.runFrame();
+    return clock();
+  }
+
+  json cmdCall(const json& cmd) {
+    std::string cls = needString(cmd, "behaviour");
+    std::string op = needString(cmd, "op");
+    const auto& info = classNamed(cls);
+    const auto* operation = info.operation(op);
+    if (!operation) refuse(cls + " has no operation \"" + op + "\"");
+    operation->call(instance(cmd, cls, true));
+    return ok();
+  }
+
+  const mt::inspect::Field& fieldOf(const json& cmd, std::string& cls) {
+    cls = needString(cmd, "behaviour");
+    std::string name = needString(cmd, "field");
+    const auto* f = classNamed(cls).field(name);
+    if (!f) refuse(cls + " has no field \"" + name + "\"");
+    return *f;
+  }
+
+  json cmdGet(const json& cmd) {
+    std::string cls;
+    const auto& f = fieldOf(cmd, cls);
+    mt::Behaviour* self = f.isStatic ? nullptr : instance(cmd, cls, true);
+    json a = ok();
+    a["value"] = toJson(f.get(self));
+    return a;
+  }
+
+  json cmdSet(const json& cmd) {
+    std::string cls;
+    const auto& f = fieldOf(cmd, cls);
+    if (!f.writable) refuse(cls + "." + f.name + " is not a plain value and cannot be set");
+    mt::Behaviour* self = f.isStatic ? nullptr : instance(cmd, cls, true);
+    Value v = fromJson(need(cmd, "value"), f.get(self), cls + "." + f.name);
+    if (!f.set(self, v)) refuse("value does not fit " + cls + "." + f.name);
+    return ok();
+  }
+
+  json cmdList(const json& cmd) {
+    std::string cls = needString(cmd, "behaviour");
+    classNamed(cls);
+    json objects = json::array();
+    for (mt::Behaviour* b : rt.scene().behaviours()) {
+      if (!b || b->isBeingDestroyed() || !b->classInfo() || b->classInfo()->name != cls) continue;
+      const mt::Object& o = b->object();
+      objects.push_back({{"name", o.name}, {"tag", o.tag}, {"active", o.activeInHierarchy()}});
+    }
+    json a = ok();
+    a["objects"] = objects;
+    return a;
+  }
+
+  mt::Object& objectNamed(const json& cmd, const char* key) {
+    std::string name = needString(cmd, key);
+    mt::Object* o = rt.scene().findObject(name);
+    if (!o) refuse("no object named \"" + name + "\"");
+    return *o;
+  }
+
+  json cmdObject(const json& cmd) {
+    mt::Object& o = objectNamed(cmd, "name");
+    const mt::Transform& t = o.transform();
+    mt::Vec3 p = t.position(), s = t.lossyScale();
+    mt::Quat q = t.rotation();
+    json a = ok();
+    a["name"] = o.name;
+    a["tag"] = o.tag;
+    a["active"] = o.activeSelf();
+    a["activeInHierarchy"] = o.activeInHierarchy();
+    a["position"] = {tidy(p.x), tidy(p.y), tidy(p.z)};
+    a["rotation"] = {tidy(q.x), tidy(q.y), tidy(q.z), tidy(q.w)};
+    a["scale"] = {tidy(s.x), tidy(s.y), tidy(s.z)};
+    return a;
+  }
+
+  json cmdMove(const json& cmd) {
+    mt::Object& o = objectNamed(cmd, "name");
+    o.transform().setPosition(needVec3(cmd, "position"));
+    if (cmd.contains("rotation")) {
+      const json& r = cmd["rotation"];
+      if (!r.is_array() || r.size() != 4) refuse("\"rotation\" must be a quaternion [x, y, z, w]");
+      for (const json& c : r)
+        if (!c.is_number()) refuse("\"rotation\" must be a quaternion [x, y, z, w]");
+      mt::Quat q(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(), r[2].get<float>());
+      if (glm::length(q) < 1e-6f) refuse("\"rotation\" must not be the zero quaternion");
+      o.transform().setRotation(glm::normalize(q));
+    }
+    return ok();
+  }
+
+  json cmdPointer(const json& cmd) {
+    std::string action = needString(cmd, "action");
+    mt::Vec2 p{float(needNumber(cmd, "x")), float(needNumber(cmd, "y"))};
+    if (action == "down")
+      rt.pointer().press(p);
+    else if (action == "move")
+      rt.pointer().move(p);
+    else if (action == "up")
+      rt.pointer().release(p);
+    else
+      refuse("\"action\" must be down, move or up");
+    return ok();
+  }
+
+  json cmdScreen(const json& cmd) {
+    const json& w = need(cmd, "width");
+    const json& h = need(cmd, "height");
+    if (!w.is_number_integer() || !h.is_number_integer() || w.get<int>() < 1 || h.get<int>() < 1)
+      refuse("\"width\" and \"height\" must be whole numbers of pixels, 1 or more");
+    rt.screen().width = w.get<int>();
+    rt.screen().height = h.get<int>();
+    return ok();
+  }
+
+  json cmdClick(const json& cmd) {
+    mt::Object& o = objectNamed(cmd, "object");
+    auto* button = o.get<mt::Button>();
+    if (!button) refuse("object \"" + o.name + "\" is not a button");
+    if (!o.activeInHierarchy()) refuse("button \"" + o.name + "\" is not shown");
+    if (!button->interactable) refuse("button \"" + o.name + "\" is not interactable");
+    button->click();
+    return ok();
+  }
+
+  json cmdType(const json& cmd) {
+    mt::Object& o = objectNamed(cmd, "object");
+    auto* field = o.get<mt::InputField>();
+    if (!field) refuse("object \"" + o.name + "\" is not a text input field");
+    field->submit(needString(cmd, "text"));
+    return ok();
+  }
+
+  json cmdPrefsGet(const json& cmd) {
+    std::string key = needString(cmd, "key");
+    std::string kind = needString(cmd, "kind");
+    mt::PreferenceStore& store = rt.prefs();
+    json a = ok();
+    // The store has no existence test: a key is absent when two different defaults both come back.
+    if (kind == "int") {
+      int x = store.getInt(key, INT_MIN), y = store.getInt(key, INT_MAX);
+      a["value"] = (x == INT_MIN && y == INT_MAX) ? json(nullptr) : json(x);
+    } else if (kind == "string") {
+      std::string x = store.getString(key, std::string("\x01", 1)),
+                  y = store.getString(key, std::string("\x02", 1));
+      a["value"] = (x == "\x01" && y == "\x02") ? json(nullptr) : json(x);
+    } else {
+      refuse("\"kind\" must be int or string");
+    }
+    return a;
+  }
+
+  json cmdPrefsSet(const json& cmd) {
+    std::string key = needString(cmd, "key");
+    std::string kind = needString(cmd, "kind");
+    const json& v = need(cmd, "value");
+    if (kind == "int") {
+      if (!v.is_number_integer()) refuse("\"value\" must be a whole number for kind int");
+      int64_t n = v.get<int64_t>();
+      if (n < INT_MIN || n > INT_MAX) refuse("\"value\" does not fit a 32-bit integer");
+      rt.prefs().setInt(key, int(n));
+    } else if (kind == "string") {
+      if (!v.is_string()) refuse("\"value\" must be a string for kind string");
+      rt.prefs().setString(key, v.get<std::string>());
+    } else {
+      refuse("\"kind\" must be int or string");
+    }
+    rt.prefs().save();
+    return ok();
+  }
+
+  json cmdLog() {
+    json a = ok();
+    a["lines"] = rt.log().takeNew();
+    return a;
+  }
+
+  json cmdLoad(const json& cmd) {
+    const json& i = need(cmd, "index");
+    if (!i.is_number_integer()) refuse("\"index\" must be a whole number");
+    int index = i.get<int>();
+    if (!rt.scenes().hasBuilder(index)) refuse("no scene with build index " + std::to_string(index));
+    rt.scenes().loadNow(rt.scene(), index);
+    return ok();
+  }
+
+  json cmdScreenshot(const json& cmd) {
+    std::string path = needString(cmd, "path");
+    if (!driver.screenshot_) refuse("screenshots need the window build (this one has no renderer)");
+    std::string error;
+    if (!driver.screenshot_(rt, path, error)) refuse("screenshot failed: " + error);
+    return ok();
+  }
+
+  json cmdAutoplay(const json& cmd) {
+    const json& on = need(cmd, "on");
+    if (!on.is_boolean()) refuse("\"on\" must be true or false");
+    if (!on.get<bool>()) {
+      driver.autoplay_ = nullptr;
+    } else {
+      if (!driver.autoplayFactory_) refuse("this build has no autoplay bot");
+      driver.autoplay_ = driver.autoplayFactory_(rt);
+    }
+    return ok();
+  }
+
+  json dispatch(const json& cmd) {
+    if (!cmd.is_object()) refuse("each line must be a JSON object with a \"cmd\"");
+    std::string c = needString(cmd, "cmd");
+    if (c == "advance") return cmdAdvance(cmd);
+    if (c == "frames") return cmdFrames(cmd);
+    if (c == "call") return cmdCall(cmd);
+    if (c == "get") return cmdGet(cmd);
+    if (c == "set") return cmdSet(cmd);
+    if (c == "list") return cmdList(cmd);
+    if (c == "object") return cmdObject(cmd);
+    if (c == "move") return cmdMove(cmd);
+    if (c == "pointer") return cmdPointer(cmd);
+    if (c == "screen") return cmdScreen(cmd);
+    if (c == "click") return cmdClick(cmd);
+    if (c == "type") return cmdType(cmd);
+    if (c == "prefs.get") return cmdPrefsGet(cmd);
+    if (c == "prefs.set") return cmdPrefsSet(cmd);
+    if (c == "log") return cmdLog();
+    if (c == "load") return cmdLoad(cmd);
+    if (c == "screenshot") return cmdScreenshot(cmd);
+    if (c == "autoplay") return cmdAutoplay(cmd);
+    if (c == "quit") {
+      driver.quit_ = true;
+      return ok();
+    }
+    refuse("unknown command \"" + c + "\"");
+  }
+};
+
+Driver::Driver(mt::Runtime& runtime, double frameTime)
+    : runtime_(runtime), frameTime_(frameTime), impl_(std::make_unique<Impl>(*this)) {}
+
+Driver::~Driver() = default;
+
+void Driver::runFrame() {
+  if (autoplay_) autoplay_();
+  runtime_.frame(frameTime_);
+}
+
+std::string Driver::handle(const std::string& line) {
+  json answer;
+  try {
+    json cmd = json::parse(line);
+    answer = impl_->dispatch(cmd);
+  } catch (const json::parse_error&) {
+    answer = {{"ok", false}, {"error", "not a JSON object: " + line.substr(0, 80)}};
+  } catch (const Refused& r) {
+    answer = {{"ok", false}, {"error", r.what()}};
+  } catch (const json::exception& e) {
+    answer = {{"ok", false}, {"error", std::string("bad value: ") + e.what()}};
+  }
+  return answer.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+int runSession(std::istream& in, std::ostream& out, Driver& driver) {
+  std::string line;
+  while (!driver.quitRequested() && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;  // blank lines need no answer
+    out << driver.handle(line) << '\n' << std::flush;
+  }
+  return 0;
+}
+
+}  // namespace automation

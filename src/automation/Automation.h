@@ -1,0 +1,53 @@
+#pragma once
+// The automation driver: one JSON object per line in, exactly one JSON line out, over the
+// headless runner. Designers' scripts rely on these commands and answers; keep them stable.
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace mt {
+class Runtime;
+}
+
+namespace automation {
+
+class Driver {
+ public:
+  /// Renders the runtime's current state to a PNG (window builds only).
+  using Screenshot = std::function<bool(mt::Runtime&, const std::string& path, std::string& error)>;
+  /// Called before each frame the driver runs (the autoplay bot hooks in here).
+  using FrameHook = std::function<void()>;
+
+  Driver(mt::Runtime& runtime, double frameTime);
+  ~Driver();
+
+  /// Answers one command line.
+  std::string handle(const std::string& line);
+  bool quitRequested() const { return quit_; }
+
+  void setScreenshot(Screenshot s) { screenshot_ = std::move(s); }
+  /// `on` switches the autoplay bot; the factory makes a fresh hook for each switch-on.
+  void setAutoplayFactory(std::function<FrameHook(mt::Runtime&)> factory) {
+    autoplayFactory_ = std::move(factory);
+  }
+
+  /// Runs one frame (with the autoplay hook when on).
+  void runFrame();
+
+ private:
+  struct Impl;
+  mt::Runtime& runtime_;
+  double frameTime_;
+  bool quit_ = false;
+  Screenshot screenshot_;
+  std::function<FrameHook(mt::Runtime&)> autoplayFactory_;
+  FrameHook autoplay_;
+  std::unique_ptr<Impl> impl_;
+};
+
+/// Reads command lines until the end of input or a quit; returns the exit code.
+int runSession(std::istream& in, std::ostream& out, Driver& driver);
+
+}  // namespace automation

@@ -1,0 +1,31 @@
+#pragma once
+// Puts the game into a runtime: the town, the scene builders by build index (0 the splash,
+// 1 the game scene) and the published behaviour classes.
+#include "platform/core/Runtime.h"
+#include "scenes/TownData.h"
+
+namespace game {
+
+/// Build index of the splash scene and of the game scene.
+inline constexpr int kSplashScene = 0;
+inline constexpr int kGameScene = 1;
+
+/// Registers the scene builders for `town` (which must outlive the runtime).
+void install(mt::Runtime& runtime, const town::TownData& town);
+
+/// Builds the game scene from the town data, as a scene designer would lay it out.
+void buildGameScene(mt::Scene& scene, const town::TownData& town);
+
+/// One finished row of the standings: place from 1, the shown name, points and level.
+struct StandingRow {
+  int place;
+  std::string name;
+  int points;
+  int level;
+  bool isPlayer;
+};
+/// The standings of the running match, most points first (the player's row shows the profile
+/// name). Empty before the game scene's manager has run its first frame.
+std::vector<StandingRow> currentStandings();
+
+}  // namespace game
