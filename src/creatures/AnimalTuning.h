@@ -27,6 +27,10 @@ inline constexpr mt::Vec3 kContactCenter{0.f, 0.45f, 0.05f};
 inline constexpr float kBodyRadius = 0.4f;
 inline constexpr float kBodyHeight = 0.9f;
 inline constexpr mt::Vec3 kBodyCenter{0.f, 0.45f, 0.f};
+/// The capsule's bounding box (full extents), for anything that needs the body's size. A box body
+/// would survive the death of its animal (only the first volume and a capsule are removed), so
+/// the solid volume itself must be the capsule.
+inline constexpr mt::Vec3 kBodySize{2 * kBodyRadius, kBodyHeight, 2 * kBodyRadius};
 
 /// The bite hit box, a trigger on the inactive child object that carries `hitBox`: it reaches
 /// about a unit past the snout, enough to catch a building the animal has bounced back from or a
