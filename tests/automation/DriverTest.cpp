@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "automation/Automation.h"
+#include "platform/core/HeadlessRunner.h"
+#include "platform/inspect/Inspect.h"
+#include "platform/ui/Ui.h"
+
+using nlohmann::json;
+
+namespace {
+
+/// A small published behaviour standing in for the game's classes.
+class Gadget : public mt::Behaviour {
+ public:
+  int count = 3;
+  float speed = 0.3f;
+  bool on = false;
+  std::string label = "hi";
+  mt::Color tint{1, 0, 0, 1};
+  std::vector<int> table{50, 120};
+  mt::Ref<mt::Text> title;
+  mt::Ref<mt::Object> box;
+  static inline bool shared = false;
+  void Bump() { ++count; }
+
+  static const mt::inspect::ClassInfo& describe() {
+    static const auto info = mt::inspect::ClassBuilder<Gadget>("Gadget")
+                                 .field("count", &Gadget::count)
+                                 .field("speed", &Gadget::speed)
+                                 .field("on", &Gadget::on)
+                                 .field("label", &Gadget::label)
+                                 .field("tint", &Gadget::tint)
+                                 .field("table", &Gadget::table)
+                                 .field("title", &Gadget::title)
+                                 .field("box", &Gadget::box)
+                                 .staticField("shared", &Gadget::shared)
+                                 .op("Bump", &Gadget::Bump)
+                                 .build();
+    return info;
+  }
+  const mt::inspect::ClassInfo* classInfo() const override { return &describe(); }
+};
+
+class Driver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mt::inspect::Registry::instance().add(Gadget::describe());
+    Gadget::shared = false;
+    mt::Scene& s = runner.scene();
+    mt::Object& a = s.create("First");
+    first = &a.add<Gadget>();
+    mt::Object& b = s.create("Second");
+    b.tag = "Special";
+    second = &b.add<Gadget>();
+    mt::Object& t = s.create("Title");
+    first->title = t.add<mt::Text>();
+    first->title->text = "MUNCH";
+    mt::Object& btn = s.create("Go");
+    auto& button = btn.add<mt::Button>();
+    button.onClick = [this] { ++clicks; };
+    mt::Object& field = s.create("Name");
+    field.add<mt::InputField>().onEndEdit = [this] { ++confirms; };
+  }
+  json ask(const std::string& line) { return json::parse(driver.handle(line)); }
+
+  mt::HeadlessRunner runner{1, 0.02};
+  automation::Driver driver{runner.runtime(), 0.02};
+  Gadget* first = nullptr;
+  Gadget* second = nullptr;
+  int clicks = 0, confirms = 0;
+};
+
+}  // namespace
+
+TEST_F(Driver, BadLinesAreAnsweredNeverFatal) {
+  struct Case {
+    std::string line, error;
+  };
+  for (const Case& c :
+       {Case{"not json", "not a JSON object: not json"},
+        Case{"[1,2]", "each line must be a JSON object with a \"cmd\""},
+        Case{R"({"cmd":"dance"})", "unknown command \"dance\""},
+        Case{R"({"cmd":"advance"})", "missing \"seconds\""},
+        Case{R"({"cmd":"advance","seconds":"1"})", "\"seconds\" must be a number"},
+        Case{R"({"cmd":"get","behaviour":"Nope","field":"x"})", "unknown behaviour class \"Nope\""},
+        Case{R"({"cmd":"get","behaviour":"Gadget","field":"nope"})", "Gadget has no field \"nope\""},
+        Case{R"({"cmd":"set","behaviour":"Gadget","field":"count","value":"x"})",
+             "field Gadget.count holds a whole number"},
+        Case{R"({"cmd":"set","behaviour":"Gadget","field":"title","value":1})",
+             "Gadget.title is not a plain value and cannot be set"},
+        Case{R"({"cmd":"object","name":"Ghost"})", "no object named \"Ghost\""}}) {
+    json a = ask(c.line);
+    EXPECT_EQ(a, (json{{"ok", false}, {"error", c.error}})) << c.line;
+  }
+}
+
+TEST_F(Driver, AdvanceRunsWholeFramesAndReportsTheClock) {
+  json a = ask(R"({"cmd":"advance","seconds":0.1})");
+  EXPECT_EQ(a["ok"], true);
+  EXPECT_EQ(a["frame"], 5);
+  EXPECT_NEAR(a["time"].get<double>(), 0.1, 1e-9);
+  a = ask(R"({"cmd":"frames","count":3})");
+  EXPECT_EQ(a["frame"], 8);
+}
+
+TEST_F(Driver, GetSetAndCallPickTheRightInstance) {
+  EXPECT_EQ(ask(R"({"cmd":"get","behaviour":"Gadget","field":"count"})")["value"], 3);
+  EXPECT_EQ(ask(R"({"cmd":"set","behaviour":"Gadget","tag":"Special","field":"count","value":9})")["ok"],
+            true);
+  EXPECT_EQ(second->count, 9);
+  EXPECT_EQ(first->count, 3);
+  EXPECT_EQ(ask(R"({"cmd":"call","behaviour":"Gadget","object":"Second","op":"Bump"})")["ok"], true);
+  EXPECT_EQ(second->count, 10);
+  EXPECT_EQ(ask(R"({"cmd":"get","behaviour":"Gadget","field":"speed"})")["value"], 0.3);
+  EXPECT_EQ(ask(R"({"cmd":"get","behaviour":"Gadget","field":"tint"})")["value"], json::array({1, 0, 0, 1}));
+  ask(R"({"cmd":"set","behaviour":"Gadget","field":"table","value":[10,20,30]})");
+  EXPECT_EQ(first->table, (std::vector<int>{10, 20, 30}));
+  json title = ask(R"({"cmd":"get","behaviour":"Gadget","field":"title"})")["value"];
+  EXPECT_EQ(title, (json{{"name", "Title"},
+                         {"active", true},
+                         {"activeInHierarchy", true},
+                         {"text", "MUNCH"},
+                         {"color", {1, 1, 1, 1}}}));
+  EXPECT_EQ(ask(R"({"cmd":"get","behaviour":"Gadget","field":"box"})")["value"], nullptr);
+}
+
+TEST_F(Driver, ClassWideFieldsNeedNoInstance) {
+  mt::destroy(first->object());
+  mt::destroy(second->object());
+  runner.runFrames(1);
+  EXPECT_EQ(ask(R"({"cmd":"set","behaviour":"Gadget","field":"shared","value":true})")["ok"], true);
+  EXPECT_TRUE(Gadget::shared);
+  EXPECT_EQ(ask(R"({"cmd":"get","behaviour":"Gadget","field":"count"})")["error"], "no live Gadget");
+}
+
+TEST_F(Driver, ClickIsRefusedUnlessShownAndInteractable) {
+  mt::Object& go = *runner.scene().findObject("Go");
+  EXPECT_EQ(ask(R"({"cmd":"click","object":"Go"})")["ok"], true);
+  go.get<mt::Button>()->interactable = false;
+  EXPECT_EQ(ask(R"({"cmd":"click","object":"Go"})")["error"], "button \"Go\" is not interactable");
+  go.get<mt::Button>()->interactable = true;
+  go.setActive(false);
+  EXPECT_EQ(ask(R"({"cmd":"click","object":"Go"})")["error"], "button \"Go\" is not shown");
+  EXPECT_EQ(ask(R"({"cmd":"click","object":"Title"})")["error"], "object \"Title\" is not a button");
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(ask(R"({"cmd":"type","object":"Name","text":""})")["ok"], true);
+  EXPECT_EQ(confirms, 1);
+}
+
+TEST_F(Driver, PrefsReadNullWhenAbsentAndSaveOnWrite) {
+  EXPECT_EQ(ask(R"({"cmd":"prefs.get","key":"coins","kind":"int"})")["value"], nullptr);
+  EXPECT_EQ(ask(R"({"cmd":"prefs.set","key":"coins","kind":"int","value":250})")["ok"], true);
+  EXPECT_EQ(ask(R"({"cmd":"prefs.get","key":"coins","kind":"int"})")["value"], 250);
+  EXPECT_EQ(ask(R"({"cmd":"prefs.get","key":"coins","kind":"string"})")["value"], nullptr);
+  ask(R"({"cmd":"prefs.set","key":"PlayerName","kind":"string","value":""})");
+  EXPECT_EQ(ask(R"({"cmd":"prefs.get","key":"PlayerName","kind":"string"})")["value"], "");
+  auto& store = static_cast<mt::MemoryPreferenceStore&>(runner.runtime().prefs());
+  EXPECT_EQ(store.saves, 2);
+}
+
+TEST_F(Driver, LogGivesOnlyNewLinesAndObjectReportsPlacement) {
+  mt::Debug::log("Spawning Villigars");
+  EXPECT_EQ(ask(R"({"cmd":"log"})")["lines"], json::array({"Spawning Villigars"}));
+  EXPECT_EQ(ask(R"({"cmd":"log"})")["lines"], json::array());
+  ask(R"({"cmd":"move","name":"First","position":[1,2,3]})");
+  json o = ask(R"({"cmd":"object","name":"First"})");
+  EXPECT_EQ(o["position"], json::array({1, 2, 3}));
+  EXPECT_EQ(o["rotation"], json::array({0, 0, 0, 1}));
+  json l = ask(R"({"cmd":"list","behaviour":"Gadget"})");
+  EXPECT_EQ(l["objects"].size(), 2u);
+  EXPECT_EQ(l["objects"][1], (json{{"name", "Second"}, {"tag", "Special"}, {"active", true}}));
+}
+
+TEST_F(Driver, SessionAnswersEveryLineAndStopsAtQuit) {
+  std::istringstream in(
+      "{\"cmd\":\"frames\",\"count\":1}\nnonsense\n{\"cmd\":\"quit\"}\n{\"cmd\":\"frames\",\"count\":1}\n");
+  std::ostringstream out;
+  EXPECT_EQ(automation::runSession(in, out, driver), 0);
+  std::istringstream lines(out.str());
+  std::string line;
+  int n = 0;
+  while (std::getline(lines, line)) ++n;
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(runner.runtime().frameCount(), 1u);
+}
