@@ -1,66 +1,706 @@
-// Placeholder bodies so the game can build against the headers; the Bullet world follows.
-#include "platform/physics/Physics.h"
+#include <algorithm>
+
+#include "platform/core/Behaviour.h"
+#include "platform/physics/PhysicsInternal.h"
 
 namespace mt {
 
-struct PhysicsWorld::Impl {
-  Vec3 gravity{0, -9.81f, 0};
-  uint64_t steps = 0;
+using physics_internal::BodyRecord;
+using physics_internal::ColliderRecord;
+using physics_internal::kKindBody;
+using physics_internal::kKindCollider;
+using physics_internal::Overlap;
+using physics_internal::PairKey;
+using physics_internal::TriggerEvent;
+
+namespace {
+
+// Static volumes only meet things that belong to bodies; bodies meet everything.
+constexpr int kGroupStatic = 1 << 6;
+constexpr int kGroupBody = 1 << 7;
+
+btVector3 toBt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+btQuaternion toBt(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+Vec3 toVec(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+Quat toQuat(const btQuaternion& q) {
+  return Quat(q.w(), q.x(), q.y(), q.z());
+}
+
+/// World frame of an object (position and rotation; scale goes into the shapes).
+btTransform frameOf(const Object& o) {
+  const Transform& t = o.transform();
+  return btTransform(toBt(t.rotation()), toBt(t.position()));
+}
+
+/// Sum of the change counts from `o` up to, not including, `stop`: it moves whenever any of those
+/// transforms changes, which is all a collider needs to notice that it was moved or re-scaled.
+uint64_t chainStamp(const Object* o, const Object* stop) {
+  uint64_t s = 0;
+  for (; o && o != stop; o = o->parent()) s += o->transform().changeCount() + 1;
+  return s;
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d, Vec3 scale) {
+  Vec3 s = glm::abs(scale);
+  switch (d.shape) {
+    case Shape::Sphere: {
+      float r = std::max(d.radius * std::max({s.x, s.y, s.z}), 1e-3f);
+      return std::make_unique<btSphereShape>(r);
+    }
+    case Shape::Capsule: {
+      float r = std::max(d.radius * std::max(s.x, s.z), 1e-3f);
+      float cylinder = std::max(d.height * s.y - 2 * r, 0.f);
+      return std::make_unique<btCapsuleShape>(r, cylinder);
+    }
+    case Shape::Box:
+    default: {
+      Vec3 half = glm::max(d.size * s * 0.5f, Vec3(1e-3f));
+      auto box = std::make_unique<btBoxShape>(toBt(half));
+      // Bullet rounds box corners by the margin; keep it small next to thin boxes.
+      box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
+      return box;
+    }
+  }
+}
+
+/// The collider's volume relative to `frameObject` (its own object or its body's).
+btTransform localFrame(const Collider& c, const Object& frameObject, Vec3 colliderScale) {
+  btTransform centre(btQuaternion::getIdentity(), toBt(c.desc().center * colliderScale));
+  const Object& own = c.object();
+  if (&own == &frameObject) return centre;
+  return frameOf(frameObject).inverse() * frameOf(own) * centre;
+}
+
+uint64_t keyOf(const Collider& c, const ColliderRecord& r) {
+  return (c.creationIndex() << 16) | (r.epoch & 0xffffu);
+}
+
+/// Two-way group test, and no pairs between the colliders of one body.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask)) return false;
+    if (!(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) return false;
+    int a = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex2();
+    int b = static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex2();
+    return a == 0 || a != b;
+  }
 };
 
-PhysicsWorld::PhysicsWorld(Runtime&) : impl_(std::make_unique<Impl>()) {}
+void tellBehaviours(Object& object, Collider& other) {
+  // Index loop: a handler may add components to this object.
+  const auto& comps = object.components();
+  size_t n = comps.size();
+  for (size_t i = 0; i < n && i < comps.size(); ++i) {
+    auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+    if (!b || b->isBeingDestroyed() || !b->isActiveAndEnabled()) continue;
+    b->onTriggerEnter(other);
+  }
+}
+
+/// One side of a trigger event, told only while its collider, object and body still exist.
+void tellSide(const Ref<Collider>& self, const Ref<RigidBody>& body, const Ref<Collider>& other) {
+  Collider* s = self.get();
+  Collider* o = other.get();
+  if (!s || !o || s->isBeingDestroyed()) return;
+  Object& own = s->object();
+  if (own.isBeingDestroyed() || !own.activeInHierarchy()) return;
+  RigidBody* rb = body.get();
+  if (body.wasSet() && (!rb || rb->isBeingDestroyed())) return;
+  tellBehaviours(own, *o);
+  if (rb && &rb->object() != &own && !rb->object().isBeingDestroyed()) tellBehaviours(rb->object(), *o);
+}
+
+template <class T>
+void swapRemove(std::vector<T*>& list, T* item, size_t T::*index) {
+  size_t i = item->*index;
+  T* last = list.back();
+  list[i] = last;
+  last->*index = i;
+  list.pop_back();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// World set-up
+
+PhysicsWorld::Impl::Impl(Runtime& rt) : runtime(rt), filter(std::make_unique<PairFilter>()) {
+  world.setGravity(btVector3(0, -9.81f, 0));
+  world.getPairCache()->setOverlapFilterCallback(filter.get());
+}
+
+PhysicsWorld::Impl::~Impl() {
+  // The components outlive no world: detach them and take every object out before Bullet goes.
+  for (BodyRecord* b : bodies) {
+    if (b->added) world.removeRigidBody(b->rb.get());
+    b->body->record_ = nullptr;
+    b->body->world_ = nullptr;
+  }
+  for (ColliderRecord* c : colliders) {
+    if (c->object && c->object->getBroadphaseHandle()) world.removeCollisionObject(c->object.get());
+    c->collider->record_ = nullptr;
+    c->collider->world_ = nullptr;
+  }
+  for (BodyRecord* b : bodies) delete b;
+  for (ColliderRecord* c : colliders) delete c;
+}
+
+void PhysicsWorld::Impl::queue(BodyRecord& b) {
+  if (b.queued) return;
+  b.queued = true;
+  dirtyBodies.push_back(&b);
+}
+
+void PhysicsWorld::Impl::queue(ColliderRecord& c) {
+  if (c.queued) return;
+  c.queued = true;
+  dirtyColliders.push_back(&c);
+}
+
+void PhysicsWorld::Impl::registerBody(RigidBody& body) {
+  auto* r = new BodyRecord;
+  r->body = &body;
+  r->id = nextBodyId++;
+  r->registeredIndex = bodies.size();
+  bodies.push_back(r);
+  body.record_ = r;
+  queue(*r);
+}
+
+void PhysicsWorld::Impl::unregisterBody(RigidBody& body) {
+  BodyRecord* r = body.record_;
+  if (!r) return;
+  if (r->inWorld) removeBodyFromWorld(*r);
+  if (r->queued) std::erase(dirtyBodies, r);
+  swapRemove(bodies, r, &BodyRecord::registeredIndex);
+  body.record_ = nullptr;
+  delete r;
+}
+
+void PhysicsWorld::Impl::registerCollider(Collider& collider) {
+  auto* r = new ColliderRecord;
+  r->collider = &collider;
+  r->registeredIndex = colliders.size();
+  colliders.push_back(r);
+  collider.creationIndex_ = nextColliderIndex++;
+  collider.record_ = r;
+  queue(*r);
+}
+
+void PhysicsWorld::Impl::unregisterCollider(Collider& collider) {
+  ColliderRecord* r = collider.record_;
+  if (!r) return;
+  if (r->inWorld) takeOut(*r);
+  if (r->queued) std::erase(dirtyColliders, r);
+  swapRemove(colliders, r, &ColliderRecord::registeredIndex);
+  collider.record_ = nullptr;
+  delete r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keeping the world in step with the scene
+
+void PhysicsWorld::Impl::sync() {
+  if (dirtyBodies.empty() && dirtyColliders.empty()) return;
+  // Bodies first, so that colliders find the body they now belong to.
+  for (size_t i = 0; i < dirtyBodies.size(); ++i) reconcile(*dirtyBodies[i]);
+  for (size_t i = 0; i < dirtyColliders.size(); ++i) {
+    ColliderRecord* c = dirtyColliders[i];
+    c->queued = false;
+    reconcile(*c);
+  }
+  dirtyColliders.clear();
+  // Colliders may have queued more bodies whose shape changed.
+  for (size_t i = 0; i < dirtyBodies.size(); ++i) {
+    BodyRecord* b = dirtyBodies[i];
+    b->queued = false;
+    if (b->inWorld && b->shapeDirty) rebuild(*b);
+  }
+  dirtyBodies.clear();
+}
+
+void PhysicsWorld::Impl::reconcile(BodyRecord& b) {
+  RigidBody& body = *b.body;
+  bool want = !body.isBeingDestroyed() && body.object().activeInHierarchy();
+  if (want == b.inWorld) return;
+  if (!want) {
+    removeBodyFromWorld(b);
+    return;
+  }
+  if (!b.rb) {
+    btRigidBody::btRigidBodyConstructionInfo info(body.mass_, nullptr, &b.empty, btVector3(0, 0, 0));
+    info.m_friction = 0;  // bodies are steered by velocity: nothing should brake them
+    info.m_rollingFriction = 0;
+    info.m_restitution = 0;
+    info.m_linearDamping = body.linearDamping_;
+    b.rb = std::make_unique<btRigidBody>(info);
+    b.rb->setUserPointer(&b);
+    b.rb->setUserIndex(kKindBody);
+    b.rb->setUserIndex2(b.id);
+    b.rb->setLinearVelocity(toBt(body.pendingVelocity_));
+    body.pendingVelocity_ = Vec3(0);
+  }
+  b.inWorld = true;
+  b.liveIndex = live.size();
+  live.push_back(&b);
+  b.shapeDirty = true;
+  queue(b);
+  // Colliders below (until the next body down) belong to this body from now on.
+  auto visit = [&](auto& self, Object& o) -> void {
+    for (const auto& comp : o.components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->record_) queue(*c->record_);
+    for (Object* child : o.children()) self(self, *child);
+  };
+  visit(visit, body.object());
+}
+
+void PhysicsWorld::Impl::removeBodyFromWorld(BodyRecord& b) {
+  if (b.added) world.removeRigidBody(b.rb.get());
+  b.added = false;
+  swapRemove(live, &b, &BodyRecord::liveIndex);
+  b.inWorld = false;
+  // Its colliders join the next body up or become static (or go, if they are going too).
+  for (ColliderRecord* c : b.solids) {
+    c->owner = nullptr;
+    c->inWorld = false;
+    queue(*c);
+  }
+  for (ColliderRecord* c : b.triggers) {
+    world.removeCollisionObject(c->object.get());
+    c->owner = nullptr;
+    c->inWorld = false;
+    queue(*c);
+  }
+  b.solids.clear();
+  b.triggers.clear();
+  b.shapeDirty = true;
+}
+
+void PhysicsWorld::Impl::reconcile(ColliderRecord& c) {
+  Collider& col = *c.collider;
+  bool want = !col.isBeingDestroyed() && col.object().activeInHierarchy();
+  BodyRecord* owner = nullptr;
+  if (want)
+    if (RigidBody* rb = col.object().getInParent<RigidBody>(); rb && rb->record_ && rb->record_->inWorld)
+      owner = rb->record_;
+  if (c.inWorld && (!want || owner != c.owner || c.stale)) takeOut(c);
+  c.stale = false;
+  if (want && !c.inWorld) putIn(c, owner);
+}
+
+void PhysicsWorld::Impl::takeOut(ColliderRecord& c) {
+  if (!c.owner) {
+    world.removeCollisionObject(c.object.get());
+    swapRemove(statics, &c, &ColliderRecord::staticIndex);
+  } else if (c.collider->isTrigger()) {
+    world.removeCollisionObject(c.object.get());
+    std::erase(c.owner->triggers, &c);
+  } else {
+    std::erase(c.owner->solids, &c);
+    c.owner->shapeDirty = true;
+    queue(*c.owner);
+  }
+  c.owner = nullptr;
+  c.inWorld = false;
+}
+
+void PhysicsWorld::Impl::putIn(ColliderRecord& c, BodyRecord* owner) {
+  Collider& col = *c.collider;
+  Object& o = col.object();
+  Vec3 scale = o.transform().lossyScale();
+  if (!c.shape || c.builtScale != scale) {
+    c.shape = makeShape(col.desc(), scale);
+    c.builtScale = scale;
+  }
+  c.inWorld = true;
+  c.owner = owner;
+  if (owner && !col.isTrigger()) {
+    // A solid collider becomes part of its body's shape.
+    owner->solids.push_back(&c);
+    owner->shapeDirty = true;
+    queue(*owner);
+    return;
+  }
+  if (!c.object) {
+    c.object = std::make_unique<btCollisionObject>();
+    c.object->setUserPointer(&c);
+    c.object->setUserIndex(kKindCollider);
+    c.object->setFriction(0);
+    c.object->setRestitution(0);
+  }
+  c.object->setCollisionShape(c.shape.get());
+  int response = col.isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+  if (!owner) {
+    c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | response);
+    c.object->setUserIndex2(0);
+    c.object->setWorldTransform(frameOf(o) * localFrame(col, o, scale));
+    c.stamp = chainStamp(&o, nullptr);
+    world.addCollisionObject(c.object.get(), kGroupStatic, kGroupBody);
+    c.staticIndex = statics.size();
+    statics.push_back(&c);
+  } else {
+    // A trigger of a body follows it as an object of its own, placed before every step.
+    Object& bodyObject = owner->body->object();
+    c.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | response);
+    c.object->setActivationState(DISABLE_DEACTIVATION);
+    c.object->setUserIndex2(owner->id);
+    c.localToBody = localFrame(col, bodyObject, scale);
+    c.stamp = chainStamp(&o, &bodyObject);
+    c.object->setWorldTransform(frameOf(bodyObject) * c.localToBody);
+    world.addCollisionObject(c.object.get(), kGroupBody, kGroupStatic | kGroupBody);
+    owner->triggers.push_back(&c);
+  }
+}
+
+void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
+  if (b.added) world.removeRigidBody(b.rb.get());
+  b.added = false;
+  Object& o = b.body->object();
+  Vec3 scale = o.transform().lossyScale();
+  btTransform frame = frameOf(o);
+
+  auto refreshShape = [](ColliderRecord& c, Vec3 s) {
+    if (c.shape && c.builtScale == s) return false;
+    c.shape = makeShape(c.collider->desc(), s);
+    c.builtScale = s;
+    return true;
+  };
+  auto scaleOf = [&](const Collider& c) {
+    return &c.object() == &o ? scale : c.object().transform().lossyScale();
+  };
+
+  btCollisionShape* shape = &b.empty;
+  std::unique_ptr<btCompoundShape> compound;
+  b.shapeOffset = btTransform::getIdentity();
+  if (b.solids.size() == 1) {
+    // One volume: the simulated body sits at its centre, no compound needed.
+    ColliderRecord& c = *b.solids[0];
+    Vec3 s = scaleOf(*c.collider);
+    refreshShape(c, s);
+    b.shapeOffset = localFrame(*c.collider, o, s);
+    c.stamp = chainStamp(&c.collider->object(), &o);
+    shape = c.shape.get();
+  } else if (b.solids.size() > 1) {
+    compound = std::make_unique<btCompoundShape>(false, int(b.solids.size()));
+    for (ColliderRecord* c : b.solids) {
+      Vec3 s = scaleOf(*c->collider);
+      refreshShape(*c, s);
+      compound->addChildShape(localFrame(*c->collider, o, s), c->shape.get());
+      c->stamp = chainStamp(&c->collider->object(), &o);
+    }
+    shape = compound.get();
+  }
+  b.shapeOffsetInverse = b.shapeOffset.inverse();
+  b.rb->setCollisionShape(shape);
+  b.compound = std::move(compound);
+  b.builtScale = scale;
+
+  for (ColliderRecord* c : b.triggers) {
+    Vec3 s = scaleOf(*c->collider);
+    c->localToBody = localFrame(*c->collider, o, s);
+    c->stamp = chainStamp(&c->collider->object(), &o);
+    if (refreshShape(*c, s)) {
+      world.removeCollisionObject(c->object.get());
+      c->object->setCollisionShape(c->shape.get());
+      world.addCollisionObject(c->object.get(), kGroupBody, kGroupStatic | kGroupBody);
+    }
+    c->object->setWorldTransform(frame * c->localToBody);
+  }
+
+  btTransform xf = frame * b.shapeOffset;
+  b.rb->setWorldTransform(xf);
+  b.rb->setInterpolationWorldTransform(xf);
+  b.writtenCount = o.transform().changeCount();
+  addBodyToWorld(b);
+  b.shapeDirty = false;
+}
+
+void PhysicsWorld::Impl::addBodyToWorld(BodyRecord& b) {
+  applyMassProps(b);
+  world.addRigidBody(b.rb.get(), kGroupBody, kGroupStatic | kGroupBody);
+  b.added = true;
+  applyGravity(b);  // after adding: the world hands its gravity to every body it takes in
+  b.rb->setActivationState(DISABLE_DEACTIVATION);  // steered bodies must never fall asleep
+}
+
+void PhysicsWorld::Impl::applyMassProps(BodyRecord& b) {
+  RigidBody& body = *b.body;
+  btRigidBody& rb = *b.rb;
+  int flags = rb.getCollisionFlags() &
+              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  if (body.kinematic_) {
+    rb.setMassProps(0, btVector3(0, 0, 0));
+    rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+  } else {
+    btVector3 inertia(0, 0, 0);
+    if (b.solids.empty())
+      inertia = btVector3(1, 1, 1) * (0.4f * body.mass_ * 0.25f);  // a ball of radius 0.5
+    else
+      rb.getCollisionShape()->calculateLocalInertia(body.mass_, inertia);
+    rb.setCollisionFlags(flags);
+    rb.setMassProps(body.mass_, inertia);
+    rb.updateInertiaTensor();
+  }
+  rb.setAngularFactor(body.freezeRotation_ ? 0.f : 1.f);
+  if (body.freezeRotation_) rb.setAngularVelocity(btVector3(0, 0, 0));
+}
+
+void PhysicsWorld::Impl::applyKinematic(BodyRecord& b) {
+  // Bullet wants a body out of the world while it changes between kinematic and dynamic.
+  if (!b.added) {
+    applyMassProps(b);
+    return;
+  }
+  world.removeRigidBody(b.rb.get());
+  b.added = false;
+  addBodyToWorld(b);
+}
+
+void PhysicsWorld::Impl::applyGravity(BodyRecord& b) {
+  btRigidBody& rb = *b.rb;
+  if (b.body->useGravity_) {
+    rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    rb.setGravity(world.getGravity());
+  } else {
+    rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rb.setGravity(btVector3(0, 0, 0));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step
+
+void PhysicsWorld::Impl::pollForChanges() {
+  // Destroys have no hook until the end of the frame, so look for them here: a body or collider
+  // being destroyed leaves the simulation before the step.
+  for (BodyRecord* b : live) {
+    if (b->body->isBeingDestroyed()) {
+      queue(*b);
+      continue;
+    }
+    const Object& bodyObject = b->body->object();
+    for (ColliderRecord* c : b->solids) {
+      if (c->collider->isBeingDestroyed()) {
+        queue(*c);
+      } else if (&c->collider->object() != &bodyObject &&
+                 chainStamp(&c->collider->object(), &bodyObject) != c->stamp) {
+        b->shapeDirty = true;  // a child volume was moved or re-scaled by code
+        queue(*b);
+      }
+    }
+    for (ColliderRecord* c : b->triggers) {
+      if (c->collider->isBeingDestroyed()) {
+        queue(*c);
+      } else if (&c->collider->object() != &bodyObject &&
+                 chainStamp(&c->collider->object(), &bodyObject) != c->stamp) {
+        c->stale = true;
+        queue(*c);
+      }
+    }
+  }
+  for (ColliderRecord* c : statics) {
+    if (c->collider->isBeingDestroyed()) {
+      queue(*c);
+    } else if (chainStamp(&c->collider->object(), nullptr) != c->stamp) {
+      c->stale = true;  // code moved a static volume
+      queue(*c);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::placeBodies() {
+  for (size_t i = 0; i < live.size(); ++i) {
+    BodyRecord& b = *live[i];
+    Object& o = b.body->object();
+    const Transform& t = o.transform();
+    if (t.changeCount() != b.writtenCount) {
+      // Game code moved, turned or re-scaled the object: its placement wins.
+      if (t.lossyScale() != b.builtScale) {
+        rebuild(b);
+      } else {
+        btTransform xf = frameOf(o) * b.shapeOffset;
+        b.rb->setWorldTransform(xf);
+        b.rb->setInterpolationWorldTransform(xf);
+        b.writtenCount = t.changeCount();
+      }
+    }
+    if (!b.triggers.empty()) {
+      btTransform frame = b.rb->getWorldTransform() * b.shapeOffsetInverse;
+      for (ColliderRecord* c : b.triggers) c->object->setWorldTransform(frame * c->localToBody);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::writeBack() {
+  for (BodyRecord* b : live) {
+    RigidBody& body = *b->body;
+    if (body.kinematic_) continue;  // it holds still
+    btTransform xf = b->rb->getWorldTransform() * b->shapeOffsetInverse;
+    Transform& t = body.object().transform();
+    t.setPosition(toVec(xf.getOrigin()));
+    if (!body.freezeRotation_) t.setRotation(toQuat(xf.getRotation()));
+    b->writtenCount = t.changeCount();
+  }
+}
+
+Collider* PhysicsWorld::Impl::colliderOf(const btCollisionObject* o, int childIndex) const {
+  if (o->getUserIndex() == kKindCollider)
+    return static_cast<const ColliderRecord*>(o->getUserPointer())->collider;
+  if (o->getUserIndex() != kKindBody) return nullptr;
+  const auto* b = static_cast<const BodyRecord*>(o->getUserPointer());
+  if (b->solids.size() == 1) return b->solids[0]->collider;
+  if (childIndex >= 0 && size_t(childIndex) < b->solids.size())
+    return b->solids[size_t(childIndex)]->collider;
+  return nullptr;
+}
+
+void PhysicsWorld::Impl::collectOverlaps() {
+  overlaps.clear();
+  int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    int points = m->getNumContacts();
+    if (points == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    if (o0->hasContactResponse() && o1->hasContactResponse()) continue;  // two solids: no trigger
+    int touching = -1;
+    for (int p = 0; p < points && touching < 0; ++p)
+      if (m->getContactPoint(p).getDistance() <= 0) touching = p;
+    if (touching < 0) continue;
+    const btManifoldPoint& pt = m->getContactPoint(touching);
+    Collider* c0 = colliderOf(o0, pt.m_index0);
+    Collider* c1 = colliderOf(o1, pt.m_index1);
+    if (!c0 || !c1) continue;
+    if (c0->creationIndex() > c1->creationIndex()) std::swap(c0, c1);
+    overlaps.push_back({PairKey{keyOf(*c0, *c0->record_), keyOf(*c1, *c1->record_)}, c0, c1});
+  }
+  std::sort(overlaps.begin(), overlaps.end());
+  overlaps.erase(std::unique(overlaps.begin(), overlaps.end(),
+                             [](const Overlap& x, const Overlap& y) { return x.key == y.key; }),
+                 overlaps.end());
+
+  // What overlaps now and did not after the last step began in this step.
+  events.clear();
+  auto prev = previous.begin();
+  for (const Overlap& o : overlaps) {
+    while (prev != previous.end() && prev->key < o.key) ++prev;
+    if (prev != previous.end() && prev->key == o.key) continue;
+    TriggerEvent e;
+    e.a = Ref<Collider>(o.a);
+    e.b = Ref<Collider>(o.b);
+    if (BodyRecord* owner = o.a->record_->owner) e.bodyA = Ref<RigidBody>(owner->body);
+    if (BodyRecord* owner = o.b->record_->owner) e.bodyB = Ref<RigidBody>(owner->body);
+    events.push_back(e);
+  }
+  previous.swap(overlaps);
+}
+
+void PhysicsWorld::Impl::deliverEvents() {
+  // Handlers may destroy objects or switch colliders off: every side is checked as it comes up.
+  for (size_t i = 0; i < events.size(); ++i) {
+    TriggerEvent e = events[i];
+    tellSide(e.a, e.bodyA, e.b);
+    tellSide(e.b, e.bodyB, e.a);
+  }
+  events.clear();
+}
+
+void PhysicsWorld::Impl::step(float dt) {
+  pollForChanges();
+  sync();
+  placeBodies();
+  // Exactly one Bullet step per engine step: our loop owns the fixed step, Bullet accumulates nothing.
+  world.stepSimulation(dt, 0, dt);
+  ++steps;
+  writeBack();
+  collectOverlaps();
+  deliverEvents();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sweeps
+
+namespace {
+struct AllHits : btCollisionWorld::ConvexResultCallback {
+  struct Hit {
+    const btCollisionObject* object;
+    int child;
+    float fraction;
+    btVector3 point;
+  };
+  std::vector<Hit> hits;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return o->getUserIndex() == kKindBody || o->getUserIndex() == kKindCollider;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    hits.push_back({r.m_hitCollisionObject, child, float(r.m_hitFraction), r.m_hitPointLocal});
+    return m_closestHitFraction;  // keep 1: every hit along the way counts, not only the nearest
+  }
+};
+}  // namespace
+
+std::vector<RaycastHit> PhysicsWorld::Impl::sphereCast(Vec3 origin, float radius, Vec3 direction,
+                                                       float distance, uint32_t layerMask) {
+  std::vector<RaycastHit> out;
+  Vec3 dir = normalizedOrZero(direction);
+  if (radius <= 0 || distance <= 0 || dir == Vec3(0)) return out;
+  sync();
+  btSphereShape sphere(radius);
+  btTransform from(btQuaternion::getIdentity(), toBt(origin));
+  btTransform to(btQuaternion::getIdentity(), toBt(origin + dir * distance));
+  AllHits cb;
+  world.convexSweepTest(&sphere, from, to, cb, 0);
+  for (const AllHits::Hit& h : cb.hits) {
+    Collider* c = colliderOf(h.object, h.child);
+    if (!c || c->isBeingDestroyed() || !(layerBit(c->layer()) & layerMask)) continue;
+    if (BodyRecord* owner = c->record_->owner; owner && owner->body->isBeingDestroyed()) continue;
+    out.push_back({c, toVec(h.point), h.fraction * distance});
+  }
+  std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.collider->creationIndex() < b.collider->creationIndex();
+  });
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// PhysicsWorld
+
+PhysicsWorld::PhysicsWorld(Runtime& runtime) : impl_(std::make_unique<Impl>(runtime)) {}
 PhysicsWorld::~PhysicsWorld() = default;
+
 Vec3 PhysicsWorld::gravity() const {
-  return impl_->gravity;
+  return toVec(impl_->world.getGravity());
 }
+
 void PhysicsWorld::setGravity(Vec3 g) {
-  impl_->gravity = g;
+  impl_->world.setGravity(toBt(g));
+  for (BodyRecord* b : impl_->live)
+    if (b->added) impl_->applyGravity(*b);
 }
-void PhysicsWorld::physicsStep(float) {
-  ++impl_->steps;
+
+void PhysicsWorld::physicsStep(float dt) {
+  impl_->step(dt);
 }
-std::vector<RaycastHit> PhysicsWorld::sphereCastAll(Vec3, float, Vec3, float, uint32_t) {
-  return {};
+
+std::vector<RaycastHit> PhysicsWorld::sphereCastAll(Vec3 origin, float radius, Vec3 direction, float distance,
+                                                    uint32_t layerMask) {
+  return impl_->sphereCast(origin, radius, direction, distance, layerMask);
 }
+
 uint64_t PhysicsWorld::stepCount() const {
   return impl_->steps;
 }
-
-RigidBody::RigidBody() = default;
-RigidBody::~RigidBody() = default;
-void RigidBody::setMass(float kg) {
-  mass_ = kg < 0.001f ? 0.001f : kg;
-}
-Vec3 RigidBody::velocity() const {
-  return kinematic_ ? Vec3(0) : pendingVelocity_;
-}
-void RigidBody::setVelocity(Vec3 v) {
-  if (!kinematic_) pendingVelocity_ = v;
-}
-void RigidBody::addImpulse(Vec3 j) {
-  if (!kinematic_) pendingVelocity_ += j / mass_;
-}
-void RigidBody::setKinematic(bool k) {
-  kinematic_ = k;
-}
-void RigidBody::setFreezeRotation(bool f) {
-  freezeRotation_ = f;
-}
-void RigidBody::setUseGravity(bool u) {
-  useGravity_ = u;
-}
-void RigidBody::setLinearDamping(float d) {
-  linearDamping_ = d;
-}
-void RigidBody::onActiveChanged(bool) {}
-void RigidBody::onRemoved() {}
-
-Collider::Collider(ColliderDesc desc) : desc_(desc) {}
-Collider::~Collider() = default;
-RigidBody* Collider::attachedRigidBody() const {
-  return object().getInParent<RigidBody>();
-}
-void Collider::onActiveChanged(bool) {}
-void Collider::onRemoved() {}
 
 }  // namespace mt

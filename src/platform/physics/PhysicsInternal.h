@@ -1,0 +1,139 @@
+#pragma once
+// The Bullet side of the physics layer. Only files in platform/physics include this header.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/physics/Physics.h"
+
+namespace mt::physics_internal {
+
+struct BodyRecord;
+
+/// What a Bullet collision object stands for (its user index).
+enum ObjectKind : int { kKindBody = 1, kKindCollider = 2 };
+
+/// The world's view of one Collider.
+struct ColliderRecord {
+  Collider* collider = nullptr;
+  size_t registeredIndex = 0;   // in Impl::colliders
+  uint32_t epoch = 0;           // bumped each time the collider stops being enabled
+  bool inWorld = false;         // enabled: part of a body or a collision object of its own
+  bool queued = false;          // waiting in Impl::dirtyColliders
+  bool stale = false;           // moved or re-scaled by code: put in afresh
+  BodyRecord* owner = nullptr;  // its body while in the world; nullptr = static
+  std::unique_ptr<btCollisionShape> shape;
+  Vec3 builtScale{1};                                    // the object's lossyScale the shape was built for
+  std::unique_ptr<btCollisionObject> object;             // static colliders and triggers of bodies
+  size_t staticIndex = 0;                                // in Impl::statics
+  btTransform localToBody = btTransform::getIdentity();  // triggers of bodies
+  uint64_t stamp = 0;                                    // change counts up the parent chain when last placed
+};
+
+/// The world's view of one RigidBody.
+struct BodyRecord {
+  RigidBody* body = nullptr;
+  int id = 0;                  // non-zero; colliders of one body share it (user index 2)
+  size_t registeredIndex = 0;  // in Impl::bodies
+  size_t liveIndex = 0;        // in Impl::live
+  bool inWorld = false;        // in the simulation (Impl::live)
+  bool added = false;          // the Bullet body is in the Bullet world
+  bool queued = false;
+  bool shapeDirty = true;
+  std::unique_ptr<btRigidBody> rb;
+  std::unique_ptr<btCompoundShape> compound;  // two or more solid colliders
+  btEmptyShape empty;                         // no solid collider
+  // The simulated body's frame relative to the object: with a single solid collider the body sits
+  // at that collider's centre, otherwise at the object's origin.
+  btTransform shapeOffset = btTransform::getIdentity();
+  btTransform shapeOffsetInverse = btTransform::getIdentity();
+  std::vector<ColliderRecord*> solids;  // compound child order
+  std::vector<ColliderRecord*> triggers;
+  uint64_t writtenCount = 0;  // the object's Transform::changeCount after physics last wrote it
+  Vec3 builtScale{1};
+};
+
+/// A trigger contact that began in the last step, keyed by creation order (not pointers).
+struct PairKey {
+  uint64_t lo = 0, hi = 0;  // (creationIndex << 16 | epoch), lo < hi
+  auto operator<=>(const PairKey&) const = default;
+};
+struct Overlap {
+  PairKey key;
+  Collider* a = nullptr;  // side with the lower creation index
+  Collider* b = nullptr;
+  bool operator<(const Overlap& o) const { return key < o.key; }
+};
+struct TriggerEvent {
+  Ref<Collider> a, b;
+  Ref<RigidBody> bodyA, bodyB;  // bodies the colliders belonged to when the contact began
+  Ref<Object> objectA, objectB;
+};
+
+}  // namespace mt::physics_internal
+
+namespace mt {
+
+struct PhysicsWorld::Impl {
+  explicit Impl(Runtime& runtime);
+  ~Impl();
+
+  // Registration, from the components.
+  void registerBody(RigidBody& body);
+  void unregisterBody(RigidBody& body);
+  void registerCollider(Collider& collider);
+  void unregisterCollider(Collider& collider);
+  void queue(physics_internal::BodyRecord& b);
+  void queue(physics_internal::ColliderRecord& c);
+
+  /// Applies additions, removals, activation changes and re-homing: the world matches the scene.
+  void sync();
+  void step(float dt);
+  std::vector<RaycastHit> sphereCast(Vec3 origin, float radius, Vec3 direction, float distance,
+                                     uint32_t layerMask);
+
+  // Body state changes made while the simulated body exists.
+  void applyKinematic(physics_internal::BodyRecord& b);
+  void applyMassProps(physics_internal::BodyRecord& b);
+  void applyGravity(physics_internal::BodyRecord& b);
+
+  // Internals.
+  void reconcile(physics_internal::BodyRecord& b);
+  void reconcile(physics_internal::ColliderRecord& c);
+  void takeOut(physics_internal::ColliderRecord& c);
+  void putIn(physics_internal::ColliderRecord& c, physics_internal::BodyRecord* owner);
+  void rebuild(physics_internal::BodyRecord& b);
+  void addBodyToWorld(physics_internal::BodyRecord& b);
+  void removeBodyFromWorld(physics_internal::BodyRecord& b);
+  void pollForChanges();
+  void placeBodies();
+  void writeBack();
+  void collectOverlaps();
+  void deliverEvents();
+  Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
+
+  Runtime& runtime;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::unique_ptr<btOverlapFilterCallback> filter;
+
+  std::vector<physics_internal::BodyRecord*> bodies;         // every registered body
+  std::vector<physics_internal::ColliderRecord*> colliders;  // every registered collider
+  std::vector<physics_internal::BodyRecord*> live;           // bodies in the simulation
+  std::vector<physics_internal::ColliderRecord*> statics;    // static colliders in the world
+  std::vector<physics_internal::BodyRecord*> dirtyBodies;
+  std::vector<physics_internal::ColliderRecord*> dirtyColliders;
+  std::vector<physics_internal::Overlap> overlaps, previous;  // trigger contacts this / last step
+  std::vector<physics_internal::TriggerEvent> events;
+  uint64_t nextColliderIndex = 1;
+  int nextBodyId = 1;
+  uint64_t steps = 0;
+};
+
+}  // namespace mt

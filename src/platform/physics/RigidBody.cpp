@@ -1,0 +1,86 @@
+#include "platform/physics/RigidBody.h"
+
+#include <algorithm>
+
+#include "platform/physics/PhysicsInternal.h"
+
+namespace mt {
+
+namespace {
+btVector3 toBt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+}  // namespace
+
+RigidBody::RigidBody() : world_(&PhysicsWorld::current()) {
+  world_->impl().registerBody(*this);
+}
+
+RigidBody::~RigidBody() {
+  if (world_) world_->impl().unregisterBody(*this);
+}
+
+void RigidBody::onRemoved() {
+  if (world_) world_->impl().unregisterBody(*this);
+}
+
+void RigidBody::onActiveChanged(bool) {
+  if (record_) world_->impl().queue(*record_);
+}
+
+void RigidBody::setMass(float kg) {
+  mass_ = std::max(kg, 0.001f);
+  if (record_ && record_->rb && !kinematic_) world_->impl().applyMassProps(*record_);
+}
+
+Vec3 RigidBody::velocity() const {
+  if (kinematic_) return Vec3(0);
+  if (record_ && record_->rb) {
+    const btVector3& v = record_->rb->getLinearVelocity();
+    return {v.x(), v.y(), v.z()};
+  }
+  return pendingVelocity_;
+}
+
+void RigidBody::setVelocity(Vec3 v) {
+  if (kinematic_) return;
+  if (record_ && record_->rb)
+    record_->rb->setLinearVelocity(toBt(v));
+  else
+    pendingVelocity_ = v;
+}
+
+void RigidBody::addImpulse(Vec3 impulse) {
+  if (kinematic_) return;
+  if (record_ && record_->rb)
+    record_->rb->applyCentralImpulse(toBt(impulse));
+  else
+    pendingVelocity_ += impulse / mass_;
+}
+
+void RigidBody::setKinematic(bool kinematic) {
+  if (kinematic_ == kinematic) return;
+  kinematic_ = kinematic;
+  if (kinematic) pendingVelocity_ = Vec3(0);
+  if (record_ && record_->rb) world_->impl().applyKinematic(*record_);
+}
+
+void RigidBody::setFreezeRotation(bool freeze) {
+  freezeRotation_ = freeze;
+  if (record_ && record_->rb) {
+    record_->rb->setAngularFactor(freeze ? 0.f : 1.f);
+    if (freeze) record_->rb->setAngularVelocity(btVector3(0, 0, 0));
+  }
+}
+
+void RigidBody::setUseGravity(bool use) {
+  useGravity_ = use;
+  if (record_ && record_->rb) world_->impl().applyGravity(*record_);
+}
+
+void RigidBody::setLinearDamping(float perSecond) {
+  linearDamping_ = std::clamp(perSecond, 0.f, 1.f);
+  if (record_ && record_->rb) record_->rb->setDamping(linearDamping_, 0);
+}
+
+}  // namespace mt

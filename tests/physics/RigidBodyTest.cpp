@@ -1,0 +1,157 @@
+#include <glm/gtc/quaternion.hpp>
+
+#include "physics/PhysicsScene.h"
+
+namespace mt::test {
+namespace {
+
+class RigidBodyScene : public PhysicsScene {};
+
+struct DriveCase {
+  const char* name;
+  float speed;
+  float headingDegrees;  // turn about the up axis from +z
+};
+
+class VelocityDrive : public RigidBodyScene, public ::testing::WithParamInterface<DriveCase> {};
+
+TEST_P(VelocityDrive, VelocitySetEveryStepMovesSpeedTimesTimeOnOpenGround) {
+  const DriveCase& c = GetParam();
+  ground();
+  Object& w = walker("walker", {0, 0, 0});
+  w.transform().setRotation(glm::angleAxis(glm::radians(c.headingDegrees), kUp));
+  w.add<Walker>().speed = c.speed;
+  steps(10);  // settle on the ground and get going
+  Vec3 from = w.transform().position();
+  steps(50);  // one second
+  Vec3 moved = w.transform().position() - from;
+  Vec3 expected = w.transform().forward() * c.speed;
+  EXPECT_NEAR(moved.x, expected.x, 1e-3);
+  EXPECT_NEAR(moved.z, expected.z, 1e-3);
+  EXPECT_NEAR(w.transform().position().y, 0, 0.02);  // stands on the floor, upright
+  EXPECT_NEAR(w.transform().up().y, 1, 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VelocityDrive,
+                         ::testing::Values(DriveCase{"walk", 2, 0}, DriveCase{"diagonal", 3.75f, 45},
+                                           DriveCase{"fast", 10, -120}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RigidBodyScene, HeadingSetByCodeWinsAndTheBodyFollowsIt) {
+  ground();
+  Object& w = walker("walker", {0, 0, 0});
+  w.add<Walker>().speed = 2;
+  steps(25);
+  Vec3 turnedAt = w.transform().position();
+  w.transform().lookAt(turnedAt + Vec3(10, 0, 0));  // face +x, as the wander routine does
+  steps(25);
+  Vec3 moved = w.transform().position() - turnedAt;
+  EXPECT_NEAR(moved.x, 1, 1e-3);
+  EXPECT_NEAR(moved.z, 0, 1e-3);
+  EXPECT_NEAR(w.transform().forward().x, 1, 1e-5);
+}
+
+TEST_F(RigidBodyScene, BodyDrivenIntoStaticBoxStopsAtIt) {
+  ground();
+  staticBox("wall", {0, 1, 5}, {10, 2, 1});  // near face at z = 4.5
+  Object& w = walker("walker", {0, 0, 0});
+  w.add<Walker>().speed = 3;
+  float furthest = 0;
+  for (int i = 0; i < 150; ++i) {
+    steps(1);
+    furthest = std::max(furthest, w.transform().position().z);
+  }
+  // The capsule's radius is 0.5: it rests against the face, never through it.
+  EXPECT_NEAR(w.transform().position().z, 4.0f, 0.05f);
+  EXPECT_LT(furthest, 4.05f);
+}
+
+TEST_F(RigidBodyScene, DynamicBodiesPushEachOther) {
+  ground();
+  Object& pusher = walker("pusher", {0, 0, 0}, 10);
+  pusher.add<Walker>().speed = 2;
+  Object& crate = walker("crate", {0, 0, 3}, 1);
+  steps(150);
+  EXPECT_GT(crate.transform().position().z, 4);
+  EXPECT_GT(crate.transform().position().z, pusher.transform().position().z + 0.9f);
+}
+
+class ImpulseByMass : public RigidBodyScene, public ::testing::WithParamInterface<float> {};
+
+TEST_P(ImpulseByMass, BackwardImpulseChangesVelocityByImpulseOverMass) {
+  float mass = GetParam();
+  ground();
+  Object& w = walker("walker", {0, 0, 0}, mass);
+  w.transform().setRotation(glm::angleAxis(glm::radians(90.f), kUp));  // forward is +x
+  steps(5);
+  RigidBody& rb = *w.get<RigidBody>();
+  rb.setVelocity(Vec3(0));
+  rb.addImpulse(w.transform().forward() * -800.f);
+  Vec3 v = rb.velocity();
+  EXPECT_NEAR(v.x, -800 / mass, 1e-3 * 800 / mass);
+  EXPECT_NEAR(v.z, 0, 1e-4);
+  // Nothing brakes it on the frictionless floor: it keeps that speed through the next step.
+  steps(1);
+  EXPECT_NEAR(rb.velocity().x, -800 / mass, 1e-3 * 800 / mass);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masses, ImpulseByMass, ::testing::Values(1.f, 80.f, 400.f));
+
+TEST_F(RigidBodyScene, KinematicBodyHoldsStillAndMovesAgainWhenSwitchedBack) {
+  ground();
+  Object& w = walker("walker", {0, 0, 0});
+  w.add<Walker>().speed = 2;
+  RigidBody& rb = *w.get<RigidBody>();
+  steps(10);
+  rb.setKinematic(true);
+  rb.setVelocity(Vec3(0));
+  Vec3 heldAt = w.transform().position();
+  steps(50);  // the walker keeps asking for speed every step
+  EXPECT_EQ(w.transform().position(), heldAt);
+  EXPECT_EQ(rb.velocity(), Vec3(0));
+  EXPECT_TRUE(rb.isKinematic());
+
+  rb.setKinematic(false);
+  steps(50);
+  EXPECT_NEAR(w.transform().position().z - heldAt.z, 2, 0.05);
+  EXPECT_NEAR(rb.velocity().z, 2, 1e-4);
+}
+
+TEST_F(RigidBodyScene, DestroyedBodyStopsMovingAtOnceAndItsRefTurnsFalseAtFrameEnd) {
+  ground();
+  Object& w = walker("walker", {0, 0, 0});
+  w.add<Walker>().speed = 2;
+  steps(10);
+  RigidBody& rb = *w.get<RigidBody>();
+  Ref<RigidBody> ref(rb);
+  runner.setFrameTime(2 * kStep);  // two steps in the next frame
+  struct Dies : Behaviour {
+    void fixedUpdate() override {
+      if (auto* body = object().get<RigidBody>()) mt::destroy(*body);
+    }
+  };
+  Vec3 before = w.transform().position();
+  w.add<Dies>();
+  steps(1);
+  EXPECT_FALSE(ref);
+  // Destroyed in the first step's fixedUpdate: neither step of that frame moved it.
+  EXPECT_EQ(w.transform().position(), before);
+  steps(5);
+  EXPECT_EQ(w.transform().position(), before);
+}
+
+TEST_F(RigidBodyScene, GrownBodyGetsALargerVolume) {
+  ground();
+  Object& w = walker("walker", {0, 0, 0});
+  steps(20);
+  w.transform().setLocalScale(Vec3(2));  // as a level-up does
+  steps(20);
+  // The capsule (height 2, centre 1 above the feet) doubled: the body still stands on the floor.
+  EXPECT_NEAR(w.transform().position().y, 0, 0.05);
+  auto hits = sphereCastAll({0, 1.5f, -10}, 0.1f, kForward, 20);
+  ASSERT_EQ(hits.size(), 1u);  // the ground is below the sweep
+  EXPECT_NEAR(hits[0].distance, 10 - 1 - 0.1f, 0.02);
+}
+
+}  // namespace
+}  // namespace mt::test

@@ -1,0 +1,64 @@
+#include "physics/PhysicsScene.h"
+
+namespace mt::test {
+namespace {
+
+constexpr int kScenery = 0;
+constexpr int kOther = 3;
+
+class SweepScene : public PhysicsScene {
+ protected:
+  void SetUp() override {
+    PhysicsScene::SetUp();
+    staticBox("near", {0, 0, 5}, Vec3(1));
+    // The middle one is a volume of a body that has a second volume off the line.
+    Object& cart = scene().create("cart");
+    cart.transform().setPosition({0, 0, 10});
+    RigidBody& rb = cart.add<RigidBody>();
+    rb.setKinematic(true);
+    addCollider(cart, {.shape = Shape::Box, .size = Vec3(1)});
+    addCollider(cart, {.shape = Shape::Box, .size = Vec3(1), .center = {5, 0, 0}});
+    staticBox("far", {0, 0, 15}, Vec3(1), {.isTrigger = true});
+    staticBox("aside", {10, 0, 8}, Vec3(1));
+    staticBox("otherLayer", {0, 0, 20}, Vec3(1), {.layer = kOther});
+    staticBox("around", {0, 0, 0}, Vec3(3));  // the sweep starts inside it
+  }
+
+  std::vector<std::string> names(const std::vector<RaycastHit>& hits) {
+    std::vector<std::string> out;
+    for (const RaycastHit& h : hits) out.push_back(h.collider->object().name);
+    return out;
+  }
+};
+
+TEST_F(SweepScene, ReturnsEveryHitAlongTheLineNearestFirstAndNoneOutsideTheMask) {
+  steps(1);
+  auto hits = sphereCastAll({0, 0, 0}, 0.5f, kForward, 30, layerBit(kScenery));
+  ASSERT_EQ(names(hits), (std::vector<std::string>{"near", "cart", "far"}));
+  EXPECT_NEAR(hits[0].distance, 4, 0.01);
+  EXPECT_NEAR(hits[1].distance, 9, 0.01);
+  EXPECT_NEAR(hits[2].distance, 14, 0.01);
+  EXPECT_NEAR(hits[0].point.z, 4.5f, 0.01);
+  EXPECT_EQ(hits[1].collider, scene().findObject("cart")->getAll<Collider>()[0]);
+
+  EXPECT_EQ(names(sphereCastAll({0, 0, 0}, 0.5f, kForward, 30, layerBit(kOther))),
+            (std::vector<std::string>{"otherLayer"}));
+  EXPECT_EQ(names(sphereCastAll({0, 0, 0}, 0.5f, kForward, 30)),
+            (std::vector<std::string>{"near", "cart", "far", "otherLayer"}));
+  EXPECT_EQ(names(sphereCastAll({0, 0, 0}, 0.5f, kForward, 3.9f)), std::vector<std::string>{});
+}
+
+TEST_F(SweepScene, SeesVolumesAddedMovedAndRemovedByCode) {
+  steps(1);
+  Object& late = staticBox("late", {0, 0, 2.5f}, Vec3(0.5f));  // added this frame, before any step
+  EXPECT_EQ(names(sphereCastAll({0, 0, 0}, 0.5f, kForward, 6)), (std::vector<std::string>{"late", "near"}));
+  mt::destroy(*scene().findObject("near"));  // going: no longer found, even before the frame ends
+  EXPECT_EQ(names(sphereCastAll({0, 0, 0}, 0.5f, kForward, 6)), (std::vector<std::string>{"late"}));
+  late.transform().setPosition({0, 0, 12});
+  steps(1);  // the step places moved static volumes
+  EXPECT_EQ(names(sphereCastAll({0, 0, 0}, 0.5f, kForward, 30, layerBit(kScenery))),
+            (std::vector<std::string>{"cart", "late", "far"}));
+}
+
+}  // namespace
+}  // namespace mt::test
