@@ -5,6 +5,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "progression/Profile.h"
 
 using namespace mt;
 
@@ -33,7 +34,7 @@ void xpAnimal::start() {
   if (object().tag == "Enemy")
     startRoutine(GiveBonus());
   else
-    _name = Prefs::getString("PlayerName", "You");
+    _name = profile::PlayerName.read();
   if (_circle) _circle->color = _myColor;
   if (_nameText) {
     _nameText->text = _name;
@@ -92,7 +93,7 @@ Routine xpAnimal::Grow() {
 }
 
 Routine xpAnimal::GiveBonus() {
-  const int X = Prefs::getInt("XpLevel", 1);  // the bonus base for the whole match
+  const int X = profile::XpLevel.read();  // the bonus base for the whole match
   while (!Manager::Instance || !Manager::Instance->_timeStart) co_await seconds(1.f);
   for (;;) {
     Manager* m = Manager::Instance.get();

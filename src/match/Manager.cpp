@@ -5,6 +5,7 @@
 #include "creatures/xpAnimal.h"
 #include "platform/core/Runtime.h"
 #include "progression/PowerupManager.h"
+#include "progression/Profile.h"
 #include "progression/Reward2x.h"
 #include "progression/SelectionManager.h"
 
@@ -45,7 +46,7 @@ void Manager::awake() {
 
 void Manager::start() {
   scoreList.clear();
-  _HighscoreText->text = std::to_string(Prefs::getInt("Best", 0));
+  _HighscoreText->text = std::to_string(profile::Best.read());
   // The player's entry is first for the whole match; its name is never shown.
   scoreList.emplace_back(_Player, "Player", 0);
 
@@ -123,7 +124,7 @@ void Manager::StartGame() {
       player->_damage = 3;
     }
     if (PowerupManager::_speedBoost) player->_speed = 5;
-    player->_name = Prefs::getString("PlayerName", "You");
+    player->_name = profile::PlayerName.read();
   }
   startRoutine(SpawnEnemies());
   startRoutine(StartTime());
@@ -162,13 +163,13 @@ void Manager::PlayerKilledContinue() {
 }
 
 void Manager::LoadName() {
-  _nameField->text = Prefs::getString("PlayerName", "You");
+  _nameField->text = profile::PlayerName.read();
 }
 
 void Manager::SaveName() {
   // Exactly as typed: no trimming, and an empty name is stored too.
-  Prefs::setString("PlayerName", _nameField->text);
-  Prefs::save();
+  profile::PlayerName.write(_nameField->text);
+  profile::save();
   LoadName();
 }
 
@@ -199,7 +200,7 @@ int Manager::FindPositions(int k) {
             [](const Scores& a, const Scores& b) { return SortByPoints(a, b) < 0; });
   if (ranked.empty()) return -1;
 
-  const std::string profileName = Prefs::getString("PlayerName", "You");
+  const std::string profileName = profile::PlayerName.read();
 
   auto crown = [](const Scores& s, bool shown) {
     if (xpAnimal* rec = recordOf(s)) show(rec->_crown, shown);
