@@ -6,6 +6,7 @@
 #include "creatures/health.h"
 #include "creatures/hitBox.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
 #include "support/MatchFixture.h"
 
 using namespace mt;
@@ -203,4 +204,33 @@ TEST(hitBox, WithoutACreatureRecordAboveItBitesNothing) {
   b.f.firstFrame();
   lone.onTriggerEnter(*hut.collider);
   EXPECT_EQ(hut.hp->_currenthealth, 3);
+}
+
+TEST(health, TwoHitBoxesOpeningOnOneVillagerInTheSameStepPayOnce) {
+  Match f(0.02);  // one physics step per frame
+  Scene& s = f.runner.scene();
+  Edible villager = makeEdible(s, "villager", "Pickups", 1);
+  std::vector<xpAnimal*> biters;
+  std::vector<Object*> mouths;
+  std::vector<hitBox*> bites;
+  for (float x : {-1.2f, 1.2f}) {
+    xpAnimal& a = fixture::makeAnimal(s, x < 0 ? "Rex" : "Bo", "Enemy");
+    a.level = x < 0 ? 2 : 3;
+    a.object().transform().setPosition({x, 0, 0});
+    a.object().add<RigidBody>().setKinematic(true);
+    hitBox& mouth = addHitBox(s, a);
+    mouth.object().transform().setLocalPosition({-x * 0.5f, 0, 0});  // reaches over the villager
+    mouth.object().setActive(false);                                 // closed until the bite
+    biters.push_back(&a);
+    mouths.push_back(&mouth.object());
+    bites.push_back(&mouth);
+  }
+  f.firstFrame();
+  for (Object* mouth : mouths) mouth->setActive(true);
+  f.runner.runFrames(3);
+  EXPECT_FALSE(villager.object);
+  // Both bit (each worked out its damage) in the step that killed it; one was paid.
+  EXPECT_EQ(bites[0]->_damage, 2);
+  EXPECT_EQ(bites[1]->_damage, 3);
+  EXPECT_EQ(biters[0]->points + biters[1]->points, 1);
 }
