@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "creatures/xpAnimal.h"
+#include "match/Manager.h"
+#include "platform/core/HeadlessRunner.h"
+#include "platform/ui/Ui.h"
+#include "progression/PowerupManager.h"
+#include "scenes/Game.h"
+
+namespace {
+
+class GameScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PowerupManager::_dmgBoost = PowerupManager::_speedBoost = false;
+    game::install(runner.runtime(), town::defaults());
+    runner.runtime().scenes().loadNow(runner.scene(), game::kGameScene);
+  }
+  mt::Object& named(const std::string& n) {
+    mt::Object* o = runner.scene().findObject(n);
+    EXPECT_NE(o, nullptr) << n;
+    return *o;
+  }
+  mt::HeadlessRunner runner{5};
+};
+
+}  // namespace
+
+TEST_F(GameScene, OpensOnTheMainMenuWithTheStoredBestAndName) {
+  runner.runtime().prefs().setInt("Best", 321);
+  runner.runtime().prefs().setString("PlayerName", "Maple");
+  runner.runtime().scenes().loadNow(runner.scene(), game::kGameScene);
+  runner.runFrames(2);
+  Manager* m = Manager::Instance.get();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->_HighscoreText->text, "321");
+  EXPECT_EQ(m->_nameField->text, "Maple");
+  EXPECT_EQ(m->mmText->text, "02");
+  EXPECT_EQ(m->ssText->text, "00");
+  EXPECT_TRUE(named("MainMenu").activeInHierarchy());
+  EXPECT_TRUE(named("StartButton").activeInHierarchy());
+  for (const char* hidden :
+       {"GamePlayUI", "Leaderboard", "YouDiedBox", "TimeUpBox", "MatchEndPanel", "RewardsPanel"})
+    EXPECT_FALSE(named(hidden).activeInHierarchy()) << hidden;
+}
+
+TEST_F(GameScene, PlacesThePlayerOnOneOfItsSpawnPoints) {
+  runner.runFrames(1);
+  mt::Vec3 p = named("Player").transform().position();
+  bool onSpawn = false;
+  for (const town::Placement& s : town::defaults().playerSpawns)
+    onSpawn |= glm::length(p - s.position) < 0.05f;
+  EXPECT_TRUE(onSpawn);
+}
+
+TEST_F(GameScene, RootObjectsHaveUniqueNames) {
+  runner.runFrames(1);
+  std::set<std::string> roots;
+  for (mt::Object* o : runner.scene().objects()) {
+    if (!o->parent()) {
+      EXPECT_TRUE(roots.insert(o->name).second) << o->name;
+    }
+  }
+}
+
+TEST_F(GameScene, StartRunsTheCountdownAndFillsTheTownWithOpponents) {
+  runner.runFrames(5);
+  ASSERT_TRUE(named("StartButton").get<mt::Button>()->click());
+  runner.runFor(5.0);
+  Manager* m = Manager::Instance.get();
+  EXPECT_TRUE(m->_timeStart);
+  size_t opponents = m->scoreList.size() - 1;
+  EXPECT_GE(opponents, 8u);
+  EXPECT_LT(opponents, town::defaults().spawnPoints.size());
+  std::set<std::string> names;
+  for (size_t i = 1; i < m->scoreList.size(); ++i) names.insert(m->scoreList[i].name);
+  EXPECT_EQ(names.size(), opponents);
+}
+
+TEST_F(GameScene, ReloadingLeavesOneManagerObject) {
+  runner.runFrames(2);
+  for (int i = 0; i < 3; ++i) {
+    runner.runtime().scenes().load(game::kGameScene);
+    runner.runFrames(3);
+  }
+  int managers = 0;
+  for (mt::Object* o : runner.scene().objects())
+    if (o->get<Manager>()) ++managers;
+  EXPECT_EQ(managers, 1);
+  EXPECT_NE(Manager::Instance.get(), nullptr);
+}
