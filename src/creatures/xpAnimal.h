@@ -18,13 +18,14 @@ class xpAnimal : public mt::Behaviour {
   std::string _name;
   /// Shows currentPoints (optional).
   mt::Ref<mt::Text> _pointsText;
-  /// Shows the table entry that ends the current level (optional).
+  /// Shows the table entry that ends the current level (optional); at the top level, where no
+  /// entry is left, it keeps showing the last entry.
   mt::Ref<mt::Text> _pointsNeededText;
   /// Shows level (optional).
   mt::Ref<mt::Text> _levelText;
   /// Shows _name, tinted _myColor.
   mt::Ref<mt::Text> _nameText;
-  /// Level progress bar (optional).
+  /// Level progress bar (optional); full at the top level.
   mt::Ref<mt::Image> _fillBar;
   /// Current level, from 1; rises at most one per physics step and never falls.
   int level = 1;

@@ -131,21 +131,23 @@ void Manager::StartGame() {
 }
 
 Routine Manager::StartTime() {
-  Object& label = _startTimerText->object();
+  auto showLabel = [this](bool shown) {
+    if (Text* label = _startTimerText.get()) label->object().setActive(shown);
+  };
   // Between numbers the label is hidden for one frame, so anything that plays when it shows
   // plays once per number.
   for (const char* number : {"3", "2", "1"}) {
     _startTimerText->text = number;
-    label.setActive(true);
+    showLabel(true);
     co_await seconds(1.f);
-    label.setActive(false);
+    showLabel(false);
     co_await endOfFrame();
   }
   _startTimerText->text = "GO";
-  label.setActive(true);
+  showLabel(true);
   co_await seconds(0.5f);
   show(_tutorial, true);
-  label.setActive(false);
+  showLabel(false);
   co_await seconds(0.5f);
   _timeStart = true;
   show(_topScores, true);
