@@ -1,1 +1,195 @@
-int main() { return 0; }
+// munchtown: the game in a window, the headless match runner and the automation driver.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+#include "automation/Automation.h"
+#include "platform/core/HeadlessRunner.h"
+#include "platform/prefs/SqlitePreferenceStore.h"
+#include "scenes/Game.h"
+#include "scenes/TownData.h"
+#ifdef MUNCHTOWN_HAVE_AUTOPLAY
+#include "automation/Autoplay.h"
+#endif
+#ifdef MUNCHTOWN_HAVE_DESKTOP
+#include "desktop/DesktopApp.h"
+#endif
+
+namespace {
+
+constexpr int kExitBadInput = 2;
+
+struct CommonOptions {
+  uint64_t seed = 1;
+  std::string profileDir;
+  std::string townFile;
+};
+
+void addCommon(CLI::App& app, CommonOptions& o) {
+  app.add_option("--seed", o.seed, "Seed of the random source (the same seed and inputs replay a match)");
+  app.add_option("--profile", o.profileDir,
+                 "Directory of the player profile (default: the user's data directory)");
+  app.add_option("--town", o.townFile, "Town data file to play instead of the built-in town");
+}
+
+/// The town to play, or nullopt after one line on stderr naming what is wrong.
+std::optional<town::TownData> loadTown(const CommonOptions& o) {
+  if (o.townFile.empty()) return town::defaults();
+  std::string error;
+  auto t = town::load(o.townFile, error);
+  if (!t) std::cerr << error << "\n";
+  return t;
+}
+
+/// Opens the profile and installs the game into a runtime.
+void setUp(mt::Runtime& rt, const CommonOptions& o, const town::TownData& t) {
+  std::filesystem::path dir =
+      o.profileDir.empty() ? mt::defaultProfileDir() : std::filesystem::path(o.profileDir);
+  rt.setPrefs(
+      mt::SqlitePreferenceStore::openProfile(dir, [&rt](const std::string& line) { rt.log().write(line); }));
+  game::install(rt, t);
+}
+
+void printStandings(std::ostream& out) {
+  out << "Place  Name                 Points  Level\n";
+  for (const game::StandingRow& r : game::currentStandings()) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%5d  %-20.20s %6d  %5d%s\n", r.place, r.name.c_str(), r.points, r.level,
+                  r.isPlayer ? "  (you)" : "");
+    out << line;
+  }
+}
+
+/// One whole match with the bot at the controls; prints the final standings.
+int playHeadless(const CommonOptions& o, const town::TownData& t) {
+  std::cout << "Playing one match headless: the autoplay bot steers the player's animal.\n";
+  mt::HeadlessRunner runner(o.seed);
+  mt::Runtime& rt = runner.runtime();
+  setUp(rt, o, t);
+  rt.scenes().loadNow(rt.scene(), game::kGameScene);
+  // Menu, countdown, the match and the match-end screens; stop well after any sane match.
+  const double limit = t.matchTime + 120;
+#ifdef MUNCHTOWN_HAVE_AUTOPLAY
+  automation::Autoplay bot(rt);
+  while (!bot.matchOver() && rt.time() < limit) {
+    bot.beforeFrame();
+    rt.frame(runner.frameTime());
+  }
+#else
+  runner.runFor(limit);
+#endif
+  rt.prefs().save();
+  printStandings(std::cout);
+  return 0;
+}
+
+int automate(const CommonOptions& o, const town::TownData& t, double frameTime, int sceneIndex) {
+  mt::HeadlessRunner runner(o.seed, frameTime);
+  mt::Runtime& rt = runner.runtime();
+  setUp(rt, o, t);
+  if (!rt.scenes().hasBuilder(sceneIndex)) {
+    std::cerr << "--scene: no scene with build index " << sceneIndex << "\n";
+    return kExitBadInput;
+  }
+  rt.scenes().loadNow(rt.scene(), sceneIndex);
+  automation::Driver driver(rt, frameTime);
+#ifdef MUNCHTOWN_HAVE_AUTOPLAY
+  driver.setAutoplayFactory([](mt::Runtime& r) -> automation::Driver::FrameHook {
+    auto bot = std::make_shared<automation::Autoplay>(r);
+    return [bot] { bot->beforeFrame(); };
+  });
+#endif
+#ifdef MUNCHTOWN_HAVE_DESKTOP
+  driver.setScreenshot([](mt::Runtime& r, const std::string& path, std::string& error) {
+    return desktop::renderToPng(r, path, 540, 960, error);
+  });
+#endif
+  int code = automation::runSession(std::cin, std::cout, driver);
+  rt.prefs().save();
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Munch Town: eat the town, grow, and top the leaderboard."};
+  app.require_subcommand(0, 1);
+
+  CommonOptions common;
+  addCommon(app, common);
+  bool fullscreen = false;
+  std::string screenshot;
+  double after = 0;
+  app.add_flag("--fullscreen", fullscreen, "Open the window full screen");
+  app.add_option("--screenshot", screenshot, "Save a PNG of the window after --after seconds, then quit");
+  app.add_option("--after", after, "Game seconds before the screenshot")->check(CLI::NonNegativeNumber);
+
+  CLI::App* play = app.add_subcommand("play", "Play the game (in a window, or headless with the bot)");
+  CommonOptions playOpts;
+  addCommon(*play, playOpts);
+  bool headless = false, autoplayOn = false;
+  play->add_flag("--headless", headless, "Run without a window");
+  play->add_flag("--autoplay", autoplayOn, "Let the bot play the player's animal");
+  play->add_flag("--fullscreen", fullscreen, "Open the window full screen");
+  play->add_option("--screenshot", screenshot, "Save a PNG of the window after --after seconds, then quit");
+  play->add_option("--after", after, "Game seconds before the screenshot")->check(CLI::NonNegativeNumber);
+
+  CLI::App* automateCmd = app.add_subcommand("automate", "Drive the game with JSON lines on standard input");
+  CommonOptions autoOpts;
+  addCommon(*automateCmd, autoOpts);
+  double frameTime = 1.0 / 60.0;
+  int sceneIndex = game::kGameScene;
+  automateCmd->add_option("--frame-time", frameTime, "Seconds per frame")->check(CLI::PositiveNumber);
+  automateCmd->add_option("--scene", sceneIndex, "Build index of the scene to load (1: the game)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : kExitBadInput;
+  }
+
+  // Options given to a sub-command win over the same options before it.
+  auto merged = [&](const CommonOptions& sub) {
+    CommonOptions o = common;
+    if (sub.seed != 1) o.seed = sub.seed;
+    if (!sub.profileDir.empty()) o.profileDir = sub.profileDir;
+    if (!sub.townFile.empty()) o.townFile = sub.townFile;
+    return o;
+  };
+
+  if (*automateCmd) {
+    CommonOptions o = merged(autoOpts);
+    auto t = loadTown(o);
+    if (!t) return kExitBadInput;
+    static town::TownData keep;
+    keep = *t;
+    return automate(o, keep, frameTime, sceneIndex);
+  }
+
+  CommonOptions o = *play ? merged(playOpts) : common;
+  auto t = loadTown(o);
+  if (!t) return kExitBadInput;
+  static town::TownData keep;
+  keep = *t;
+
+#ifdef MUNCHTOWN_HAVE_DESKTOP
+  if (!headless) {
+    desktop::Options win;
+    win.fullscreen = fullscreen;
+    win.screenshotPath = screenshot;
+    win.screenshotAfter = after;
+    return desktop::run(win, [&](mt::Runtime& rt) {
+      rt.random().reseed(o.seed);
+      rt.log().echoToStderr = true;
+      setUp(rt, o, keep);
+      rt.scenes().loadNow(rt.scene(),
+                          rt.scenes().hasBuilder(game::kSplashScene) ? game::kSplashScene : game::kGameScene);
+    });
+  }
+#else
+  if (!headless) std::cout << "This build has no window; ";
+#endif
+  if (!autoplayOn) std::cout << "Headless play needs a player: the autoplay bot takes over.\n";
+  return playHeadless(o, keep);
+}
