@@ -540,13 +540,28 @@ void PhysicsWorld::Impl::placeBodies() {
 }
 
 void PhysicsWorld::Impl::writeBack() {
+  // Bodies of one spawned group share a parent: its inverse is worked out once for all of them.
+  const Object* parent = nullptr;
+  uint64_t parentStamp = 0;
+  Mat4 parentInverse(1);
   for (BodyRecord* b : live) {
     RigidBody& body = *b->body;
     if (body.kinematic_) continue;  // it holds still
-    btTransform xf = b->rb->getWorldTransform() * b->shapeOffsetInverse;
-    Transform& t = body.object().transform();
-    t.setPosition(toVec(xf.getOrigin()));
-    if (!body.freezeRotation_) t.setRotation(toQuat(xf.getRotation()));
+    const btTransform& w = b->rb->getWorldTransform();
+    Vec3 position = toVec(w(b->shapeOffsetInverse.getOrigin()));
+    Object& o = body.object();
+    Transform& t = o.transform();
+    if (const Object* p = o.parent()) {
+      uint64_t stamp = chainStamp(p, nullptr);
+      if (p != parent || stamp != parentStamp) {
+        parent = p;
+        parentStamp = stamp;
+        parentInverse = glm::inverse(p->transform().localToWorld());
+      }
+      position = Vec3(parentInverse * glm::vec4(position, 1));
+    }
+    t.setLocalPosition(position);
+    if (!body.freezeRotation_) t.setRotation(toQuat((w * b->shapeOffsetInverse).getRotation()));
     b->writtenCount = t.changeCount();
   }
 }

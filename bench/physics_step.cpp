@@ -1,0 +1,281 @@
+// Cost of one physics step of the town: 20 animals, 60 buildings and 500 to 5,000 walking
+// villagers, each given its velocity every step and a new heading every second or two. Our layer
+// (components, transform sync, trigger bookkeeping) is measured side by side with a bare Bullet
+// world holding the same bodies, and the ratio is printed at the end.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/HeadlessRunner.h"
+#include "platform/physics/Physics.h"
+
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr int kAnimals = 20;
+constexpr float kTownHalf = 100;  // the town spans -100 .. 100 on x and z
+constexpr int kVillagersPerGroup = 5;
+constexpr float kRetargetSeconds = 1.75f;  // mean time between two heading changes of one villager
+
+/// A small deterministic generator, so both worlds see the same town.
+struct Lcg {
+  uint32_t s;
+  float next() {
+    s = s * 1664525u + 1013904223u;
+    return float(s >> 8) / float(1u << 24);
+  }
+  float range(float lo, float hi) { return lo + (hi - lo) * next(); }
+};
+
+struct Building {
+  float x, z, w, d, h;
+};
+
+/// 60 buildings on a 10 × 6 grid, with streets between them.
+std::vector<Building> buildings() {
+  std::vector<Building> out;
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 6; ++j)
+      out.push_back({-90 + 20.f * float(i), -75 + 30.f * float(j), 8, 10, 6 + float((i + j) % 3) * 2});
+  return out;
+}
+
+/// A spot on a street (x between building columns).
+void streetSpot(Lcg& r, float& x, float& z) {
+  int column = int(r.range(0, 9.999f));
+  x = -80 + 20.f * float(column) + r.range(-4, 4);
+  z = r.range(-kTownHalf + 5, kTownHalf - 5);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Our layer
+
+struct OurTown {
+  mt::HeadlessRunner runner{1, kStep};
+  mt::PhysicsWorld* world = nullptr;
+  std::vector<mt::RigidBody*> villagers, animals;
+  Lcg rng{7};
+  size_t nextRetarget = 0;
+
+  explicit OurTown(int villagerCount) {
+    mt::Scene& s = runner.scene();
+    world = &mt::PhysicsWorld::current();
+    mt::Object& ground = s.create("ground");
+    ground.transform().setPosition({0, -0.5f, 0});
+    mt::addCollider(ground, {.shape = mt::Shape::Box, .size = {2 * kTownHalf, 1, 2 * kTownHalf}});
+    for (const Building& b : buildings()) {
+      mt::Object& o = s.create("building");
+      o.transform().setPosition({b.x, b.h / 2, b.z});
+      mt::addCollider(o, {.shape = mt::Shape::Box, .size = {b.w, b.h, b.d}});
+    }
+    for (int i = 0; i < kAnimals; ++i) {
+      float x, z;
+      streetSpot(rng, x, z);
+      mt::Object& o = s.create("animal");
+      o.transform().setPosition({x, 0, z});
+      o.transform().lookAt({x + rng.range(-1, 1), 0, z + rng.range(-1, 1)});
+      auto& rb = o.add<mt::RigidBody>();
+      rb.setMass(80);
+      rb.setFreezeRotation(true);
+      mt::addCollider(o, {.shape = mt::Shape::Capsule, .radius = 0.6f, .height = 2, .center = {0, 1, 0}});
+      mt::addCollider(o,
+                      {.shape = mt::Shape::Sphere, .radius = 1.2f, .center = {0, 1, 0}, .isTrigger = true});
+      animals.push_back(&rb);
+    }
+    mt::Object* group = nullptr;
+    for (int i = 0; i < villagerCount; ++i) {
+      float x, z;
+      streetSpot(rng, x, z);
+      if (i % kVillagersPerGroup == 0) group = &s.create("villagers");  // as a spawned group
+      mt::Object& o = s.create("villager", group);
+      o.transform().setPosition({x, 0, z});
+      o.transform().lookAt({x + rng.range(-1, 1), 0, z + rng.range(-1, 1)});
+      auto& rb = o.add<mt::RigidBody>();
+      rb.setFreezeRotation(true);
+      mt::addCollider(o,
+                      {.shape = mt::Shape::Capsule, .radius = 0.3f, .height = 1.6f, .center = {0, 0.8f, 0}});
+      villagers.push_back(&rb);
+    }
+    world->physicsStep(kStep);  // everything enters the simulation
+  }
+
+  void step() {
+    // The wander routines turn a few villagers each step; every walker sets its velocity.
+    size_t turns = size_t(float(villagers.size()) * kStep / kRetargetSeconds) + 1;
+    for (size_t i = 0; i < turns; ++i) {
+      mt::Transform& t = villagers[nextRetarget]->transform();
+      mt::Vec3 p = t.position();
+      t.lookAt(p + mt::Vec3(rng.range(-10, 10), 0, rng.range(-10, 10)));
+      nextRetarget = (nextRetarget + 1) % villagers.size();
+    }
+    for (mt::RigidBody* rb : villagers) rb->setVelocity(rb->transform().forward() * 2.f);
+    for (mt::RigidBody* rb : animals) rb->setVelocity(rb->transform().forward() * 3.f);
+    world->physicsStep(kStep);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Bare Bullet with the same bodies
+
+struct BareTown {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> statics, sensors;
+  std::vector<std::unique_ptr<btRigidBody>> villagers, animals;
+  Lcg rng{7};
+  size_t nextRetarget = 0;
+
+  btCollisionShape* keep(btCollisionShape* s) {
+    shapes.emplace_back(s);
+    return s;
+  }
+
+  void addStatic(btCollisionShape* shape, btVector3 at) {
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(shape);
+    o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+    o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    statics.push_back(std::move(o));
+  }
+
+  std::unique_ptr<btRigidBody> addWalker(btCollisionShape* shape, float mass, float x, float z,
+                                         float centreY) {
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, btVector3(0, 0, 0));
+    info.m_friction = 0;
+    auto rb = std::make_unique<btRigidBody>(info);
+    float yaw = std::atan2(rng.range(-1, 1), rng.range(-1, 1));
+    rb->setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), yaw), btVector3(x, centreY, z)));
+    rb->setAngularFactor(0);
+    rb->setActivationState(DISABLE_DEACTIVATION);
+    world.addRigidBody(rb.get());
+    return rb;
+  }
+
+  explicit BareTown(int villagerCount) {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    addStatic(keep(new btBoxShape(btVector3(kTownHalf, 0.5f, kTownHalf))), btVector3(0, -0.5f, 0));
+    for (const Building& b : buildings())
+      addStatic(keep(new btBoxShape(btVector3(b.w / 2, b.h / 2, b.d / 2))), btVector3(b.x, b.h / 2, b.z));
+    btCollisionShape* animalShape = keep(new btCapsuleShape(0.6f, 0.8f));
+    btCollisionShape* sensorShape = keep(new btSphereShape(1.2f));
+    for (int i = 0; i < kAnimals; ++i) {
+      float x, z;
+      streetSpot(rng, x, z);
+      animals.push_back(addWalker(animalShape, 80, x, z, 1));
+      auto s = std::make_unique<btCollisionObject>();
+      s->setCollisionShape(sensorShape);
+      s->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      s->setActivationState(DISABLE_DEACTIVATION);
+      world.addCollisionObject(s.get());
+      sensors.push_back(std::move(s));
+    }
+    btCollisionShape* villagerShape = keep(new btCapsuleShape(0.3f, 1.0f));
+    for (int i = 0; i < villagerCount; ++i) {
+      float x, z;
+      streetSpot(rng, x, z);
+      villagers.push_back(addWalker(villagerShape, 1, x, z, 0.8f));
+    }
+    world.stepSimulation(kStep, 0, kStep);
+  }
+
+  ~BareTown() {
+    for (auto& rb : villagers) world.removeRigidBody(rb.get());
+    for (auto& rb : animals) world.removeRigidBody(rb.get());
+    for (auto& o : sensors) world.removeCollisionObject(o.get());
+    for (auto& o : statics) world.removeCollisionObject(o.get());
+  }
+
+  static btVector3 forward(const btRigidBody& rb) { return rb.getWorldTransform().getBasis().getColumn(2); }
+
+  void step() {
+    size_t turns = size_t(float(villagers.size()) * kStep / kRetargetSeconds) + 1;
+    for (size_t i = 0; i < turns; ++i) {
+      btRigidBody& rb = *villagers[nextRetarget];
+      btTransform t = rb.getWorldTransform();
+      t.setRotation(btQuaternion(btVector3(0, 1, 0), std::atan2(rng.range(-10, 10), rng.range(-10, 10))));
+      rb.setWorldTransform(t);
+      rb.setInterpolationWorldTransform(t);
+      nextRetarget = (nextRetarget + 1) % villagers.size();
+    }
+    for (auto& rb : villagers) rb->setLinearVelocity(forward(*rb) * 2.f);
+    for (auto& rb : animals) rb->setLinearVelocity(forward(*rb) * 3.f);
+    for (size_t i = 0; i < animals.size(); ++i)
+      sensors[i]->setWorldTransform(animals[i]->getWorldTransform());
+    world.stepSimulation(kStep, 0, kStep);
+  }
+};
+
+template <class Town>
+void stepTown(benchmark::State& state) {
+  Town town(int(state.range(0)));
+  for (int i = 0; i < 50; ++i) town.step();  // a second of walking first
+  for (auto _ : state) town.step();
+  state.counters["bodies"] = double(state.range(0) + kAnimals);
+}
+
+void OurLayer(benchmark::State& state) {
+  stepTown<OurTown>(state);
+}
+void BareBullet(benchmark::State& state) {
+  stepTown<BareTown>(state);
+}
+
+// A fixed number of steps, so that both worlds walk the same stretch of their (equal) histories.
+BENCHMARK(OurLayer)->Arg(500)->Arg(2000)->Arg(5000)->Iterations(250)->Repetitions(3)->Unit(
+    benchmark::kMicrosecond);
+BENCHMARK(BareBullet)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Iterations(250)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMicrosecond);
+
+/// The usual console table, then one line per villager count: our median step over the bare one.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median" || r.error_occurred) continue;
+      times_[std::stoi(r.run_name.args)][r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nmedian step  villagers  ours (us)  bare (us)  ours / bare\n");
+    for (const auto& [count, t] : times_) {
+      auto ours = t.find("OurLayer"), bare = t.find("BareBullet");
+      if (ours == t.end() || bare == t.end()) continue;
+      std::printf("%11s  %9d  %9.1f  %9.1f  %11.3f\n", "", count, ours->second, bare->second,
+                  ours->second / bare->second);
+    }
+  }
+
+ private:
+  std::map<int, std::map<std::string, double>> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
