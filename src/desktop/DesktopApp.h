@@ -1,0 +1,46 @@
+#pragma once
+// The desktop front end: a window that plays the game with a mouse or a touch screen, and
+// screenshots of a running engine with or without a display.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Runtime.h"
+
+namespace desktop {
+
+struct Options {
+  int width = 540, height = 960;  ///< window size in points (portrait)
+  bool fullscreen = false;
+  /// When set, a PNG of the window is written after `screenshotAfter` seconds of game time. Game
+  /// time then advances in fixed 1/60 s frames, so the picture is the same on every machine.
+  std::string screenshotPath;
+  double screenshotAfter = 0;  ///< game seconds
+  bool quitAfterScreenshot = true;
+  uint64_t seed = 1;  ///< the runtime's random seed
+  std::string title = "Munch Town";
+};
+
+/// Opens the window, creates the runtime, calls `setup` (register scene builders and load the
+/// first scene there) and runs the frame loop until the window closes or Ctrl+Q. Saves the
+/// profile store before it returns. Returns the process exit code (0 on a clean close).
+int run(const Options& options, const std::function<void(mt::Runtime&)>& setup);
+
+/// Renders the runtime's current state (no frame is run) to a PNG of width x height pixels
+/// (0 or less: the runtime's screen size). Creates a hidden context on first use; works with
+/// SDL_VIDEODRIVER=offscreen and no display at all. False with the reason in `error`.
+bool renderToPng(mt::Runtime& runtime, const std::string& path, int width, int height, std::string& error);
+
+/// What one offscreen frame cost (for benchmarks).
+struct FrameCost {
+  int drawCalls = 0;
+  int instances = 0;
+  long triangles = 0;
+};
+/// Renders offscreen like renderToPng and waits for the GPU to finish; `rgba` (when given)
+/// receives the pixels, top row first.
+bool renderOffscreen(mt::Runtime& runtime, int width, int height, std::vector<uint8_t>* rgba, FrameCost* cost,
+                     std::string& error);
+
+}  // namespace desktop

@@ -1,0 +1,293 @@
+#include "desktop/Font.h"
+
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace mt::desktop {
+
+namespace {
+
+std::string firstExisting(std::initializer_list<const char*> paths) {
+  std::error_code ec;
+  for (const char* p : paths)
+    if (std::filesystem::is_regular_file(p, ec)) return p;
+  return {};
+}
+
+// The characters baked into the atlas: ASCII, Latin-1 and a few signs names and labels use.
+std::vector<char32_t> bakedCodepoints() {
+  std::vector<char32_t> cps;
+  for (char32_t c = 32; c < 127; ++c) cps.push_back(c);
+  for (char32_t c = 160; c < 256; ++c) cps.push_back(c);
+  for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190, 0x2191,
+                     0x2192, 0x2193, 0x2605, 0x2665, 0xFFFD})
+    cps.push_back(c);
+  std::sort(cps.begin(), cps.end());
+  return cps;
+}
+
+}  // namespace
+
+FontChoice findFonts() {
+  FontChoice f;
+  if (const char* env = std::getenv("MUNCHTOWN_FONT"); env && *env && std::filesystem::exists(env)) {
+    f.regular = f.bold = env;
+  } else {
+    f.regular = firstExisting({"/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf",
+                               "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf",
+                               "/usr/share/fonts/opentype/comic-neue/ComicNeue-Regular.otf",
+                               "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                               "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"});
+    // The bold face is the heavier cut of the same family where one exists.
+    f.bold = firstExisting({"/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
+                            "/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf",
+                            "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"});
+    if (f.bold.empty()) f.bold = f.regular;
+  }
+  f.fallback = firstExisting({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+  if (f.fallback.empty()) f.fallback = f.regular;
+  return f;
+}
+
+std::u32string decodeUtf8(std::string_view s) {
+  std::u32string out;
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    char32_t cp = extra <= 0 ? c : c & (0x3F >> extra);
+    bool ok = extra >= 0 && i + size_t(extra) < s.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+      unsigned char cont = static_cast<unsigned char>(s[i + size_t(k)]);
+      ok = (cont & 0xC0) == 0x80;
+      cp = (cp << 6) | (cont & 0x3F);
+    }
+    out.push_back(ok ? cp : char32_t(0xFFFD));
+    i += ok ? size_t(extra) + 1 : 1;
+  }
+  return out;
+}
+
+size_t utf8Length(std::string_view s) {
+  size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+std::string utf8Truncate(std::string_view s, size_t maxChars) {
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (chars == maxChars) return std::string(s.substr(0, i));
+      ++chars;
+    }
+  }
+  return std::string(s);
+}
+
+struct GlyphAtlas::Face {
+  std::vector<unsigned char> data;
+  stbtt_fontinfo info{};
+  float unitsToEm = 0;  // font units to em
+  bool load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      error = "font " + path + ": cannot be opened";
+      return false;
+    }
+    data.assign(std::istreambuf_iterator<char>(in), {});
+    int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset)) {
+      error = "font " + path + ": not a TrueType or OpenType font";
+      return false;
+    }
+    unitsToEm = stbtt_ScaleForMappingEmToPixels(&info, 1.f);
+    return true;
+  }
+  bool has(char32_t c) const { return c == ' ' || stbtt_FindGlyphIndex(&info, int(c)) != 0; }
+};
+
+GlyphAtlas::GlyphAtlas() = default;
+GlyphAtlas::~GlyphAtlas() = default;
+
+bool GlyphAtlas::build(const FontChoice& fonts, std::string& error) {
+  ready_ = false;
+  faces_.clear();
+  if (fonts.regular.empty()) {
+    error =
+        "no font found: install fonts-quicksand or fonts-dejavu-core, or set MUNCHTOWN_FONT to a .ttf file";
+    return false;
+  }
+  for (const std::string& path : {fonts.regular, fonts.bold, fonts.fallback}) {
+    auto face = std::make_unique<Face>();
+    if (!face->load(path, error)) return false;
+    faces_.push_back(std::move(face));
+  }
+  int asc, desc, gap;
+  stbtt_GetFontVMetrics(&faces_[0]->info, &asc, &desc, &gap);
+  ascent_ = float(asc) * faces_[0]->unitsToEm;
+  descent_ = float(desc) * faces_[0]->unitsToEm;
+  lineGap_ = float(gap) * faces_[0]->unitsToEm;
+
+  codepoints_ = bakedCodepoints();
+  width_ = 1024;
+  height_ = 2048;
+  pixels_.assign(size_t(width_) * size_t(height_), 0);
+  const int pad = 5;
+  int x = 1, y = 1, rowHeight = 0;
+  glyphs_.assign(2, std::vector<Glyph>(codepoints_.size()));
+  for (int style = 0; style < 2; ++style) {
+    for (size_t i = 0; i < codepoints_.size(); ++i) {
+      char32_t c = codepoints_[i];
+      Face* face = faces_[size_t(style)].get();
+      if (!face->has(c)) face = faces_[2].get();
+      if (!face->has(c)) continue;
+      Glyph& g = glyphs_[size_t(style)][i];
+      int adv, lsb;
+      stbtt_GetCodepointHMetrics(&face->info, int(c), &adv, &lsb);
+      g.advance = float(adv) * face->unitsToEm;
+      g.present = true;
+      float scale = stbtt_ScaleForMappingEmToPixels(&face->info, kBakeEm);
+      int w = 0, h = 0, xo = 0, yo = 0;
+      unsigned char* sdf =
+          stbtt_GetCodepointSDF(&face->info, scale, int(c), pad, 128, kDistanceScale, &w, &h, &xo, &yo);
+      if (!sdf) continue;  // blank glyph (a space)
+      if (x + w + 1 > width_) {
+        x = 1;
+        y += rowHeight + 1;
+        rowHeight = 0;
+      }
+      if (y + h + 1 > height_) {
+        stbtt_FreeSDF(sdf, nullptr);
+        error = "font atlas full";
+        return false;
+      }
+      for (int row = 0; row < h; ++row)
+        std::copy(sdf + row * w, sdf + row * w + w, pixels_.begin() + long((y + row) * width_ + x));
+      stbtt_FreeSDF(sdf, nullptr);
+      g.offset = Vec2(float(xo), float(yo)) / kBakeEm;
+      g.size = Vec2(float(w), float(h)) / kBakeEm;
+      g.uv0 = Vec2(float(x) / float(width_), float(y) / float(height_));
+      g.uv1 = Vec2(float(x + w) / float(width_), float(y + h) / float(height_));
+      x += w + 1;
+      rowHeight = std::max(rowHeight, h);
+    }
+  }
+  // Keep only the rows in use.
+  int used = ((y + rowHeight + 4) / 4) * 4;
+  pixels_.resize(size_t(width_) * size_t(used));
+  for (auto& style : glyphs_)
+    for (Glyph& g : style) {
+      g.uv0.y *= float(height_) / float(used);
+      g.uv1.y *= float(height_) / float(used);
+    }
+  height_ = used;
+  ready_ = true;
+  return true;
+}
+
+const GlyphAtlas::Glyph& GlyphAtlas::glyph(bool bold, char32_t c) const {
+  static const Glyph none;
+  const auto& style = glyphs_[bold ? 1 : 0];
+  auto it = std::lower_bound(codepoints_.begin(), codepoints_.end(), c);
+  if (it != codepoints_.end() && *it == c && style[size_t(it - codepoints_.begin())].present)
+    return style[size_t(it - codepoints_.begin())];
+  it = std::lower_bound(codepoints_.begin(), codepoints_.end(), char32_t('?'));
+  return it != codepoints_.end() ? style[size_t(it - codepoints_.begin())] : none;
+}
+
+float GlyphAtlas::kerning(bool bold, char32_t a, char32_t b) const {
+  const Face& f = *faces_[bold ? 1 : 0];
+  if (!f.has(a) || !f.has(b)) return 0;
+  return float(stbtt_GetCodepointKernAdvance(&f.info, int(a), int(b))) * f.unitsToEm;
+}
+
+float GlyphAtlas::lineHeight(float fontSize) const {
+  return (ascent_ - descent_ + lineGap_) * fontSize;
+}
+
+float GlyphAtlas::measure(std::string_view text, float fontSize, bool bold) const {
+  if (!ready_) return 0;
+  std::u32string s = decodeUtf8(text);
+  float w = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    w += glyph(bold, s[i]).advance;
+    if (i + 1 < s.size()) w += kerning(bold, s[i], s[i + 1]);
+  }
+  return w * fontSize;
+}
+
+std::vector<PlacedGlyph> GlyphAtlas::layout(std::string_view text, float size, bool bold, TextAlign align,
+                                            Vec2 rect, int caretAt, Vec2* caret) const {
+  std::vector<PlacedGlyph> out;
+  if (!ready_) return out;
+  std::u32string s = decodeUtf8(text);
+  auto advance = [&](size_t i) {
+    float a = glyph(bold, s[i]).advance * size;
+    if (i + 1 < s.size() && s[i + 1] != '\n') a += kerning(bold, s[i], s[i + 1]) * size;
+    return a;
+  };
+  // Break into lines of [begin, end) character ranges: at '\n', and before a word that would
+  // run past the rectangle's width.
+  struct Line {
+    size_t begin, end;
+    float width;
+  };
+  std::vector<Line> lines;
+  size_t begin = 0;
+  float width = 0;
+  size_t i = 0;
+  while (i <= s.size()) {
+    if (i == s.size() || s[i] == '\n') {
+      lines.push_back({begin, i, width});
+      begin = i + 1;
+      width = 0;
+      ++i;
+      continue;
+    }
+    // Measure the word (with its leading space) starting at i.
+    size_t j = i;
+    float w = 0;
+    do {
+      w += advance(j);
+      ++j;
+    } while (j < s.size() && s[j] != ' ' && s[j] != '\n');
+    if (width > 0 && width + w > rect.x + 0.5f && s[i] == ' ') {
+      lines.push_back({begin, i, width});
+      begin = i + 1;  // the space that broke the line is dropped
+      width = w - advance(i);
+    } else {
+      width += w;
+    }
+    i = j;
+  }
+  float lh = lineHeight(size);
+  float top = rect.y - (rect.y - lh * float(lines.size())) * 0.5f;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    const Line& line = lines[li];
+    float baseline = top - ascent_ * size - lh * float(li) - lineGap_ * size * 0.5f;
+    float pen = align == TextAlign::Left    ? 0
+                : align == TextAlign::Right ? rect.x - line.width
+                                            : (rect.x - line.width) * 0.5f;
+    for (size_t k = line.begin; k < line.end; ++k) {
+      if (caret && int(k) == caretAt) *caret = Vec2(pen, baseline);
+      const Glyph& g = glyph(bold, s[k]);
+      if (g.size.x > 0) {
+        Vec2 tl(pen + g.offset.x * size, baseline - g.offset.y * size);
+        out.push_back({Vec2(tl.x, tl.y - g.size.y * size), Vec2(tl.x + g.size.x * size, tl.y), g.uv0, g.uv1});
+      }
+      pen += advance(k);
+    }
+    if (caret && caretAt >= int(line.end) && (li + 1 == lines.size() || caretAt < int(lines[li + 1].begin)))
+      *caret = Vec2(pen, baseline);
+  }
+  return out;
+}
+
+}  // namespace mt::desktop

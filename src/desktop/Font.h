@@ -1,0 +1,85 @@
+#pragma once
+// Text: a rounded TrueType font found at run time, baked into a signed-distance glyph atlas with
+// stb_truetype, and laid out in reference pixels.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/ui/Ui.h"
+
+namespace mt::desktop {
+
+/// The font files to use: the first that exists of each list wins.
+struct FontChoice {
+  std::string regular, bold, fallback;
+};
+/// Looks for Quicksand, then Comic Neue, then DejaVu Sans (MUNCHTOWN_FONT overrides the regular
+/// and bold face with one file).
+FontChoice findFonts();
+
+/// Decodes UTF-8; malformed bytes become U+FFFD.
+std::u32string decodeUtf8(std::string_view text);
+/// Number of characters (code points) in UTF-8 text.
+size_t utf8Length(std::string_view text);
+/// The text cut to at most `maxChars` characters.
+std::string utf8Truncate(std::string_view text, size_t maxChars);
+
+/// One glyph quad of laid-out text, in reference pixels relative to the text's rectangle
+/// (bottom-left origin, y up), with its atlas coordinates (0..1, v down).
+struct PlacedGlyph {
+  Vec2 min, max;
+  Vec2 uv0, uv1;
+};
+
+/// Signed-distance glyphs of a regular and a bold face, in one single-channel atlas.
+class GlyphAtlas {
+ public:
+  GlyphAtlas();
+  ~GlyphAtlas();
+  /// Loads the fonts and bakes the atlas; false (with the reason) when no usable font exists.
+  bool build(const FontChoice& fonts, std::string& error);
+  bool ready() const { return ready_; }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  /// The em size the glyphs were baked at (atlas pixels); the shader scales distances by it.
+  static constexpr float kBakeEm = 40;
+  /// Distance field: 0.5 (128) on the outline, one atlas pixel per kDistanceScale steps.
+  static constexpr float kDistanceScale = 25.6f;
+
+  /// Width of one line of text at `fontSize` reference pixels.
+  float measure(std::string_view text, float fontSize, bool bold) const;
+  /// Lays text into `rect` (reference pixels, size only; origin at its bottom-left): words wrap
+  /// at the rectangle's width, '\n' breaks lines, the block is centred vertically and each line
+  /// aligned as asked. `caretAt` (a character index, or -1) also returns the caret position.
+  std::vector<PlacedGlyph> layout(std::string_view text, float fontSize, bool bold, TextAlign align,
+                                  Vec2 rectSize, int caretAt = -1, Vec2* caret = nullptr) const;
+  /// Line height at `fontSize` (reference pixels).
+  float lineHeight(float fontSize) const;
+
+ private:
+  struct Face;
+  struct Glyph {
+    float advance = 0;  // em units
+    Vec2 offset{0};     // quad's top-left from the pen, em units, y down
+    Vec2 size{0};       // em units
+    Vec2 uv0{0}, uv1{0};
+    bool present = false;
+  };
+  const Glyph& glyph(bool bold, char32_t c) const;
+  float kerning(bool bold, char32_t a, char32_t b) const;
+
+  std::vector<std::unique_ptr<Face>> faces_;  // regular, bold, fallback
+  std::vector<std::vector<Glyph>> glyphs_;    // per style (regular, bold), by slot of the code point
+  std::vector<char32_t> codepoints_;
+  float ascent_ = 0.8f, descent_ = -0.2f, lineGap_ = 0;  // em units, of the regular face
+  int width_ = 0, height_ = 0;
+  std::vector<uint8_t> pixels_;
+  bool ready_ = false;
+};
+
+}  // namespace mt::desktop

@@ -1,0 +1,61 @@
+#include "desktop/GlContext.h"
+
+#include <cstdlib>
+
+namespace mt::desktop {
+
+bool initVideo(std::string& error) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  std::string first = SDL_GetError();
+  // No display: the offscreen driver still gives a context.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!asked || !*asked) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  }
+  error = "cannot start video (" + first + "); with no display, run with SDL_VIDEODRIVER=offscreen";
+  return false;
+}
+
+namespace {
+bool tryContext(const char* title, int w, int h, Uint32 flags, bool es, GlSurface& out) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_Window* win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                     flags | SDL_WINDOW_OPENGL);
+  if (!win) return false;
+  SDL_GLContext ctx = SDL_GL_CreateContext(win);
+  if (!ctx) {
+    SDL_DestroyWindow(win);
+    return false;
+  }
+  out = {win, ctx, es};
+  return true;
+}
+}  // namespace
+
+bool createGlSurface(const char* title, int w, int h, Uint32 flags, GlSurface& out, std::string& error) {
+  if (tryContext(title, w, h, flags, true, out)) return true;
+  std::string esError = SDL_GetError();
+  if (tryContext(title, w, h, flags, false, out)) return true;
+  error = "no OpenGL ES 3.0 or OpenGL 3.3 context (" + esError + "; " + SDL_GetError() +
+          "); install libgl1-mesa-dri and libegl1";
+  return false;
+}
+
+void destroyGlSurface(GlSurface& s) {
+  if (s.context) SDL_GL_DeleteContext(s.context);
+  if (s.window) SDL_DestroyWindow(s.window);
+  s = {};
+}
+
+}  // namespace mt::desktop

@@ -1,0 +1,136 @@
+#include "desktop/InputRouter.h"
+
+#include "desktop/CameraView.h"
+#include "desktop/Font.h"
+#include "desktop/UiLayout.h"
+
+namespace mt::desktop {
+
+void InputRouter::setWindowSize(int ww, int wh, int pw, int ph) {
+  windowW_ = std::max(ww, 1);
+  windowH_ = std::max(wh, 1);
+  pixelW_ = std::max(pw, 1);
+  pixelH_ = std::max(ph, 1);
+}
+
+Vec2 InputRouter::fromWindow(float x, float y) const {
+  // SDL gives points from the top-left; the game wants pixels from the bottom-left.
+  return {x * float(pixelW_) / float(windowW_), float(pixelH_) - y * float(pixelH_) / float(windowH_)};
+}
+
+void InputRouter::press(Vec2 px) {
+  std::vector<UiItem> items = collectUi(runtime_.scene(), pixelW_, pixelH_,
+                                        cameraView(runtime_, pixelW_, pixelH_, history_).projector());
+  InputField* field = inputFieldAt(items, px);
+  if (ui_.editing && ui_.editing.get() != field) endEditing(true);
+  if (field) {
+    if (ui_.editing.get() != field) beginEditing(*field);
+    return;
+  }
+  if (Button* b = buttonAt(items, px)) {
+    ui_.pressed = Ref<Button>(b);
+    return;
+  }
+  steering_ = true;
+  runtime_.pointer().press(px);
+}
+
+void InputRouter::move(Vec2 px) {
+  if (steering_) runtime_.pointer().move(px);
+}
+
+void InputRouter::release(Vec2 px) {
+  if (Button* b = ui_.pressed.get()) {
+    ui_.pressed.reset();
+    // Clicked when let go over the same button, as long as it still takes clicks.
+    std::vector<UiItem> items = collectUi(runtime_.scene(), pixelW_, pixelH_,
+                                          cameraView(runtime_, pixelW_, pixelH_, history_).projector());
+    if (buttonAt(items, px) == b && b->canClick()) {
+      if (sound_) sound_("click");
+      b->click();
+    }
+    return;
+  }
+  if (steering_) {
+    steering_ = false;
+    runtime_.pointer().release(px);
+  }
+}
+
+void InputRouter::beginEditing(InputField& field) {
+  ui_.editing = Ref<InputField>(field);
+  ui_.editText = field.text;
+  ui_.caretSince = runtime_.time();
+  SDL_StartTextInput();
+}
+
+void InputRouter::endEditing(bool confirm) {
+  InputField* f = ui_.editing.get();
+  ui_.editing.reset();
+  SDL_StopTextInput();
+  if (f && confirm) f->submit(ui_.editText);
+}
+
+void InputRouter::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        press(fromWindow(float(e.button.x), float(e.button.y)));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID) move(fromWindow(float(e.motion.x), float(e.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        release(fromWindow(float(e.button.x), float(e.button.y)));
+      break;
+    case SDL_FINGERDOWN:
+      if (finger_ < 0) {
+        finger_ = int64_t(e.tfinger.fingerId);
+        press({e.tfinger.x * float(pixelW_), (1.f - e.tfinger.y) * float(pixelH_)});
+      }
+      break;
+    case SDL_FINGERMOTION:
+      if (int64_t(e.tfinger.fingerId) == finger_)
+        move({e.tfinger.x * float(pixelW_), (1.f - e.tfinger.y) * float(pixelH_)});
+      break;
+    case SDL_FINGERUP:
+      if (int64_t(e.tfinger.fingerId) == finger_) {
+        finger_ = -1;
+        release({e.tfinger.x * float(pixelW_), (1.f - e.tfinger.y) * float(pixelH_)});
+      }
+      break;
+    case SDL_TEXTINPUT:
+      if (InputField* f = ui_.editing.get()) {
+        std::string typed = ui_.editText;
+        for (const char* c = e.text.text; *c; ++c)
+          if (static_cast<unsigned char>(*c) >= 0x20) typed += *c;  // no line breaks or tabs in a name
+        ui_.editText = f->characterLimit > 0 ? utf8Truncate(typed, f->characterLimit) : typed;
+        ui_.caretSince = runtime_.time();
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (!ui_.editing) break;
+      if (e.key.keysym.sym == SDLK_BACKSPACE && !ui_.editText.empty()) {
+        size_t n = utf8Length(ui_.editText);
+        ui_.editText = utf8Truncate(ui_.editText, n - 1);
+        ui_.caretSince = runtime_.time();
+      } else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+        endEditing(true);
+      } else if (e.key.keysym.sym == SDLK_ESCAPE) {
+        endEditing(false);
+      } else if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
+        char* clip = SDL_GetClipboardText();
+        SDL_Event paste{};
+        paste.type = SDL_TEXTINPUT;
+        SDL_strlcpy(paste.text.text, clip, sizeof paste.text.text);
+        SDL_free(clip);
+        handle(paste);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace mt::desktop

@@ -1,0 +1,47 @@
+#pragma once
+// Mouse, touch and keyboard into the game: the left button and the first finger are the primary
+// pointer; a press on a shown button goes to the button (clicked on release over it) instead of
+// the steering; a press on an input field gives it the keyboard until Enter.
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "desktop/Renderer.h"
+#include "platform/core/Runtime.h"
+
+namespace mt::desktop {
+
+class MotionHistory;
+
+class InputRouter {
+ public:
+  using PlaySound = std::function<void(const char* clip)>;
+  InputRouter(Runtime& runtime, UiState& ui, MotionHistory* history, PlaySound sound)
+      : runtime_(runtime), ui_(ui), history_(history), sound_(std::move(sound)) {}
+
+  /// The window's size in points and its drawable size in pixels (they differ on high-DPI).
+  void setWindowSize(int windowW, int windowH, int pixelW, int pixelH);
+  void handle(const SDL_Event& e);
+
+  /// A press at window pixels (origin bottom-left); the same path the mouse and fingers take.
+  void press(Vec2 px);
+  void move(Vec2 px);
+  void release(Vec2 px);
+
+ private:
+  Vec2 fromWindow(float x, float y) const;
+  void beginEditing(InputField& field);
+  void endEditing(bool confirm);
+
+  Runtime& runtime_;
+  UiState& ui_;
+  MotionHistory* history_;
+  PlaySound sound_;
+  int windowW_ = 1, windowH_ = 1, pixelW_ = 1, pixelH_ = 1;
+  bool steering_ = false;  // the pointer went down outside the UI
+  int64_t finger_ = -1;    // the primary finger while one is down
+};
+
+}  // namespace mt::desktop

@@ -1,0 +1,423 @@
+#include "desktop/ScenePass.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "desktop/MeshLibrary.h"
+#include "desktop/MotionHistory.h"
+#include "desktop/Pose.h"
+#include "platform/anim/Animator.h"
+#include "platform/render/Render.h"
+#include "platform/ui/Ui.h"
+
+namespace mt::desktop {
+
+namespace {
+
+const char* kVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aPart;
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+layout(location = 8) in vec4 iColor;
+layout(location = 9) in vec4 iAnim;
+uniform mat4 uViewProj;
+uniform float uTime;
+uniform vec3 uAccent[8];
+uniform vec3 uSkin[4];
+uniform vec3 uHair[4];
+out vec3 vColor;
+out float vAlpha;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vLocal;
+out vec2 vSize;
+flat out int vKind;
+
+mat3 rotX(float a) { float c = cos(a), s = sin(a); return mat3(1.0, 0.0, 0.0, 0.0, c, s, 0.0, -s, c); }
+mat3 rotY(float a) { float c = cos(a), s = sin(a); return mat3(c, 0.0, -s, 0.0, 1.0, 0.0, s, 0.0, c); }
+
+void main() {
+  int part = int(aPart.x + 0.5);
+  vec3 pivot = aPart.yzw;
+  vec3 p = aPos;
+  vec3 n = aNormal;
+  float phase = iAnim.x, walk = iAnim.y, age = iAnim.z;
+  int variant = int(iAnim.w + 0.5);
+  float swing = sin(phase) * walk;
+  float idle = uTime * 2.0 + float(variant) * 0.37;
+  // Limbs swing about their pivots: legs in opposite pairs, arms against the legs.
+  mat3 r = mat3(1.0);
+  if (part >= 1 && part <= 4) r = rotX(((part == 1 || part == 4) ? 1.0 : -1.0) * swing * 0.7);
+  else if (part == 7 || part == 8) r = rotX((part == 7 ? -1.0 : 1.0) * swing * 0.8);
+  else if (part == 5) r = rotX(sin(phase * 2.0) * 0.07 * walk + sin(idle) * 0.03);
+  else if (part == 6) r = rotY(sin(idle * 3.0 + phase) * (0.35 + 0.25 * walk));
+  else if (part == 9) r = rotX(sin(idle * 1.3) * 0.08 - swing * 0.15);
+  p = pivot + r * (p - pivot);
+  n = r * n;
+  float alpha = iColor.a;
+  // Effect particles fly out from the centre by the effect's age and fade.
+  if (part == 10 || part == 11) {
+    float a = clamp(age, 0.0, 1.0);
+    float spread = 1.0 - pow(1.0 - a, 3.0);
+    vec3 offset = p - pivot;
+    if (part == 10) {
+      float size = a < 0.12 ? mix(0.3, 1.25, a / 0.12) : mix(1.25, 0.1, (a - 0.12) / 0.88);
+      p = pivot * (0.5 + 2.4 * spread) + vec3(0.0, 0.8 * a, 0.0) + offset * size;
+    } else {
+      p = pivot * (0.6 + 1.4 * spread) + vec3(0.0, 1.6 * spread, 0.0) + offset * mix(1.0, 0.2, a);
+    }
+    alpha *= 1.0 - a * a;
+  }
+  mat4 model = mat4(iM0, iM1, iM2, iM3);
+  vec4 world = model * vec4(p, 1.0);
+  vec3 s2 = max(vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz)), vec3(1e-8));
+  vNormal = mat3(model) * (n / s2);
+  int tint = int(aColor.a + 0.5);
+  vec3 c = aColor.rgb;
+  if (tint == 1) c *= iColor.rgb;
+  else if (tint == 2) c *= uAccent[variant % 8];
+  else if (tint == 3) c *= mix(iColor.rgb, vec3(1.0), 0.55);
+  else if (tint == 4) c *= uSkin[(variant / 8) % 4];
+  else if (tint == 5) c *= uHair[(variant / 32) % 4];
+  vKind = part >= 12 ? part : (tint == 6 ? 1 : 0);
+  // Crossing roads lie at slightly different heights, so that one wins cleanly.
+  if (part == 12) world.y += float(variant % 16) * 0.0015;
+  vColor = c;
+  vAlpha = alpha;
+  vWorld = world.xyz;
+  vLocal = aPos.xz;
+  vSize = vec2(sqrt(s2.x), sqrt(s2.z));
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kFragment = R"(
+in vec3 vColor;
+in float vAlpha;
+in vec3 vNormal;
+in vec3 vWorld;
+in vec2 vLocal;
+in vec2 vSize;
+flat in int vKind;
+uniform vec3 uEye;
+uniform vec3 uSunDir;
+uniform vec3 uSun;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uFog;
+uniform vec2 uFogRange;
+out vec4 fragColor;
+
+void main() {
+  vec3 c = vColor;
+  float alpha = vAlpha;
+  if (vKind == 14) {
+    float d = length(vLocal);
+    fragColor = vec4(0.05, 0.08, 0.12, (1.0 - smoothstep(0.3, 1.0, d)) * 0.3 * alpha);
+    return;
+  }
+  if (vKind == 12) {
+    // Road: pavement along both long edges, a dashed centre line.
+    vec2 L = vLocal * vSize;
+    bool alongZ = vSize.y >= vSize.x;
+    float across = alongZ ? L.x : L.y;
+    float along = alongZ ? L.y : L.x;
+    float width = alongZ ? vSize.x : vSize.y;
+    float edge = width * 0.5 - abs(across);
+    if (edge < 0.6) c = edge < 0.12 ? vec3(0.72, 0.71, 0.7) : vec3(0.88, 0.86, 0.82);
+    else if (abs(across) < 0.1 && fract(along * 0.3) < 0.5) c = vec3(1.0, 0.92, 0.5);
+  } else if (vKind == 13) {
+    // Lawn: soft mown stripes with a little unevenness.
+    float stripe = mod(floor(vWorld.x / 4.0), 2.0);
+    vec2 cell = floor(vWorld.xz / 2.0);
+    float noise = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
+    c *= 0.95 + 0.05 * stripe + 0.04 * noise;
+  }
+  vec3 lit = c;
+  if (vKind != 1) {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, uSunDir), 0.0);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    lit = c * (ambient + uSun * diffuse);
+  }
+  float dist = length(vWorld - uEye);
+  float fog = clamp((dist - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  fragColor = vec4(mix(lit, uFog, fog * fog), alpha);
+}
+)";
+
+const Vec3 kAccent[8] = {{0.92f, 0.38f, 0.33f}, {0.36f, 0.6f, 0.9f},   {0.25f, 0.72f, 0.68f},
+                         {0.98f, 0.76f, 0.25f}, {0.62f, 0.45f, 0.82f}, {0.98f, 0.58f, 0.28f},
+                         {0.95f, 0.5f, 0.66f},  {0.45f, 0.75f, 0.38f}};
+const Vec3 kSkin[4] = {
+    {1.0f, 0.86f, 0.74f}, {0.94f, 0.75f, 0.6f}, {0.78f, 0.56f, 0.42f}, {0.55f, 0.38f, 0.28f}};
+const Vec3 kHair[4] = {
+    {0.36f, 0.22f, 0.12f}, {0.14f, 0.12f, 0.12f}, {0.9f, 0.7f, 0.32f}, {0.66f, 0.32f, 0.16f}};
+
+// The six planes of the view volume (Gribb and Hartmann), normalised: inside is dot >= 0.
+struct Frustum {
+  glm::vec4 planes[6];
+  explicit Frustum(const Mat4& m) {
+    Mat4 t = glm::transpose(m);
+    planes[0] = t[3] + t[0];
+    planes[1] = t[3] - t[0];
+    planes[2] = t[3] + t[1];
+    planes[3] = t[3] - t[1];
+    planes[4] = t[3] + t[2];
+    planes[5] = t[3] - t[2];
+    for (auto& p : planes) p /= glm::length(Vec3(p));
+  }
+  bool sees(Vec3 c, float r) const {
+    for (const auto& p : planes)
+      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
+};
+
+float variantOf(const Object& o) {
+  // Stable per object across loads: from the names of the object and its root.
+  uint32_t h = 2166136261u;
+  auto mix = [&](const std::string& s) {
+    for (unsigned char c : s) h = (h ^ c) * 16777619u;
+  };
+  mix(rootOf(o).name);
+  mix(o.name);
+  h ^= h >> 13;
+  return float(h % 256);
+}
+
+float maxScale(const Mat4& m) {
+  return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
+                             glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+}
+
+}  // namespace
+
+ScenePass::~ScenePass() {
+  for (GpuMesh& m : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vertices);
+    glDeleteBuffers(1, &m.instances);
+  }
+  if (program_) glDeleteProgram(program_);
+}
+
+bool ScenePass::init(std::string& error) {
+  program_ = gl::buildProgram(kVertex, kFragment, error);
+  if (!program_) return false;
+  for (const std::string& name : libraryMeshNames()) upload(name, buildMesh(name));
+  MeshBuilder b;
+  b.part(Part::Blob).color(Color{0, 0, 0, 1}).disc(0, 1, 16);
+  blob_ = int(meshes_.size());
+  upload("(shadow)", b.finish(0));
+  return true;
+}
+
+ScenePass::GpuMesh& ScenePass::upload(const std::string& name, const MeshData& data) {
+  GpuMesh m;
+  m.name = name;
+  m.vertexCount = int(data.vertices.size());
+  m.boundsCenter = data.boundsCenter();
+  m.boundsRadius = data.boundsRadius();
+  m.shadowRadius = data.shadowRadius;
+  m.posed = isPosedBody(name);
+  m.effect = isEffect(name);
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vertices);
+  glGenBuffers(1, &m.instances);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
+               GL_STATIC_DRAW);
+  auto attrib = [](GLuint index, int size, size_t stride, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, GLsizei(stride),
+                          reinterpret_cast<const void*>(offset));
+  };
+  attrib(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
+  attrib(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
+  attrib(2, 4, sizeof(MeshVertex), offsetof(MeshVertex, color));
+  attrib(3, 4, sizeof(MeshVertex), offsetof(MeshVertex, part));
+  glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+  for (GLuint i = 0; i < 6; ++i) {
+    attrib(4 + i, 4, sizeof(Instance), i * sizeof(glm::vec4));
+    glVertexAttribDivisor(4 + i, 1);
+  }
+  glBindVertexArray(0);
+  byName_[name] = int(meshes_.size());
+  meshes_.push_back(std::move(m));
+  return meshes_.back();
+}
+
+int ScenePass::meshIndex(const std::string& name) {
+  auto it = byName_.find(name);
+  if (it != byName_.end()) return it->second;
+  // Unknown names get the grey cube of the library, once per name.
+  upload(name, buildMesh(name));
+  return int(meshes_.size()) - 1;
+}
+
+void ScenePass::drawBatch(GpuMesh& m, const Instance* data, size_t count, RenderStats& stats) {
+  if (count == 0) return;
+  glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+  if (count > m.instanceCapacity) {
+    m.instanceCapacity = std::max(count, m.instanceCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(Instance)), data);
+  glBindVertexArray(m.vao);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertexCount, GLsizei(count));
+  ++stats.drawCalls;
+  stats.instances += int(count);
+  stats.triangles += long(count) * (m.vertexCount / 3);
+}
+
+void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* history, RenderStats& stats) {
+  Frustum frustum(view.viewProjection);
+  const double now = runtime.time();
+  for (GpuMesh& m : meshes_) {
+    m.opaque.clear();
+    m.clear.clear();
+  }
+  std::vector<Instance> shadows;
+  std::vector<std::pair<uint32_t, Mat4>> corrections;  // per root handle, this frame
+
+  for (Object* o : runtime.scene().objects()) {
+    if (!o || o->isBeingDestroyed() || !o->activeInHierarchy()) continue;
+    for (const auto& component : o->components()) {
+      auto* r = dynamic_cast<MeshRenderer*>(component.get());
+      if (!r || r->isBeingDestroyed() || r->mesh.empty()) continue;
+      // Which mesh, and the object's palette pick: cached by the renderer's handle.
+      uint32_t hi = r->handleIndex();
+      if (hi >= cache_.size()) cache_.resize(hi + 1);
+      ObjectCache& c = cache_[hi];
+      if (c.generation != r->handleGeneration() || c.meshName != r->mesh) {
+        c.generation = r->handleGeneration();
+        c.meshName = r->mesh;
+        c.mesh = meshIndex(r->mesh);
+        c.variant = variantOf(*o);
+      }
+      GpuMesh& m = meshes_[size_t(c.mesh)];
+      Instance inst;
+      Color tint = r->material ? r->material->color : Color::white();
+      // A mesh that shares its object with an image (the circle under an animal) shows the
+      // image's tint as well: game code tints the image.
+      if (const Image* img = o->get<Image>())
+        tint = {tint.r * img->color.r, tint.g * img->color.g, tint.b * img->color.b, tint.a};
+      inst.color = {tint.r, tint.g, tint.b, tint.a};
+      inst.anim = {0, 0, 0, c.variant};
+      if (m.effect) {
+        float age = float(now - r->createdAt) / kEffectSeconds;
+        if (age < 0 || age >= 1) continue;
+        inst.anim.z = age;
+      }
+      // Where it is drawn: blended between physics steps with its root.
+      const Object& root = rootOf(*o);
+      Mat4 world;
+      if (!history) {
+        world = o->transform().localToWorld();
+      } else if (&root == o) {
+        world = history->renderMatrix(root);
+      } else {
+        auto it = std::find_if(corrections.begin(), corrections.end(),
+                               [&](auto& e) { return e.first == root.handleIndex(); });
+        if (it == corrections.end()) {
+          corrections.emplace_back(root.handleIndex(), history->correction(root));
+          it = corrections.end() - 1;
+        }
+        world = it->second * o->transform().localToWorld();
+      }
+      if (m.posed) {
+        const Animator* a = o->getInParent<Animator>();
+        if (!a) a = root.getInChildren<Animator>();
+        BodyPose pose = a ? poseFromAnimator(*a, now)
+                          : poseFromMotion(history ? history->speed(root) : 0.f, now, c.variant / 256.f);
+        inst.anim.x = pose.phase;
+        inst.anim.y = pose.walk;
+        world = world * poseMatrix(pose);
+      }
+      inst.model = world;
+      Vec3 center = Vec3(world * glm::vec4(m.boundsCenter, 1));
+      float radius = m.boundsRadius * maxScale(world);
+      if (r->castsShadow && m.shadowRadius > 0) {
+        Vec3 at(world[3]);
+        float sr = m.shadowRadius * std::max(glm::length(Vec3(world[0])), glm::length(Vec3(world[2])));
+        if (frustum.sees(Vec3(at.x, 0, at.z), sr)) {
+          Instance s;
+          s.model = glm::scale(glm::translate(Mat4(1), Vec3(at.x, 0.045f, at.z)), Vec3(sr, 1, sr));
+          s.color = glm::vec4(1);
+          s.anim = glm::vec4(0);
+          shadows.push_back(s);
+        }
+      }
+      if (!frustum.sees(center, radius)) continue;
+      bool seeThrough = m.effect || (r->material && r->material->transparent);
+      if (seeThrough)
+        m.clear.emplace_back(glm::dot(center - view.eye, view.forward), inst);
+      else
+        m.opaque.push_back(inst);
+    }
+  }
+
+  glUseProgram(program_);
+  auto loc = [&](const char* n) { return glGetUniformLocation(program_, n); };
+  glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+  glUniform1f(loc("uTime"), float(std::fmod(now, 1000.0)));
+  glUniform3fv(loc("uAccent"), 8, glm::value_ptr(kAccent[0]));
+  glUniform3fv(loc("uSkin"), 4, glm::value_ptr(kSkin[0]));
+  glUniform3fv(loc("uHair"), 4, glm::value_ptr(kHair[0]));
+  glUniform3fv(loc("uEye"), 1, glm::value_ptr(view.eye));
+  Vec3 sunDir = glm::normalize(Vec3(-0.45f, 1.0f, -0.55f));
+  glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(sunDir));
+  glUniform3f(loc("uSun"), 0.62f, 0.58f, 0.52f);
+  glUniform3f(loc("uSkyAmbient"), 0.56f, 0.6f, 0.68f);
+  glUniform3f(loc("uGroundAmbient"), 0.42f, 0.4f, 0.36f);
+  Vec3 fog = glm::mix(Vec3(view.background.r, view.background.g, view.background.b), Vec3(1), 0.25f);
+  glUniform3fv(loc("uFog"), 1, glm::value_ptr(fog));
+  glUniform2f(loc("uFogRange"), 45.f, std::max(90.f, view.farPlane * 0.6f));
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // Our meshes wind their faces clockwise as seen from outside in the left-handed world.
+  glFrontFace(GL_CW);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  for (GpuMesh& m : meshes_) drawBatch(m, m.opaque.data(), m.opaque.size(), stats);
+
+  // Soft shadows on the ground, then see-through things from far to near, mesh by mesh.
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1, -2);
+  drawBatch(meshes_[size_t(blob_)], shadows.data(), shadows.size(), stats);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+
+  std::vector<std::pair<float, GpuMesh*>> order;
+  for (GpuMesh& m : meshes_) {
+    if (m.clear.empty()) continue;
+    std::sort(m.clear.begin(), m.clear.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    order.emplace_back(m.clear.front().first, &m);
+  }
+  std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  std::vector<Instance> sorted;
+  for (auto& [depth, m] : order) {
+    sorted.clear();
+    for (auto& e : m->clear) sorted.push_back(e.second);
+    drawBatch(*m, sorted.data(), sorted.size(), stats);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+}  // namespace mt::desktop

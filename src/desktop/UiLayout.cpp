@@ -1,0 +1,106 @@
+#include "desktop/UiLayout.h"
+
+#include <algorithm>
+
+namespace mt::desktop {
+
+UiMapping fitReferenceCanvas(int width, int height) {
+  UiMapping m;
+  m.scale = std::min(float(width) / kReferenceCanvas.x, float(height) / kReferenceCanvas.y);
+  m.origin = (Vec2(float(width), float(height)) - kReferenceCanvas * m.scale) * 0.5f;
+  return m;
+}
+
+namespace {
+
+struct CanvasPass {
+  const Canvas* canvas;
+  UiMapping mapping;
+  float depth;  // world canvases: distance order
+  size_t order;
+};
+
+void walk(Object& o, const UiMapping& m, bool world, Vec2 center, Button* owner, std::vector<UiItem>& out,
+          bool root) {
+  if (!o.activeSelf()) return;
+  if (!root && o.get<Canvas>()) return;  // a nested canvas draws as its own pass
+  if (Button* b = o.get<Button>()) owner = b;
+  if (auto* rt = o.get<RectTransform>()) {
+    RectTransform::Rect r = rt->canvasRect();
+    out.push_back({&o, m.toWindow(r.min), r.size * m.scale, m.scale, owner, world, center});
+  }
+  for (Object* c : o.children()) walk(*c, m, world, center, owner, out, false);
+}
+
+}  // namespace
+
+std::vector<UiItem> collectUi(const Scene& scene, int width, int height, const WorldProjector& project) {
+  std::vector<CanvasPass> world, screen;
+  UiMapping fitted = fitReferenceCanvas(width, height);
+  size_t order = 0;
+  for (Object* o : scene.objects()) {
+    if (!o || !o->activeInHierarchy() || o->isBeingDestroyed()) continue;
+    const Canvas* c = o->get<Canvas>();
+    if (!c) continue;
+    ++order;
+    if (c->mode == Canvas::Mode::Screen) {
+      screen.push_back({c, fitted, 0, order});
+      continue;
+    }
+    // A world canvas: its rectangle is centred (by its pivot) on the projected object position,
+    // at the size its reference pixels have in the world there.
+    Vec2 at;
+    float perUnit = 0;
+    if (!project || !project(o->transform().position(), at, perUnit)) continue;
+    const RectTransform* rt = o->get<RectTransform>();
+    Vec2 size = rt ? rt->size() : Vec2(100);
+    Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);
+    UiMapping m;
+    m.scale = perUnit * o->transform().lossyScale().x / std::max(c->pixelsPerUnit, 1e-3f);
+    m.origin = at - size * pivot * m.scale;
+    world.push_back({c, m, -perUnit, order});
+  }
+  std::stable_sort(world.begin(), world.end(), [](auto& a, auto& b) { return a.depth > b.depth; });
+  std::stable_sort(screen.begin(), screen.end(),
+                   [](auto& a, auto& b) { return a.canvas->sortOrder < b.canvas->sortOrder; });
+  std::vector<UiItem> items;
+  for (auto* passes : {&world, &screen})
+    for (const CanvasPass& p : *passes) {
+      Object& o = p.canvas->object();
+      const RectTransform* rt = o.get<RectTransform>();
+      Vec2 size = rt ? rt->size() : kReferenceCanvas;
+      if (p.canvas->mode == Canvas::Mode::Screen && !rt) size = kReferenceCanvas;
+      Vec2 center = p.mapping.toWindow(size * 0.5f);
+      walk(o, p.mapping, p.canvas->mode == Canvas::Mode::World, center, nullptr, items, true);
+    }
+  return items;
+}
+
+namespace {
+bool contains(const UiItem& it, Vec2 p) {
+  return p.x >= it.min.x && p.y >= it.min.y && p.x <= it.min.x + it.size.x && p.y <= it.min.y + it.size.y;
+}
+}  // namespace
+
+Button* buttonAt(const std::vector<UiItem>& items, Vec2 p) {
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (!contains(*it, p)) continue;
+    if (it->button && it->button->object().activeInHierarchy()) return it->button;
+    // A visible image that is not part of a button hides what lies below it.
+    const Image* img = it->object->get<Image>();
+    if (img && img->color.a > 0.02f && !it->world) return nullptr;
+  }
+  return nullptr;
+}
+
+InputField* inputFieldAt(const std::vector<UiItem>& items, Vec2 p) {
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (!contains(*it, p)) continue;
+    if (auto* f = it->object->get<InputField>()) return f;
+    const Image* img = it->object->get<Image>();
+    if (img && img->color.a > 0.02f && !it->world) return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace mt::desktop

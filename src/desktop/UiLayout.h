@@ -1,0 +1,48 @@
+#pragma once
+// Where the UI canvas lands in the window: the 1080 x 1920 reference canvas scaled to fit (aspect
+// kept, centred), world canvases at their object's projected position, the order elements are
+// drawn in and which button a press lands on.
+#include <functional>
+#include <vector>
+
+#include "platform/core/Scene.h"
+#include "platform/ui/Ui.h"
+
+namespace mt::desktop {
+
+/// Reference pixels to window pixels: window = origin + reference * scale (both y up).
+struct UiMapping {
+  Vec2 origin{0};
+  float scale = 1;
+  Vec2 toWindow(Vec2 reference) const { return origin + reference * scale; }
+  Vec2 toReference(Vec2 window) const { return (window - origin) / scale; }
+};
+
+/// The screen canvas fitted into a window of `width` x `height` pixels.
+UiMapping fitReferenceCanvas(int width, int height);
+
+/// Projects a world point to window pixels (origin bottom-left) and tells how many window pixels
+/// one world unit spans there; false when the point is behind the camera.
+using WorldProjector = std::function<bool(Vec3 world, Vec2& windowPixels, float& pixelsPerUnit)>;
+
+/// One UI element to draw, in drawing order (later ones on top).
+struct UiItem {
+  Object* object = nullptr;
+  Vec2 min{0}, size{0};      ///< window pixels, y up
+  float scale = 1;           ///< window pixels per reference pixel
+  Button* button = nullptr;  ///< the button whose look this element shares (itself or an ancestor)
+  bool world = false;        ///< on a world canvas
+  Vec2 canvasCenter{0};      ///< centre of its canvas (window pixels)
+};
+
+/// Every shown UI element: world canvases first (farthest first), then screen canvases by sort
+/// order, each canvas in hierarchy order (parents before children).
+std::vector<UiItem> collectUi(const Scene& scene, int width, int height, const WorldProjector& project);
+
+/// The button a press at `window` pixels lands on: the topmost active button under it, unless an
+/// image drawn above it covers the point. Null when the press misses every button.
+Button* buttonAt(const std::vector<UiItem>& items, Vec2 window);
+/// The input field under the point (topmost), or null.
+InputField* inputFieldAt(const std::vector<UiItem>& items, Vec2 window);
+
+}  // namespace mt::desktop

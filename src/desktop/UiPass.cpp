@@ -1,0 +1,368 @@
+#include "desktop/UiPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "desktop/UiLayout.h"
+
+namespace mt::desktop {
+
+namespace {
+
+const char* kVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShape;
+layout(location = 4) in vec4 aFill;
+layout(location = 5) in vec2 aUv;
+uniform vec2 uViewport;
+out vec2 vLocal;
+out vec4 vColor;
+out vec4 vShape;
+out vec4 vFill;
+out vec2 vUv;
+void main() {
+  vLocal = aLocal;
+  vColor = aColor;
+  vShape = aShape;
+  vFill = aFill;
+  vUv = aUv;
+  gl_Position = vec4(aPos / uViewport * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(
+in vec2 vLocal;
+in vec4 vColor;
+in vec4 vShape;
+in vec4 vFill;
+in vec2 vUv;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+
+float sdBox(vec2 p, vec2 b, float r) {
+  vec2 q = abs(p) - b + vec2(r);
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+float sdTriangle(vec2 p, vec2 p0, vec2 p1, vec2 p2) {
+  vec2 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
+  vec2 v0 = p - p0, v1 = p - p1, v2 = p - p2;
+  vec2 q0 = v0 - e0 * clamp(dot(v0, e0) / dot(e0, e0), 0.0, 1.0);
+  vec2 q1 = v1 - e1 * clamp(dot(v1, e1) / dot(e1, e1), 0.0, 1.0);
+  vec2 q2 = v2 - e2 * clamp(dot(v2, e2) / dot(e2, e2), 0.0, 1.0);
+  float s = sign(e0.x * e2.y - e0.y * e2.x);
+  vec2 d = min(min(vec2(dot(q0, q0), s * (v0.x * e0.y - v0.y * e0.x)), vec2(dot(q1, q1), s * (v1.x * e1.y - v1.y * e1.x))),
+               vec2(dot(q2, q2), s * (v2.x * e2.y - v2.y * e2.x)));
+  return -sqrt(d.x) * sign(d.y);
+}
+float sdStar(vec2 p, float r, float inner) {
+  const vec2 k1 = vec2(0.809016994, -0.587785252);
+  const vec2 k2 = vec2(-0.809016994, -0.587785252);
+  p.x = abs(p.x);
+  p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+  p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+  p.x = abs(p.x);
+  p.y -= r;
+  vec2 ba = inner * vec2(-k1.y, k1.x) - vec2(0.0, 1.0);
+  float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
+  return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+}
+
+void main() {
+  int kind = int(vShape.x + 0.5);
+  vec2 p = vLocal;
+  vec2 half_ = vShape.yz;
+  float m = min(half_.x, half_.y);
+  if (kind == 10) {
+    float dist = (texture(uAtlas, vUv).r - 0.5) * 255.0 / 25.6;
+    float px = dist * vFill.x + vFill.z;
+    float a = clamp(px + 0.5, 0.0, 1.0);
+    if (vFill.y > 0.0) {
+      float o = clamp(px + 0.5 + vFill.y, 0.0, 1.0);
+      vec3 edge = mix(vec3(0.09, 0.1, 0.18), vColor.rgb * 0.3, 0.4);
+      fragColor = vec4(mix(edge, vColor.rgb, a), vColor.a * o);
+    } else {
+      fragColor = vec4(vColor.rgb, vColor.a * a);
+    }
+    return;
+  }
+  // Fill amount: cut from the left, or clockwise from the top.
+  if (vFill.x > 0.5 && vFill.x < 1.5 && (p.x + half_.x) / (2.0 * half_.x) > vFill.y) discard;
+  if (vFill.x > 1.5) {
+    float ang = atan(p.x, p.y);
+    if (ang < 0.0) ang += 6.2831853;
+    if (ang / 6.2831853 > vFill.y) discard;
+  }
+  vec3 color = vColor.rgb;
+  float d;
+  if (kind == 0) d = sdBox(p, half_, 0.0);
+  else if (kind == 1) d = sdBox(p, half_, min(vShape.w, m));
+  else if (kind == 2) d = (length(p / half_) - 1.0) * m;
+  else if (kind == 3) d = abs(length(p) - m * 0.88) - m * 0.12;
+  else if (kind == 4) {
+    // A marker: a round head with a point towards where it stands from the screen centre.
+    vec2 dir = vFill.zw;
+    float r = m * 0.62;
+    vec2 c = vec2(0.0);
+    vec2 tip = dir * m * 0.99;
+    float t = length(tip - c);
+    float th = acos(r / t);
+    vec2 side = vec2(-dir.y, dir.x);
+    vec2 a1 = c + r * (cos(th) * dir + sin(th) * side);
+    vec2 a2 = c + r * (cos(th) * dir - sin(th) * side);
+    d = min(length(p - c) - r, sdTriangle(p, tip, a1, a2));
+    if (d > -m * 0.1) color = vec3(1.0);
+  } else if (kind == 5) d = sdStar(p, m, 0.5);
+  else if (kind == 6) {
+    d = length(p) - m;
+    float rim = abs(length(p) - m * 0.72) - m * 0.05;
+    if (rim < 0.0) color *= 0.78;
+    if (length(p - vec2(-m * 0.35, m * 0.35)) < m * 0.14) color = mix(color, vec3(1.0), 0.6);
+  } else if (kind == 7) {
+    // A potion bottle: round body, neck, cork and a glint.
+    float body = length(p - vec2(0.0, -half_.y * 0.28)) - min(half_.x * 0.9, half_.y * 0.66);
+    float neck = sdBox(p - vec2(0.0, half_.y * 0.4), vec2(half_.x * 0.28, half_.y * 0.32), half_.x * 0.06);
+    float cork = sdBox(p - vec2(0.0, half_.y * 0.82), vec2(half_.x * 0.34, half_.y * 0.14), half_.x * 0.08);
+    d = min(min(body, neck), cork);
+    if (cork < 0.0 && cork < body && p.y > half_.y * 0.66) color = vec3(0.62, 0.4, 0.24);
+    float glint = length((p - vec2(-half_.x * 0.32, -half_.y * 0.12)) / vec2(0.5, 1.0)) - m * 0.16;
+    if (glint < 0.0) color = mix(color, vec3(1.0), 0.55);
+  } else d = sdBox(p, half_, 0.0);
+  float alpha = clamp(0.5 - d, 0.0, 1.0);
+  fragColor = vec4(color, vColor.a * alpha);
+}
+)";
+
+float luminance(const Color& c) {
+  return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
+
+glm::vec4 toVec(const Color& c) {
+  return {c.r, c.g, c.b, c.a};
+}
+
+int shapeKind(Image::Shape s) {
+  switch (s) {
+    case Image::Shape::Rect:
+      return 0;
+    case Image::Shape::Rounded:
+      return 1;
+    case Image::Shape::Circle:
+      return 2;
+    case Image::Shape::Ring:
+      return 3;
+    case Image::Shape::Arrow:
+      return 4;
+    case Image::Shape::Star:
+      return 5;
+    case Image::Shape::Coin:
+      return 6;
+    case Image::Shape::Bottle:
+      return 7;
+  }
+  return 0;
+}
+
+}  // namespace
+
+UiPass::~UiPass() {
+  if (program_) glDeleteProgram(program_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (buffer_) glDeleteBuffers(1, &buffer_);
+  if (atlas_) glDeleteTextures(1, &atlas_);
+}
+
+bool UiPass::init(std::string& error, std::string& warning) {
+  program_ = gl::buildProgram(kVertex, kFragment, error);
+  if (!program_) return false;
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &buffer_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  auto attrib = [](GLuint i, int n, size_t off) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(off));
+  };
+  attrib(0, 2, offsetof(Vertex, position));
+  attrib(1, 2, offsetof(Vertex, local));
+  attrib(2, 4, offsetof(Vertex, color));
+  attrib(3, 4, offsetof(Vertex, shape));
+  attrib(4, 4, offsetof(Vertex, fill));
+  attrib(5, 2, offsetof(Vertex, uv));
+  glBindVertexArray(0);
+
+  glGenTextures(1, &atlas_);
+  glBindTexture(GL_TEXTURE_2D, atlas_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  std::string fontError;
+  if (glyphs_.build(findFonts(), fontError)) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, glyphs_.width(), glyphs_.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 glyphs_.pixels().data());
+  } else {
+    warning = "text is not drawn: " + fontError;
+    uint8_t zero = 0;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &zero);
+  }
+  return true;
+}
+
+void UiPass::quad(Vec2 min, Vec2 max, glm::vec4 color, glm::vec4 shape, glm::vec4 fill, Vec2 uv0, Vec2 uv1) {
+  Vec2 c = (min + max) * 0.5f;
+  // Corners: uv0 is the top-left of a glyph, uv1 its bottom-right (atlas rows run down).
+  Vertex bl{min, min - c, color, shape, fill, {uv0.x, uv1.y}};
+  Vertex br{{max.x, min.y}, Vec2(max.x, min.y) - c, color, shape, fill, uv1};
+  Vertex tr{max, max - c, color, shape, fill, {uv1.x, uv0.y}};
+  Vertex tl{{min.x, max.y}, Vec2(min.x, max.y) - c, color, shape, fill, uv0};
+  for (const Vertex& v : {bl, br, tr, bl, tr, tl}) vertices_.push_back(v);
+}
+
+void UiPass::text(const std::string& s, const UiItem& item, float fontSize, bool bold, TextAlign align,
+                  glm::vec4 color, float outline, Vec2 padding, int caretAt, bool showCaret) {
+  if (!glyphs_.ready()) return;
+  Vec2 rect = item.size / item.scale - padding * 2.f;
+  Vec2 caret(-1);
+  auto placed = glyphs_.layout(s, fontSize, bold, align, rect, caretAt, caretAt >= 0 ? &caret : nullptr);
+  float pxPerAtlas = fontSize * item.scale / GlyphAtlas::kBakeEm;
+  float outlinePx = outline * fontSize * item.scale;
+  float boost = bold ? 0.25f * pxPerAtlas : 0.f;
+  Vec2 origin = item.min + padding * item.scale;
+  for (const PlacedGlyph& g : placed)
+    quad(origin + g.min * item.scale, origin + g.max * item.scale, color, {10, 0, 0, 0},
+         {pxPerAtlas, outlinePx, boost, 0}, g.uv0, g.uv1);
+  if (showCaret && caret.x >= 0) {
+    float h = fontSize * item.scale;
+    Vec2 at = origin + caret * item.scale;
+    float w = std::max(2.f, 0.06f * h);
+    quad({at.x, at.y - 0.2f * h}, {at.x + w, at.y + 0.8f * h}, color, {0, w * 0.5f, 0.5f * h, 0},
+         glm::vec4(0));
+  }
+}
+
+void UiPass::draw(Runtime& runtime, const CameraView& view, const UiState* ui, RenderStats& stats) {
+  vertices_.clear();
+  std::vector<UiItem> items = collectUi(runtime.scene(), view.width, view.height, view.projector());
+  Button* pressed = ui ? ui->pressed.get() : nullptr;
+  InputField* editing = ui ? ui->editing.get() : nullptr;
+  Vec2 pressCenter(0);
+  if (pressed)
+    for (const UiItem& it : items)
+      if (it.object == &pressed->object()) pressCenter = it.min + it.size * 0.5f;
+
+  // Input fields draw their text with the look of their label, which is then not drawn itself.
+  std::unordered_map<const Object*, std::pair<const Text*, UiItem>> fieldLabels;
+  std::unordered_set<const Object*> skipped;
+  for (const UiItem& item : items) {
+    if (!item.object->get<InputField>()) continue;
+    const Text* style = item.object->get<Text>();
+    if (!style)
+      for (Object* child : item.object->children())
+        if (child->activeSelf())
+          if (const Text* t = child->getInChildren<Text>()) {
+            style = t;
+            break;
+          }
+    if (!style) continue;
+    for (const UiItem& other : items)
+      if (other.object == &style->object()) fieldLabels[item.object] = {style, other};
+    if (&style->object() != item.object) skipped.insert(&style->object());
+  }
+
+  for (const UiItem& item : items) {
+    Object& o = *item.object;
+    UiItem at = item;
+    float dim = 1, fade = 1, grey = 0;
+    if (item.button && item.button == pressed) {
+      // Pressed: a little smaller and darker.
+      at.min = pressCenter + (at.min - pressCenter) * 0.95f;
+      at.size *= 0.95f;
+      at.scale *= 0.95f;
+      dim = 0.85f;
+    } else if (item.button && !item.button->interactable) {
+      grey = 0.7f;
+      fade = 0.6f;
+    }
+    auto look = [&](Color c) {
+      glm::vec4 v = toVec(c);
+      float l = luminance(c);
+      v = glm::vec4(glm::mix(Vec3(v), Vec3(l * 0.9f + 0.1f), grey) * dim, v.a * fade);
+      return v;
+    };
+    Vec2 half = at.size * 0.5f;
+    if (const Image* img = o.get<Image>(); img && img->color.a > 0 && at.size.x > 0 && at.size.y > 0) {
+      int kind = shapeKind(img->shape);
+      int fillMode = img->fill == Image::Fill::Horizontal ? 1 : img->fill == Image::Fill::Radial ? 2 : 0;
+      Vec2 dir = at.min + half - item.canvasCenter;
+      dir = glm::length(dir) > 1e-3f ? glm::normalize(dir) : Vec2(0, 1);
+      float aa = kind == 0 ? 0.f : 1.5f;  // room for the soft edge
+      quad(at.min - aa, at.min + at.size + aa, look(img->color),
+           {float(kind), half.x, half.y, img->cornerRadius * at.scale},
+           {float(fillMode), clampf(img->fillAmount, 0, 1), dir.x, dir.y});
+    }
+    if (skipped.count(&o)) continue;
+    const Text* label = o.get<Text>();
+    if (const InputField* field = o.get<InputField>()) {
+      // An input field shows its own text (or the hint) with the look of its text label (the
+      // first label on it or below it), with a caret while typing.
+      const UiItem* textAt = &at;
+      UiItem labelItem;
+      const Text* style = nullptr;
+      if (auto it = fieldLabels.find(&o); it != fieldLabels.end()) {
+        style = it->second.first;
+        labelItem = it->second.second;
+        if (item.button && item.button == pressed) labelItem = at;
+        textAt = &labelItem;
+      }
+      bool typing = field == editing;
+      std::string shown = typing ? ui->editText : field->text;
+      bool hint = shown.empty() && !typing;
+      if (hint) shown = field->placeholder;
+      float size = style ? style->fontSize : textAt->size.y / textAt->scale * 0.5f;
+      const Image* bg = o.get<Image>();
+      Color ink = style ? style->color
+                        : (bg && luminance(bg->color) < 0.5f ? Color::white() : Color{0.2f, 0.2f, 0.26f, 1});
+      glm::vec4 c = look(ink);
+      if (hint) c.a *= 0.45f;
+      bool blinkOn = std::fmod(runtime.time() - (ui ? ui->caretSince : 0), 1.0) < 0.6;
+      TextAlign align = style ? style->align : TextAlign::Left;
+      text(shown, *textAt, size, style && style->bold, align, c, 0,
+           Vec2(align == TextAlign::Left ? size * 0.4f : 0, 0), typing ? int(utf8Length(shown)) : -1,
+           typing && blinkOn);
+    } else if (label && !label->text.empty() && label->color.a > 0) {
+      float outline = item.world ? 0.09f : (luminance(label->color) > 0.7f ? 0.05f : 0.f);
+      text(label->text, at, label->fontSize, label->bold, label->align, look(label->color), outline, Vec2(0),
+           -1, false);
+    }
+  }
+  if (vertices_.empty()) return;
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(program_);
+  glUniform2f(glGetUniformLocation(program_, "uViewport"), float(view.width), float(view.height));
+  glUniform1i(glGetUniformLocation(program_, "uAtlas"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlas_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  if (vertices_.size() > capacity_) {
+    capacity_ = std::max(vertices_.size(), capacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_ * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data());
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
+  ++stats.drawCalls;
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace mt::desktop

@@ -1,0 +1,44 @@
+#pragma once
+// The UI pass: every shown image, text and input field of the canvases, as quads shaded by shape
+// (rounded rectangles, circles, rings, markers, stars, coins, bottles) and glyphs from the
+// distance-field atlas, in one draw.
+#include <string>
+#include <vector>
+
+#include "desktop/CameraView.h"
+#include "desktop/Font.h"
+#include "desktop/Gl.h"
+#include "desktop/Renderer.h"
+
+namespace mt::desktop {
+
+class UiPass {
+ public:
+  /// False with the reason when the shaders fail; a missing font only leaves text out (warning).
+  bool init(std::string& error, std::string& warning);
+  ~UiPass();
+  void draw(Runtime& runtime, const CameraView& view, const UiState* ui, RenderStats& stats);
+
+  struct Vertex {
+    Vec2 position;  // window pixels
+    Vec2 local;     // pixels from the quad's centre
+    glm::vec4 color;
+    glm::vec4 shape;  // kind, half width, half height, corner radius (pixels)
+    glm::vec4
+        fill;  // shapes: fill mode, amount, direction x, y; glyphs: pixels per atlas pixel, outline, boost
+    Vec2 uv;
+  };
+
+ private:
+  void quad(Vec2 min, Vec2 max, glm::vec4 color, glm::vec4 shape, glm::vec4 fill, Vec2 uv0 = Vec2(0),
+            Vec2 uv1 = Vec2(0));
+  void text(const std::string& s, const UiItem& item, float fontSize, bool bold, TextAlign align,
+            glm::vec4 color, float outline, Vec2 padding, int caretAt, bool showCaret);
+
+  GLuint program_ = 0, vao_ = 0, buffer_ = 0, atlas_ = 0;
+  size_t capacity_ = 0;
+  GlyphAtlas glyphs_;
+  std::vector<Vertex> vertices_;
+};
+
+}  // namespace mt::desktop
