@@ -1,3 +1,4 @@
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
 #include "physics/PhysicsScene.h"
@@ -96,6 +97,22 @@ TEST_P(ImpulseByMass, BackwardImpulseChangesVelocityByImpulseOverMass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Masses, ImpulseByMass, ::testing::Values(1.f, 80.f, 400.f));
+
+class DampingRate : public RigidBodyScene, public ::testing::WithParamInterface<float> {};
+
+TEST_P(DampingRate, LeftToItselfABodyKeepsExpOfMinusRateTimesTimeOfItsSpeed) {
+  float rate = GetParam();
+  Object& o = scene().create("drifter");
+  RigidBody& rb = o.add<RigidBody>();
+  rb.setUseGravity(false);
+  rb.setLinearDamping(rate);
+  addCollider(o, {.shape = Shape::Sphere});
+  rb.setVelocity({0, 0, 4});
+  steps(50);
+  EXPECT_NEAR(rb.velocity().z, 4 * std::exp(-rate), 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DampingRate, ::testing::Values(0.f, 0.2f, 2.f));
 
 TEST_F(RigidBodyScene, KinematicBodyHoldsStillAndMovesAgainWhenSwitchedBack) {
   ground();

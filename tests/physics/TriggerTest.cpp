@@ -20,13 +20,14 @@ TEST_F(TriggerScene, EnterFiresOncePerOverlapStartNotEveryStep) {
   zone.add<ContactLog>();
   Object& p = probe("probe", {-5, 0, 0}, {.shape = Shape::Sphere, .radius = 0.5f});
   const Log enter{"zone<-probe", "probe<-zone"};
-  std::vector<float> path{-5, 0, 0.5f, 0, -5, 0};  // x of the probe, one step each
+  // x of the probe, one step each; at -1.51 it is a hair short of touching.
+  std::vector<float> path{-5, -1.51f, 0, 0.5f, 0, -5, 0};
   std::vector<Log> seen;
   for (float x : path) {
     p.transform().setPosition({x, 0, 0});
     seen.push_back(step());
   }
-  EXPECT_EQ(seen, (std::vector<Log>{{}, enter, {}, {}, {}, enter}));
+  EXPECT_EQ(seen, (std::vector<Log>{{}, {}, enter, {}, {}, {}, enter}));
 }
 
 struct PairCase {
@@ -126,19 +127,24 @@ TEST_F(HitBoxScene, ControlSameMoveWithTheBodyInPlaceReports) {
   EXPECT_EQ(step(), (Log{"animal<-target", "target<-animal"}));
 }
 
-/// Destroys, from its handler, whatever enters (or itself), as a bite does.
+/// Destroys, from its handler, whatever enters (or only its body, or itself), as a bite does.
 class Eater : public Behaviour {
  public:
-  bool destroySelf = false;
+  enum Target { kOther, kOthersBody, kSelf } target = kOther;
   void onTriggerEnter(Collider& other) override {
     contactLog().push_back(object().name + "<-" + other.object().name);
-    mt::destroy(destroySelf ? object() : other.object());
+    if (target == kSelf)
+      mt::destroy(object());
+    else if (target == kOthersBody)
+      mt::destroy(*other.attachedRigidBody());
+    else
+      mt::destroy(other.object());
   }
 };
 
 struct EaterCase {
   const char* name;
-  bool destroySelf;
+  Eater::Target target;
   std::vector<std::string> expected;
 };
 
@@ -147,7 +153,7 @@ class HandlerDestroys : public TriggerScene, public ::testing::WithParamInterfac
 TEST_P(HandlerDestroys, LaterDeliveriesInTheSameStepGoOnlyToLiveSides) {
   const EaterCase& c = GetParam();
   Object& mouth = staticBox("mouth", {0, 0, 0}, Vec3(4), {.isTrigger = true});
-  mouth.add<Eater>().destroySelf = c.destroySelf;
+  mouth.add<Eater>().target = c.target;
   std::vector<Ref<Object>> villagers;
   for (const char* name : {"v1", "v2", "v3"})
     villagers.emplace_back(probe(name, {20, 0, float(villagers.size()) * 3}, {.shape = Shape::Sphere}));
@@ -159,14 +165,15 @@ TEST_P(HandlerDestroys, LaterDeliveriesInTheSameStepGoOnlyToLiveSides) {
   EXPECT_EQ(step(), Log{});
   int alive = 0;
   for (auto& v : villagers) alive += v ? 1 : 0;
-  EXPECT_EQ(alive, c.destroySelf ? 3 : 0);
+  EXPECT_EQ(alive, c.target == Eater::kOther ? 0 : 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HandlerDestroys,
-    ::testing::Values(EaterCase{"destroysTheOther", false, {"mouth<-v1", "mouth<-v2", "mouth<-v3"}},
-                      EaterCase{
-                          "destroysItself", true, {"mouth<-v1", "v1<-mouth", "v2<-mouth", "v3<-mouth"}}),
+    ::testing::Values(
+        EaterCase{"destroysTheOther", Eater::kOther, {"mouth<-v1", "mouth<-v2", "mouth<-v3"}},
+        EaterCase{"destroysTheOthersBody", Eater::kOthersBody, {"mouth<-v1", "mouth<-v2", "mouth<-v3"}},
+        EaterCase{"destroysItself", Eater::kSelf, {"mouth<-v1", "v1<-mouth", "v2<-mouth", "v3<-mouth"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

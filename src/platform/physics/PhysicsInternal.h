@@ -2,6 +2,7 @@
 // The Bullet side of the physics layer. Only files in platform/physics include this header.
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,16 +14,22 @@ namespace mt::physics_internal {
 
 struct BodyRecord;
 
+/// Bullet's damping is the fraction lost per second; ours is an exponential rate.
+inline float bulletDamping(float ratePerSecond) {
+  return 1.f - std::exp(-ratePerSecond);
+}
+
 /// What a Bullet collision object stands for (its user index).
 enum ObjectKind : int { kKindBody = 1, kKindCollider = 2 };
 
 /// The world's view of one Collider.
 struct ColliderRecord {
   Collider* collider = nullptr;
-  size_t registeredIndex = 0;   // in Impl::colliders
-  uint32_t epoch = 0;           // bumped each time the collider stops being enabled
-  bool inWorld = false;         // enabled: part of a body or a collision object of its own
-  bool queued = false;          // waiting in Impl::dirtyColliders
+  size_t registeredIndex = 0;  // in Impl::colliders
+  uint32_t epoch = 0;          // bumped each time the collider stops being enabled
+  bool inWorld = false;        // enabled: part of a body or a collision object of its own
+  bool queued = false;         // waiting in Impl::dirtyColliders
+  size_t dirtyIndex = 0;
   bool stale = false;           // moved or re-scaled by code: put in afresh
   BodyRecord* owner = nullptr;  // its body while in the world; nullptr = static
   std::unique_ptr<btCollisionShape> shape;
@@ -41,7 +48,8 @@ struct BodyRecord {
   size_t liveIndex = 0;        // in Impl::live
   bool inWorld = false;        // in the simulation (Impl::live)
   bool added = false;          // the Bullet body is in the Bullet world
-  bool queued = false;
+  bool queued = false;         // waiting in Impl::dirtyBodies
+  size_t dirtyIndex = 0;
   bool shapeDirty = true;
   std::unique_ptr<btRigidBody> rb;
   std::unique_ptr<btCompoundShape> compound;  // two or more solid colliders

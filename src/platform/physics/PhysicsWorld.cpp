@@ -154,12 +154,14 @@ PhysicsWorld::Impl::~Impl() {
 void PhysicsWorld::Impl::queue(BodyRecord& b) {
   if (b.queued) return;
   b.queued = true;
+  b.dirtyIndex = dirtyBodies.size();
   dirtyBodies.push_back(&b);
 }
 
 void PhysicsWorld::Impl::queue(ColliderRecord& c) {
   if (c.queued) return;
   c.queued = true;
+  c.dirtyIndex = dirtyColliders.size();
   dirtyColliders.push_back(&c);
 }
 
@@ -177,7 +179,7 @@ void PhysicsWorld::Impl::unregisterBody(RigidBody& body) {
   BodyRecord* r = body.record_;
   if (!r) return;
   if (r->inWorld) removeBodyFromWorld(*r);
-  if (r->queued) std::erase(dirtyBodies, r);
+  if (r->queued) dirtyBodies[r->dirtyIndex] = nullptr;  // a whole scene may go at once: no searching
   swapRemove(bodies, r, &BodyRecord::registeredIndex);
   body.record_ = nullptr;
   delete r;
@@ -197,7 +199,7 @@ void PhysicsWorld::Impl::unregisterCollider(Collider& collider) {
   ColliderRecord* r = collider.record_;
   if (!r) return;
   if (r->inWorld) takeOut(*r);
-  if (r->queued) std::erase(dirtyColliders, r);
+  if (r->queued) dirtyColliders[r->dirtyIndex] = nullptr;
   swapRemove(colliders, r, &ColliderRecord::registeredIndex);
   collider.record_ = nullptr;
   delete r;
@@ -209,9 +211,11 @@ void PhysicsWorld::Impl::unregisterCollider(Collider& collider) {
 void PhysicsWorld::Impl::sync() {
   if (dirtyBodies.empty() && dirtyColliders.empty()) return;
   // Bodies first, so that colliders find the body they now belong to.
-  for (size_t i = 0; i < dirtyBodies.size(); ++i) reconcile(*dirtyBodies[i]);
+  for (size_t i = 0; i < dirtyBodies.size(); ++i)
+    if (dirtyBodies[i]) reconcile(*dirtyBodies[i]);
   for (size_t i = 0; i < dirtyColliders.size(); ++i) {
     ColliderRecord* c = dirtyColliders[i];
+    if (!c) continue;
     c->queued = false;
     reconcile(*c);
   }
@@ -219,6 +223,7 @@ void PhysicsWorld::Impl::sync() {
   // Colliders may have queued more bodies whose shape changed.
   for (size_t i = 0; i < dirtyBodies.size(); ++i) {
     BodyRecord* b = dirtyBodies[i];
+    if (!b) continue;
     b->queued = false;
     if (b->inWorld && b->shapeDirty) rebuild(*b);
   }
@@ -238,7 +243,7 @@ void PhysicsWorld::Impl::reconcile(BodyRecord& b) {
     info.m_friction = 0;  // bodies are steered by velocity: nothing should brake them
     info.m_rollingFriction = 0;
     info.m_restitution = 0;
-    info.m_linearDamping = body.linearDamping_;
+    info.m_linearDamping = physics_internal::bulletDamping(body.linearDamping_);
     b.rb = std::make_unique<btRigidBody>(info);
     b.rb->setUserPointer(&b);
     b.rb->setUserIndex(kKindBody);
@@ -487,24 +492,17 @@ void PhysicsWorld::Impl::pollForChanges() {
       continue;
     }
     const Object& bodyObject = b->body->object();
-    for (ColliderRecord* c : b->solids) {
+    auto poll = [&](ColliderRecord* c) {
+      const Object& own = c->collider->object();
       if (c->collider->isBeingDestroyed()) {
         queue(*c);
-      } else if (&c->collider->object() != &bodyObject &&
-                 chainStamp(&c->collider->object(), &bodyObject) != c->stamp) {
-        b->shapeDirty = true;  // a child volume was moved or re-scaled by code
-        queue(*b);
-      }
-    }
-    for (ColliderRecord* c : b->triggers) {
-      if (c->collider->isBeingDestroyed()) {
-        queue(*c);
-      } else if (&c->collider->object() != &bodyObject &&
-                 chainStamp(&c->collider->object(), &bodyObject) != c->stamp) {
-        c->stale = true;
+      } else if (&own != &bodyObject && chainStamp(&own, &bodyObject) != c->stamp) {
+        c->stale = true;  // a child volume was moved, re-scaled or re-parented by code
         queue(*c);
       }
-    }
+    };
+    for (ColliderRecord* c : b->solids) poll(c);
+    for (ColliderRecord* c : b->triggers) poll(c);
   }
   for (ColliderRecord* c : statics) {
     if (c->collider->isBeingDestroyed()) {

@@ -79,8 +79,8 @@ void RigidBody::setUseGravity(bool use) {
 }
 
 void RigidBody::setLinearDamping(float perSecond) {
-  linearDamping_ = std::clamp(perSecond, 0.f, 1.f);
-  if (record_ && record_->rb) record_->rb->setDamping(linearDamping_, 0);
+  linearDamping_ = std::max(perSecond, 0.f);
+  if (record_ && record_->rb) record_->rb->setDamping(physics_internal::bulletDamping(linearDamping_), 0);
 }
 
 }  // namespace mt

@@ -48,7 +48,9 @@ class RigidBody : public Component {
   bool useGravity() const { return useGravity_; }
   void setUseGravity(bool use);
 
-  /// Fraction of linear velocity lost per second (unit: 1/s, 0 = none). Default 0.
+  /// Rate at which the linear velocity dies away (unit: 1/s): left to itself the body keeps
+  /// e^(-rate × t) of its speed after t seconds. It acts on velocities set by code too (a walker
+  /// with rate 0.2 covers 0.4 % less than speed × time per step). Default 0.
   float linearDamping() const { return linearDamping_; }
   void setLinearDamping(float perSecond);
 
