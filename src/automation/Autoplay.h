@@ -1,11 +1,14 @@
 #pragma once
 // A simple bot for whole matches without a person: it presses the start and continue controls
-// and steers the player's animal only through the pointer drags a person would make.
+// and steers the player's animal only through the pointer drags a person would make (press in
+// the middle of the screen, slide toward where the animal should head, hold).
 #include <string>
 #include <vector>
 
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 
+class Manager;
 namespace mt {
 class Runtime;
 class Object;
@@ -15,7 +18,7 @@ namespace automation {
 
 class Autoplay {
  public:
-  /// Controls the bot presses when they show, found by the operation they are bound to.
+  /// The controls the bot presses when they show, found by the operation they are bound to.
   struct Controls {
     std::string start = "Manager.StartGame";
     std::string proceed = "Manager.PlayerKilledContinue";
@@ -23,33 +26,54 @@ class Autoplay {
   explicit Autoplay(mt::Runtime& runtime);
   Autoplay(mt::Runtime& runtime, Controls controls);
 
-  /// Decides this frame's pointer input; call before each frame.
+  /// Decides this frame's pointer input and control presses; call before each frame.
   void beforeFrame();
-  /// True once the match has reached its end (the continue control has been pressed).
+  /// True once the continue control has been pressed and the match end has had time to play.
   bool matchOver() const { return matchOver_; }
+
+  /// How far the bot looks for something to eat (world units).
+  static constexpr float kReach = 30.f;
+  /// A building is worth biting when it falls in this many bites or fewer.
+  static constexpr int kMaxBitesForABuilding = 30;
+  /// About how long one bite of a building takes, bounce and approach included (seconds).
+  static constexpr float kSecondsPerBuildingBite = 0.9f;
 
  private:
   enum class Phase { Menu, Playing, Over };
-  void pressControl(const std::string& boundTo);
-  void steer();
-  /// World direction on the ground plane the animal should head for, or zero for no preference.
-  mt::Vec3 chooseHeading(const mt::Object& player);
+  /// A bigger animal's surroundings that the bot keeps out of.
+  struct Danger {
+    mt::Vec3 at;
+    float radius;
+  };
+  /// Clicks the shown, interactable button bound to `boundTo`; false when there is none.
+  bool pressControl(const std::string& boundTo);
+  bool controlShown(const std::string& boundTo) const;
+  void steer(mt::Object& player);
+  /// World heading on the ground plane the animal should take now (unit, or zero to keep on).
+  mt::Vec3 chooseHeading(mt::Object& player);
+  /// Away from the bigger animals near the player, stronger the closer they are; fills `dangers`.
+  mt::Vec3 threats(mt::Object& player, std::vector<Danger>* dangers);
+  /// Moves the held finger so that the drag from the anchor points along `heading`.
   void dragToward(mt::Vec3 heading);
   void releasePointer();
 
-  mt::Runtime& runtime_;
+  mt::Runtime* runtime_;
   Controls controls_;
+  mt::Ref<Manager> manager_;  // the match being played
   Phase phase_ = Phase::Menu;
   bool matchOver_ = false;
-  bool pressed_ = false;     // the bot's finger is down
-  mt::Vec2 anchor_{0};       // where it went down (px)
-  mt::Vec3 heading_{0};      // heading of the current drag
-  int framesOnHeading_ = 0;  // frames since the drag last changed direction
-  mt::Vec3 lastPosition_{0};
-  float stuckSeconds_ = 0;
-  int menuFrames_ = 0;
-  int escapeFrames_ = 0;
+  int waitFrames_ = 0;          // frames spent waiting on the current control
+  double overSince_ = 0;        // game time of the continue press
+  bool pressed_ = false;        // the bot's finger is down
+  mt::Vec2 anchor_{0};          // where it went down (px)
+  mt::Vec3 heading_{0};         // heading of the current drag
+  int framesToDecide_ = 0;      // frames until the next look around
+  mt::Ref<mt::Object> target_;  // what it is heading for
+  mt::Vec3 lastPosition_{0};    // for noticing that the animal is stuck
+  double lastProgressAt_ = 0;
+  double escapeUntil_ = 0;  // heading away from an obstacle until then (game time)
   mt::Vec3 escapeHeading_{0};
+  int escapes_ = 0;
 };
 
 }  // namespace automation

@@ -1,0 +1,270 @@
+#include "automation/Autoplay.h"
+
+#include <cmath>
+#include <vector>
+
+#include "control/PlayerController.h"
+#include "creatures/health.h"
+#include "creatures/xpAnimal.h"
+#include "match/Manager.h"
+#include "platform/core/Runtime.h"
+#include "platform/ui/Ui.h"
+
+using namespace mt;
+
+namespace automation {
+
+namespace {
+
+// A person's pace: a moment to look at the menu or a box before pressing on.
+constexpr int kFramesBeforePressing = 45;
+// Looks around a few times a second, not every frame.
+constexpr int kFramesBetweenLooks = 6;
+// The finger slides this share of the screen height from the anchor.
+constexpr float kDragShare = 0.1f;
+// Bigger animals closer than this (plus two units per level) are run away from.
+constexpr float kDangerBase = 10.f;
+// How strongly bigger animals must press before the bot runs (sum of closeness shares).
+constexpr float kFleeAt = 0.2f;
+// Stuck: less than this much way made (world units) in kStuckSeconds, and not biting.
+constexpr float kProgress = 0.5f;
+constexpr double kStuckSeconds = 1.2;
+constexpr double kEscapeSeconds = 0.5;
+// Against a building it is eating, the bot backs off sooner and for less.
+constexpr double kStuckOnBuildingSeconds = 0.3;
+constexpr double kBackOffSeconds = 0.3;
+// Half the size of the town: beyond this the bot heads back toward the middle.
+constexpr float kEdge = 48.f;
+
+Vec3 flat(Vec3 v) {
+  return {v.x, 0, v.z};
+}
+
+bool usable(const Object* o) {
+  return o && o->activeInHierarchy() && !o->isBeingDestroyed();
+}
+
+Vec3 turned(Vec3 v, float degrees) {
+  float a = glm::radians(degrees), c = std::cos(a), s = std::sin(a);
+  return {v.x * c + v.z * s, 0, -v.x * s + v.z * c};
+}
+
+}  // namespace
+
+Autoplay::Autoplay(Runtime& runtime) : Autoplay(runtime, Controls{}) {}
+
+Autoplay::Autoplay(Runtime& runtime, Controls controls)
+    : runtime_(&runtime), controls_(std::move(controls)) {}
+
+bool Autoplay::controlShown(const std::string& boundTo) const {
+  for (const Object* o : runtime_->scene().objects())
+    if (usable(o))
+      if (const Button* b = o->get<Button>(); b && b->boundTo == boundTo && b->canClick()) return true;
+  return false;
+}
+
+bool Autoplay::pressControl(const std::string& boundTo) {
+  for (Object* o : runtime_->scene().objects())
+    if (usable(o))
+      if (Button* b = o->get<Button>(); b && b->boundTo == boundTo && b->canClick()) return b->click();
+  return false;
+}
+
+void Autoplay::beforeFrame() {
+  Manager* m = Manager::Instance.get();
+  if (!m) return;  // the game scene's manager has not had its first frame yet
+  if (manager_.wasSet() && manager_.get() != m) {
+    // A fresh load of the game scene: a new match from its menu.
+    *this = Autoplay(*runtime_, controls_);
+  }
+  manager_ = Ref<Manager>(m);
+  switch (phase_) {
+    case Phase::Menu:
+      if (m->GameStart) {  // switched on during a match
+        phase_ = Phase::Playing;
+        break;
+      }
+      if (controlShown(controls_.start) && ++waitFrames_ >= kFramesBeforePressing &&
+          pressControl(controls_.start)) {
+        waitFrames_ = 0;
+        phase_ = Phase::Playing;
+      }
+      return;
+    case Phase::Playing:
+      break;
+    case Phase::Over:
+      if (!matchOver_ && ((m->Btn1 && m->Btn1->activeInHierarchy()) || runtime_->time() - overSince_ > 6.0))
+        matchOver_ = true;
+      return;
+  }
+
+  // Time up or eaten: let go, look at the box for a moment, then continue to the match end.
+  if (controlShown(controls_.proceed)) {
+    releasePointer();
+    if (++waitFrames_ >= kFramesBeforePressing && pressControl(controls_.proceed)) {
+      phase_ = Phase::Over;
+      overSince_ = runtime_->time();
+    }
+    return;
+  }
+  Object* player = m->_Player.get();
+  const xpAnimal* record = player ? player->get<xpAnimal>() : nullptr;
+  if (!record || record->_isdead || !m->GameStart || !m->_timeStart) {
+    releasePointer();
+    return;
+  }
+  steer(*player);
+}
+
+void Autoplay::steer(Object& player) {
+  const double now = runtime_->time();
+  Vec3 at = flat(player.transform().position());
+  if (glm::distance(at, lastPosition_) > kProgress || !pressed_) {
+    lastPosition_ = at;
+    lastProgressAt_ = now;
+  }
+  const PlayerController* pc = player.get<PlayerController>();
+  bool biting = pc && pc->isEating();
+  if (biting) lastProgressAt_ = now;
+
+  // A bigger animal close by comes before any meal.
+  if (glm::length(threats(player, nullptr)) > kFleeAt) {
+    escapeUntil_ = 0;
+    if (target_ && target_->tag == "Buildings") target_ = Ref<Object>();
+    framesToDecide_ = 0;
+  }
+
+  // Pressed against something without biting it: back off, then come at it again. A building
+  // being eaten is left straight backwards so the next bump lands on it; anything else at an angle.
+  if (now < escapeUntil_) {
+    dragToward(escapeHeading_);
+    return;
+  }
+  const Object* goal = target_.get();
+  const bool chewing = goal && goal->tag == "Buildings";
+  if (now - lastProgressAt_ > (chewing ? kStuckOnBuildingSeconds : kStuckSeconds) &&
+      glm::length(heading_) > 0) {
+    escapeHeading_ = chewing ? -heading_ : turned(-heading_, (escapes_++ % 2) ? 50.f : -50.f);
+    double away = chewing ? kBackOffSeconds : kEscapeSeconds;
+    escapeUntil_ = now + away;
+    lastProgressAt_ = now + away;
+    if (!chewing) target_ = Ref<Object>();
+    dragToward(escapeHeading_);
+    return;
+  }
+
+  if (framesToDecide_-- > 0 && pressed_) return;
+  framesToDecide_ = kFramesBetweenLooks;
+  Vec3 heading = chooseHeading(player);
+  if (glm::length(heading) > 0) dragToward(heading);
+}
+
+Vec3 Autoplay::threats(Object& player, std::vector<Danger>* dangers) {
+  const xpAnimal& me = *player.get<xpAnimal>();
+  const Vec3 at = flat(player.transform().position());
+  Vec3 flee(0);
+  for (Object* o : runtime_->scene().objects()) {
+    if (!usable(o) || o == &player || o->tag != "Enemy") continue;
+    const xpAnimal* other = o->get<xpAnimal>();
+    if (!other || other->_isdead || other->level <= me.level) continue;
+    Vec3 d = flat(o->transform().position()) - at;
+    float dist = glm::length(d);
+    float radius = kDangerBase + 2.f * float(other->level);
+    if (dangers) dangers->push_back({at + d, radius * 0.6f});
+    if (dist >= radius || dist < 1e-3f) continue;
+    Vec3 away = -d / dist;
+    // Opponents walk straight: one coming this way is dodged sideways, off its line.
+    Vec3 its = flat(o->transform().forward());
+    if (glm::dot(its, away) > 0.5f) {
+      Vec3 side(its.z, 0, -its.x);
+      if (glm::dot(side, away) < 0) side = -side;
+      away = normalizedOrZero(away + 2.f * side);
+    }
+    flee += away * ((radius - dist) / radius);
+  }
+  return flee;
+}
+
+Vec3 Autoplay::chooseHeading(Object& player) {
+  const xpAnimal& me = *player.get<xpAnimal>();
+  const Vec3 at = flat(player.transform().position());
+  const int bite = std::max(1, me.level + me._damage - 1);
+  const float speed = PlayerController::driveSpeed(me._speed, me.level);
+
+  std::vector<Danger> dangers;
+  const Vec3 flee = threats(player, &dangers);
+
+  // Then the best meal: points for the time it takes to get there and eat it.
+  Object* best = nullptr;
+  float bestRate = 0, currentRate = 0;
+  for (Object* o : runtime_->scene().objects()) {
+    if (!usable(o) || o == &player || o->tag.empty()) continue;
+    Vec3 there = flat(o->transform().position());
+    float dist = glm::distance(there, at);
+    if (dist > kReach) continue;
+    float points = 0, eatSeconds = 0.5f;
+    if (o->tag == "Enemy") {
+      const xpAnimal* other = o->get<xpAnimal>();
+      if (!other || other->_isdead || other->level >= me.level) continue;
+      points = 10.f * float(other->level);
+    } else if (o->tag == "Pickups" || o->tag == "Buildings") {
+      const health* h = o->get<health>();
+      points = h ? float(h->_totalhealth) : 1.f;
+      int bites = h ? (std::max(h->_currenthealth, 1) + bite - 1) / bite : 1;
+      if (o->tag == "Buildings") {
+        if (bites > kMaxBitesForABuilding) continue;
+        eatSeconds = kSecondsPerBuildingBite * float(bites);
+      }
+    } else {
+      continue;
+    }
+    bool guarded = false;
+    for (const Danger& d : dangers) guarded = guarded || glm::distance(there, d.at) < d.radius;
+    if (guarded) continue;
+    float rate = points / (dist / speed + eatSeconds + 1.f);
+    if (o == target_.get()) currentRate = rate;
+    if (rate > bestRate) {
+      bestRate = rate;
+      best = o;
+    }
+  }
+  // Keep going for the current meal unless something clearly better turns up.
+  if (target_ && currentRate > 0 && bestRate < 1.3f * currentRate) best = target_.get();
+  target_ = Ref<Object>(best);
+
+  Vec3 heading = heading_;
+  if (best) heading = normalizedOrZero(flat(best->transform().position()) - at);
+  if (glm::length(flee) > kFleeAt) heading = normalizedOrZero(flee * 2.f + heading * 0.5f);
+  // Near the edge of the town, head back in.
+  if (std::abs(at.x) > kEdge || std::abs(at.z) > kEdge) heading = normalizedOrZero(heading - at / kEdge);
+  if (glm::length(heading) == 0) heading = normalizedOrZero(-at);
+  if (glm::length(heading) == 0) heading = kForward;
+  return heading;
+}
+
+void Autoplay::dragToward(Vec3 heading) {
+  Pointer& pointer = runtime_->pointer();
+  const Screen& screen = runtime_->screen();
+  if (!pressed_) {
+    // The press alone first: the anchor is where the finger lands.
+    anchor_ = Vec2(float(screen.width) / 2, float(screen.height) / 2);
+    pointer.press(anchor_);
+    pressed_ = true;
+    heading_ = Vec3(0);
+    return;
+  }
+  if (glm::length(heading_) > 0 && glm::dot(heading, heading_) > 0.999f) return;  // already that way
+  heading_ = heading;
+  float reach = kDragShare * float(screen.height);
+  // Screen up is world +z, screen right is world +x.
+  pointer.move(anchor_ + Vec2(heading.x, heading.z) * reach);
+}
+
+void Autoplay::releasePointer() {
+  if (!pressed_) return;
+  runtime_->pointer().release(runtime_->pointer().position());
+  pressed_ = false;
+  heading_ = Vec3(0);
+}
+
+}  // namespace automation
