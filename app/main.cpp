@@ -1,6 +1,7 @@
 // munchtown: the game in a window, the headless match runner and the automation driver.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -63,7 +64,7 @@ void printStandings(std::ostream& out) {
 
 /// One whole match with the bot at the controls; prints the final standings.
 int playHeadless(const CommonOptions& o, const town::TownData& t) {
-  std::cout << "Playing one match headless: the autoplay bot steers the player's animal.\n";
+  std::cout << "Playing one match headless; the autoplay bot steers the player's animal.\n";
   mt::HeadlessRunner runner(o.seed);
   mt::Runtime& rt = runner.runtime();
   setUp(rt, o, t);
@@ -174,6 +175,12 @@ int main(int argc, char** argv) {
   keep = *t;
 
 #ifdef MUNCHTOWN_HAVE_DESKTOP
+  // With no display to open a window on, play headless rather than fail.
+  const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+  if (!headless && !display) {
+    std::cout << "No display found, so there is no window.\n";
+    headless = true;
+  }
   if (!headless) {
     desktop::Options win;
     win.fullscreen = fullscreen;
@@ -188,7 +195,7 @@ int main(int argc, char** argv) {
     });
   }
 #else
-  if (!headless) std::cout << "This build has no window; ";
+  if (!headless) std::cout << "This build has no window.\n";
 #endif
   if (!autoplayOn) std::cout << "Headless play needs a player: the autoplay bot takes over.\n";
   return playHeadless(o, keep);
