@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "automation/Autoplay.h"
+#include "control/MatchStub.h"
+#include "creatures/health.h"
+#include "scenes/Game.h"
+#include "scenes/TownData.h"
+
+using namespace mt;
+
+namespace {
+
+/// The player's animal at the origin in a running stub match, with the bot at the controls.
+struct Bot {
+  test::MatchStub match;
+  Object* player;
+  automation::Autoplay bot{match.runtime()};
+
+  Bot() : player(&match.player()) {
+    match.ground();
+    match.manager->_Player = Ref<Object>(*player);
+    match.running(false);
+  }
+  Object& meal(Vec3 at) {
+    Object& o = match.thing("villager", "Pickups", at, {0.4f, 0.8f, 0.4f});
+    o.add<health>()._totalhealth = 1;
+    return o;
+  }
+  void play(double seconds) {
+    double end = Time::time() + seconds;
+    while (Time::time() < end) {
+      bot.beforeFrame();
+      match.runner.runFrames(1);
+    }
+  }
+};
+
+}  // namespace
+
+TEST(Autoplay, ReleasesTheAnimalWithADragAndEatsTheMealWithinReach) {
+  Bot b;
+  Ref<Object> meal(b.meal({8, 0, 0}));
+  b.play(1.0);
+  EXPECT_TRUE(b.match.manager->_canmove) << "the first drag released the animal";
+  EXPECT_TRUE(b.match.runtime().pointer().held());
+  EXPECT_NEAR(test::headingDegrees(*b.player), 90.f, 2.f);
+  b.play(4.0);
+  EXPECT_FALSE(meal) << "bitten and gone";
+  EXPECT_EQ(b.player->get<xpAnimal>()->points, 1);
+}
+
+TEST(Autoplay, KeepsAwayFromABiggerAnimalEvenWithAMealBehindIt) {
+  Bot b;
+  Object& bear = b.match.animal("bear", "Enemy", 3, {0, 0, 6});
+  bear.get<RigidBody>()->setKinematic(true);
+  bear.transform().lookAt({10, 0, 6});  // walking across, not toward the player
+  b.meal({0, 0, 12});
+  b.play(1.5);
+  EXPECT_LT(b.player->transform().position().z, 0.f);
+  EXPECT_FALSE(bear.get<xpAnimal>()->_isdead);
+}
+
+TEST(Autoplay, PlaysTheGameSceneTheSameWayForTheSameSeed) {
+  auto run = [](uint64_t seed) {
+    HeadlessRunner runner(seed);
+    Runtime& rt = runner.runtime();
+    game::install(rt, town::defaults());
+    rt.scenes().loadNow(rt.scene(), game::kGameScene);
+    automation::Autoplay bot(rt);
+    while (rt.time() < 30) {
+      bot.beforeFrame();
+      rt.frame(runner.frameTime());
+    }
+    Manager& m = *Manager::Instance;
+    EXPECT_TRUE(m.GameStart) << "the bot pressed the start control";
+    EXPECT_TRUE(m._canmove) << "and steered after the countdown";
+    std::vector<int> points;
+    for (const Manager::Scores& s : m.scoreList) points.push_back(s._animal->get<xpAnimal>()->points);
+    Vec3 at = m._Player->transform().position();
+    Manager::Instance = Ref<Manager>();
+    return std::pair{points, at};
+  };
+  auto first = run(4);
+  auto second = run(4);
+  EXPECT_GE(first.first.size(), 9u);
+  EXPECT_EQ(first.first, second.first);
+  EXPECT_EQ(first.second, second.second);
+}
