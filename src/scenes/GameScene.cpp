@@ -125,7 +125,7 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
 
   // Labels over the head, drawn in screen space at the canvas's world position.
   Object& labels = s.create("Labels", &root);
-  labels.transform().setLocalPosition({0, 1.65f, 0});
+  labels.transform().setLocalPosition({0, 2.9f, 0});
   auto& lc = labels.add<mt::Canvas>();
   lc.mode = mt::Canvas::Mode::World;
   labels.add<mt::RectTransform>().setSize({360, 150});
@@ -148,7 +148,7 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
   }
 
   Object& levelUp = s.create("LevelUp", &root);
-  levelUp.transform().setLocalPosition({0, 2.3f, 0});
+  levelUp.transform().setLocalPosition({0, 4.2f, 0});
   levelUp.add<mt::Canvas>().mode = mt::Canvas::Mode::World;
   levelUp.add<mt::RectTransform>().setSize({400, 90});
   worldLabel(s, levelUp, "LevelUpText", {0, 0}, {400, 90}, "LEVEL UP!", 56, ui::kSunny).bold = true;
