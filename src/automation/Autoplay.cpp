@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "control/PlayerController.h"
+#include "creatures/AnimalTuning.h"
 #include "creatures/health.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
@@ -189,7 +190,7 @@ Vec3 Autoplay::chooseHeading(Object& player) {
   const xpAnimal& me = *player.get<xpAnimal>();
   const Vec3 at = flat(player.transform().position());
   const int bite = std::max(1, me.level + me._damage - 1);
-  const float speed = PlayerController::driveSpeed(me._speed, me.level);
+  const float speed = tuning::levelSpeed(me._speed, me.level);
 
   std::vector<Danger> dangers;
   const Vec3 flee = threats(player, &dangers);

@@ -1,15 +1,13 @@
 #include "control/PlayerController.h"
 
+#include "creatures/AnimalTuning.h"
+#include "creatures/Bite.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
 #include "platform/inspect/Inspect.h"
 #include "platform/physics/Collider.h"
 
 using namespace mt;
-
-float PlayerController::driveSpeed(float baseSpeed, int level) {
-  return baseSpeed + baseSpeed * 0.25f * float(level - 1);
-}
 
 float PlayerController::viewThreshold(int level) {
   return clampf(35.f + 6.f * float(level - 1), 0.f, 75.f);
@@ -38,7 +36,7 @@ void PlayerController::update() {
     if (body && body->isKinematic()) body->setKinematic(false);
     if (anim) anim->setBool("Walking", true);
     if (!pushing && body)
-      body->setVelocity(transform().forward() * driveSpeed(record->_speed, record->level));
+      body->setVelocity(transform().forward() * tuning::levelSpeed(record->_speed, record->level));
     if (!changing && vcam && vcam->fieldOfView < viewThreshold(record->level)) startRoutine(ChangeView());
     return;
   }
@@ -69,23 +67,11 @@ void PlayerController::onTriggerEnter(Collider& other) {
 }
 
 Routine PlayerController::Eat() {
-  eating = true;
-  if (Animator* anim = _anim.get()) anim->setTrigger("Attack");
-  co_await seconds(0.25f);
-  if (_hitBox) _hitBox->setActive(true);
-  co_await seconds(0.2f);
-  if (_hitBox) _hitBox->setActive(false);
-  eating = false;
+  return bite::eat(eating, _anim, _hitBox);
 }
 
 Routine PlayerController::PushBack() {
-  pushing = true;
-  if (RigidBody* body = _rb.get()) {
-    body->setVelocity(Vec3(0));
-    body->addImpulse(transform().forward() * -800.f);
-  }
-  co_await seconds(0.1f);
-  pushing = false;
+  return bite::pushBack(pushing, _rb, transform().forward());
 }
 
 Routine PlayerController::ChangeView() {

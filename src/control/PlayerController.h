@@ -39,9 +39,6 @@ class PlayerController : public mt::Behaviour {
   bool pushing = false;
 
  public:
-  /// Drive speed (world units per second) for a base speed and level: a quarter of the base
-  /// speed more for each level above 1.
-  static float driveSpeed(float baseSpeed, int level);
   /// Lens angle (degrees) below which a ChangeView starts at this level.
   static float viewThreshold(int level);
   /// Lens angle (degrees) that ChangeView eases toward at this level.

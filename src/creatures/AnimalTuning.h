@@ -11,6 +11,12 @@
 
 namespace tuning {
 
+/// Drive speed of an animal (world units per second): its base speed and a quarter of it more
+/// for each level above 1.
+constexpr float levelSpeed(float baseSpeed, int level) {
+  return baseSpeed + baseSpeed * 0.25f * float(level - 1);
+}
+
 /// Mass of every animal's rigid body (unit: kg).
 inline constexpr float kBodyMass = 80.f;
 /// Linear damping of an animal's body (unit: 1/s): the drive overwrites the velocity every

@@ -1,5 +1,7 @@
 #include "creatures/EnemyController.h"
 
+#include "creatures/AnimalTuning.h"
+#include "creatures/Bite.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
 #include "platform/inspect/Inspect.h"
@@ -28,8 +30,7 @@ void EnemyController::fixedUpdate() {
     if (body && body->isKinematic()) body->setKinematic(false);
     if (anim) anim->setBool("Walking", true);
     if (pushing) return;  // the push-back impulse keeps the body's velocity
-    float speed = record->_speed + record->_speed * 0.25f * float(record->level - 1);
-    if (body) body->setVelocity(transform().forward() * speed);
+    if (body) body->setVelocity(transform().forward() * tuning::levelSpeed(record->_speed, record->level));
     return;
   }
   if (body && !body->isKinematic()) {
@@ -71,24 +72,11 @@ void EnemyController::onTriggerEnter(Collider& other) {
 }
 
 Routine EnemyController::Eat() {
-  eating = true;
-  if (Animator* anim = _anim.get()) anim->setTrigger("Attack");
-  co_await seconds(0.25f);
-  if (_hitBox) _hitBox->setActive(true);
-  co_await seconds(0.2f);
-  // With overlapping bites the first to finish closes the hit box for both.
-  if (_hitBox) _hitBox->setActive(false);
-  eating = false;
+  return bite::eat(eating, _anim, _hitBox);
 }
 
 Routine EnemyController::PushBack() {
-  pushing = true;
-  if (RigidBody* body = _rb.get()) {
-    body->setVelocity(Vec3(0));
-    body->addImpulse(transform().forward() * -800.f);
-  }
-  co_await seconds(0.1f);
-  pushing = false;
+  return bite::pushBack(pushing, _rb, transform().forward());
 }
 
 const inspect::ClassInfo& EnemyController::describe() {

@@ -1,0 +1,26 @@
+#include "creatures/Bite.h"
+
+namespace bite {
+
+mt::Routine eat(bool& eating, mt::Ref<mt::Animator> anim, mt::Ref<mt::Object> hitBox) {
+  eating = true;
+  if (mt::Animator* a = anim.get()) a->setTrigger("Attack");
+  co_await mt::seconds(0.25f);
+  if (mt::Object* box = hitBox.get()) box->setActive(true);
+  co_await mt::seconds(0.2f);
+  // With overlapping bites the first to finish closes the hit box for all of them.
+  if (mt::Object* box = hitBox.get()) box->setActive(false);
+  eating = false;
+}
+
+mt::Routine pushBack(bool& pushing, mt::Ref<mt::RigidBody> body, mt::Vec3 forward) {
+  pushing = true;
+  if (mt::RigidBody* rb = body.get()) {  // gone once the animal has died
+    rb->setVelocity(mt::Vec3(0));
+    rb->addImpulse(forward * -800.f);
+  }
+  co_await mt::seconds(0.1f);
+  pushing = false;
+}
+
+}  // namespace bite
