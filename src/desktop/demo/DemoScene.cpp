@@ -140,15 +140,16 @@ void buildDemoScene(Scene& s, int villagers) {
   vcam.priority = 15;
   vcam.fieldOfView = 40;
   vcam.followFromHere(player);
-  meshObject(s, "Crown", mesh::kCrown, Color::white(), Vec3(0, 1.05f, 0.05f), Vec3(1), 0, &player);
+  meshObject(s, "Crown", mesh::kCrown, Color{1.0f, 0.84f, 0.2f, 1}, Vec3(0, 1.05f, 0.05f), Vec3(1), 0,
+             &player);
 
   // The town: lawn, streets on a grid, blocks of buildings, trees and props.
-  meshObject(s, "Ground", mesh::kGround, Color::white(), Vec3(0), Vec3(112, 1, 112));
+  meshObject(s, "Ground", mesh::kGround, Color{0.55f, 0.8f, 0.4f, 1}, Vec3(0), Vec3(112, 1, 112));
   for (int i = -2; i <= 2; ++i) {
-    meshObject(s, "Road NS " + std::to_string(i), mesh::kRoad, Color::white(), Vec3(float(i) * 18, 0, 0),
-               Vec3(5, 1, 92));
-    meshObject(s, "Road EW " + std::to_string(i), mesh::kRoad, Color::white(), Vec3(0, 0, float(i) * 18),
-               Vec3(92, 1, 5));
+    meshObject(s, "Road NS " + std::to_string(i), mesh::kRoad, Color{0.36f, 0.37f, 0.42f, 1},
+               Vec3(float(i) * 18, 0, 0), Vec3(5, 1, 92));
+    meshObject(s, "Road EW " + std::to_string(i), mesh::kRoad, Color{0.36f, 0.37f, 0.42f, 1},
+               Vec3(0, 0.002f, float(i) * 18), Vec3(92, 1, 5));
   }
   const char* kinds[] = {mesh::kHouse, mesh::kShop, mesh::kTower, mesh::kBarn};
   const Color walls[] = {{1.0f, 0.93f, 0.82f, 1},

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "desktop/Font.h"
+
+using namespace mt;
+using namespace mt::desktop;
+
+TEST(Font_Utf8NamesDecodeCountAndCut, Table) {
+  struct Case {
+    std::string text;
+    std::u32string decoded;
+    size_t length;
+    std::string firstTwo;
+  } cases[] = {
+      {"Bo", U"Bo", 2, "Bo"},
+      {"Zo\xC3\xAB", U"Zo\u00EB", 3, "Zo"},                     // Zoë
+      {"\xC3\xA9t\xC3\xA9", U"\u00E9t\u00E9", 3, "\xC3\xA9t"},  // été: cut after two characters
+      {"\xE2\x98\x85!", U"\u2605!", 2, "\xE2\x98\x85!"},        // a star and a bang
+      {"a\xFF", U"a\uFFFD", 2, "a\xFF"},                        // a stray byte becomes the replacement mark
+      {"\xC3", U"\uFFFD", 1, "\xC3"},                           // a sequence cut short
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decodeUtf8(c.text), c.decoded) << c.text;
+    EXPECT_EQ(utf8Length(c.text), c.length) << c.text;
+    EXPECT_EQ(utf8Truncate(c.text, 2), c.firstTwo) << c.text;
+  }
+}
+
+class FontAtlas : public ::testing::Test {
+ protected:
+  // Baking the atlas takes a moment: once for all the tests here.
+  static void SetUpTestSuite() {
+    FontChoice f = findFonts();
+    if (f.regular.empty()) return;
+    shared = new GlyphAtlas;
+    ASSERT_TRUE(shared->build(f, error)) << error;
+  }
+  static void TearDownTestSuite() {
+    delete shared;
+    shared = nullptr;
+  }
+  void SetUp() override {
+    if (!shared) GTEST_SKIP() << "no font installed (scripts/setup installs fonts-quicksand)";
+  }
+  static inline GlyphAtlas* shared = nullptr;
+  static inline GlyphAtlas none;
+  static inline std::string error;
+  const GlyphAtlas& atlas = shared ? *shared : none;
+};
+
+TEST_F(FontAtlas, MeasuresTextInProportionToItsSize) {
+  float w48 = atlas.measure("Munch Town", 48, false);
+  EXPECT_GT(w48, 48 * 3);
+  EXPECT_NEAR(atlas.measure("Munch Town", 96, false), 2 * w48, 0.01f * w48);
+  EXPECT_GT(atlas.measure("WWW", 48, false), atlas.measure("iii", 48, false));
+}
+
+TEST_F(FontAtlas, WrapsWordsToTheRectangleAndAlignsLines) {
+  const std::string text = "Eat the town. Grow. Rule the leaderboard!";
+  Vec2 wide{2000, 100}, narrow{300, 400};
+  auto span = [&](const std::vector<PlacedGlyph>& glyphs) {
+    float top = -1e9f, bottom = 1e9f;
+    for (const PlacedGlyph& g : glyphs) top = std::max(top, g.max.y), bottom = std::min(bottom, g.min.y);
+    return (top - bottom) / atlas.lineHeight(40);
+  };
+  auto one = atlas.layout(text, 40, false, TextAlign::Center, wide);
+  auto many = atlas.layout(text, 40, false, TextAlign::Center, narrow);
+  EXPECT_EQ(one.size(), many.size());  // the same glyphs, spaces dropped at breaks aside
+  EXPECT_LT(span(one), 1.2f);          // one line
+  EXPECT_GT(span(many), 2.5f);
+  for (const PlacedGlyph& g : many) {
+    EXPECT_GE(g.min.x, -4);
+    EXPECT_LE(g.max.x, narrow.x + 4);
+  }
+  // Centred text sits in the middle; left and right alignment hug their edges.
+  auto mid = atlas.layout("GO", 100, true, TextAlign::Center, {600, 200});
+  auto left = atlas.layout("GO", 100, true, TextAlign::Left, {600, 200});
+  auto right = atlas.layout("GO", 100, true, TextAlign::Right, {600, 200});
+  ASSERT_EQ(mid.size(), 2u);
+  EXPECT_NEAR((mid.front().min.x + mid.back().max.x) / 2, 300, 12);
+  EXPECT_LT(left.front().min.x, 15);
+  EXPECT_GT(right.back().max.x, 585);
+  // Vertically the line sits in the middle of its rectangle.
+  float top = std::max(mid[0].max.y, mid[1].max.y), bottom = std::min(mid[0].min.y, mid[1].min.y);
+  EXPECT_NEAR((top + bottom) / 2, 100, 15);
+}
+
+TEST_F(FontAtlas, CaretFollowsTheLastCharacter) {
+  Vec2 caret(-1);
+  atlas.layout("Bo", 50, false, TextAlign::Left, {400, 100}, 2, &caret);
+  EXPECT_NEAR(caret.x, atlas.measure("Bo", 50, false), 1);
+  Vec2 empty(-1);
+  atlas.layout("", 50, false, TextAlign::Center, {400, 100}, 0, &empty);
+  EXPECT_NEAR(empty.x, 200, 1);
+}

@@ -1,0 +1,191 @@
+// Offscreen pictures of the real game: the menu, and a match after a start and a drag. They run
+// on Mesa's software renderer with no display (SDL's offscreen driver).
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "desktop/CameraView.h"
+#include "desktop/DesktopApp.h"
+#include "desktop/MotionHistory.h"
+#include "desktop/UiLayout.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/HeadlessRunner.h"
+#include "platform/render/MeshNames.h"
+#include "platform/render/Render.h"
+#include "scenes/Game.h"
+
+using namespace mt;
+using namespace mt::desktop;
+
+namespace {
+
+constexpr int kW = 540, kH = 960;
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  explicit Picture(const std::string& path) {
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+    if (data) rgb.assign(data, data + size_t(w) * size_t(h) * 3);
+    stbi_image_free(data);
+  }
+  // Window pixels have y up; the picture's rows run down.
+  Vec3 at(int x, int yUp) const {
+    size_t i = (size_t(h - 1 - yUp) * size_t(w) + size_t(x)) * 3;
+    return Vec3(rgb[i], rgb[i + 1], rgb[i + 2]) / 255.f;
+  }
+  // Share of the pixels in a window-pixel rectangle that pass `test`.
+  template <class F>
+  float share(Vec2 min, Vec2 size, F test) const {
+    int hits = 0, all = 0;
+    for (int y = int(min.y); y < int(min.y + size.y); ++y)
+      for (int x = int(min.x); x < int(min.x + size.x); ++x) {
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        ++all;
+        hits += test(at(x, y));
+      }
+    return all ? float(hits) / float(all) : 0.f;
+  }
+  // Different colours seen on a coarse grid: a blank picture has one.
+  size_t colours() const {
+    std::set<int> seen;
+    for (int y = 0; y < h; y += 7)
+      for (int x = 0; x < w; x += 7) {
+        Vec3 c = at(x, y) * 15.f;
+        seen.insert(int(c.r) * 256 + int(c.g) * 16 + int(c.b));
+      }
+    return seen.size();
+  }
+};
+
+class GamePictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    dir = std::filesystem::temp_directory_path() / ("munchtown-shots-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    rt.screen() = {kW, kH};
+    rt.service<MotionHistory>();
+    game::install(rt, town::defaults());
+    rt.scenes().loadNow(rt.scene(), game::kGameScene);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  Picture shoot(const std::string& name) {
+    std::string path = (dir / name).string(), error;
+    EXPECT_TRUE(::desktop::renderToPng(rt, path, kW, kH, error)) << error;
+    return Picture(path);
+  }
+  // Where an element of the screen canvas lands in the window.
+  RectTransform::Rect onScreen(const std::string& object) {
+    Object* o = rt.scene().findObject(object);
+    EXPECT_NE(o, nullptr) << object;
+    RectTransform::Rect r = o->get<RectTransform>()->canvasRect();
+    UiMapping m = fitReferenceCanvas(kW, kH);
+    return {m.toWindow(r.min), r.size * m.scale};
+  }
+  static bool near(Vec3 a, Color b, float tolerance) {
+    return glm::length(a - Vec3(b.r, b.g, b.b)) < tolerance;
+  }
+
+  HeadlessRunner runner{3};
+  Runtime& rt = runner.runtime();
+  std::filesystem::path dir;
+};
+
+}  // namespace
+
+TEST_F(GamePictures, MenuShowsTheStartControlWhereTheLayoutPutsIt) {
+  runner.runFor(0.5);
+  Picture menu = shoot("menu.png");
+  ASSERT_EQ(menu.w, kW);
+  ASSERT_EQ(menu.h, kH);
+  EXPECT_GT(menu.colours(), 40u);
+  // The start control: its colour fills its rectangle around the caption.
+  RectTransform::Rect start = onScreen("StartButton");
+  Color green = rt.scene().findObject("StartButton")->get<Image>()->color;
+  Vec2 leftPart(start.min.x + start.size.x * 0.06f, start.min.y + start.size.y * 0.3f);
+  EXPECT_GT(
+      menu.share(leftPart, start.size * Vec2(0.12f, 0.4f), [&](Vec3 c) { return near(c, green, 0.1f); }),
+      0.9f);
+  // Its caption is light lettering in the middle.
+  Vec2 middle = start.min + start.size * Vec2(0.3f, 0.25f);
+  float light =
+      menu.share(middle, start.size * Vec2(0.4f, 0.5f), [](Vec3 c) { return c.r > 0.85f && c.b > 0.75f; });
+  EXPECT_GT(light, 0.1f);
+  EXPECT_LT(light, 0.8f);
+}
+
+TEST_F(GamePictures, MatchShowsTheTimerAndThePlayersAnimalInTheMiddle) {
+  runner.runFor(0.5);
+  rt.scene().findObject("StartButton")->get<Button>()->click();
+  runner.runFor(4.6);  // the countdown
+  // A drag steers the animal away.
+  rt.pointer().press({270, 400});
+  runner.runFor(0.1);
+  rt.pointer().move({330, 520});
+  runner.runFor(0.3);
+  rt.pointer().move({360, 560});
+  runner.runFor(1.5);
+  Picture match = shoot("match.png");
+  EXPECT_GT(match.colours(), 40u);
+
+  // The timer: its panel at the top, light digits on it.
+  RectTransform::Rect timer = onScreen("Timer");
+  Color panel = rt.scene().findObject("Timer")->get<Image>()->color;
+  EXPECT_GT(match.share(timer.min + timer.size * Vec2(0.3f, 0.2f), timer.size * Vec2(0.4f, 0.6f),
+                        [](Vec3 c) { return c.r > 0.85f && c.g > 0.85f; }),
+            0.08f);
+  EXPECT_GT(match.share(
+                timer.min + timer.size * Vec2(0.02f, 0.4f), timer.size * Vec2(0.04f, 0.2f),
+                [&](Vec3 c) { return glm::length(c) < glm::length(Vec3(panel.r, panel.g, panel.b)) + 0.4f; }),
+            0.8f);
+
+  // The match camera keeps the player's animal in the middle of the view...
+  Object& player = *rt.scene().findObject("Player");
+  CameraView view = cameraView(rt, kW, kH, rt.findService<MotionHistory>());
+  Vec2 at;
+  float perUnit;
+  ASSERT_TRUE(view.project(player.transform().position(), at, perUnit));
+  EXPECT_NEAR(at.x, kW / 2, kW * 0.1f);
+  EXPECT_NEAR(at.y, kH / 2, kH * 0.1f);
+  // ...and there it is, in the colour of its skin (lit, so only the hue is compared).
+  Color skin = player.find("Body")->get<MeshRenderer>()->material->color;
+  Vec3 hue = glm::normalize(Vec3(skin.r, skin.g, skin.b));
+  float animal = match.share(at - Vec2(40), Vec2(80), [&](Vec3 c) {
+    return glm::length(c) > 0.2f && glm::dot(glm::normalize(c), hue) > 0.995f;
+  });
+  EXPECT_GT(animal, 0.05f);
+}
+
+TEST(RenderCost, DrawCallsDoNotGrowWithTheNumberOfVillagers) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  auto drawsWith = [](int villagers) {
+    HeadlessRunner runner;
+    Scene& s = runner.scene();
+    Object& cam = s.create("Main Camera");
+    cam.add<Camera>();
+    cam.transform().setPosition({0, 30, -30});
+    cam.transform().setRotation(lookRotation({0, -30, 30}));
+    for (int i = 0; i < villagers; ++i) {
+      Object& v = s.create("Villager " + std::to_string(i));
+      v.transform().setPosition({float(i % 20) - 10, 0, float(i / 20) - 10});
+      auto& r = v.add<MeshRenderer>();
+      r.mesh = mesh::kVillager;
+      r.material = makeMaterial("shirt", {float(i % 3) / 3, 0.5f, 0.5f, 1});  // every one its own colour
+      r.castsShadow = true;
+    }
+    ::desktop::FrameCost cost;
+    std::string error;
+    EXPECT_TRUE(::desktop::renderOffscreen(runner.runtime(), 270, 480, nullptr, &cost, error)) << error;
+    return cost;
+  };
+  ::desktop::FrameCost few = drawsWith(10), many = drawsWith(400);
+  EXPECT_GT(few.drawCalls, 0);
+  EXPECT_GT(many.instances, 10 * few.instances);  // bodies and their shadows, those in view
+  EXPECT_EQ(many.drawCalls, few.drawCalls);
+}

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "desktop/Synth.h"
+
+using namespace mt::desktop;
+
+TEST(Synth_EveryGameSoundIsMadeAtStartUp, Table) {
+  auto clips = synthesizeClips(44100);
+  struct Case {
+    const char* name;
+    float minSeconds, maxSeconds;
+  } cases[] = {{"crunch", 0.1f, 0.4f},  {"explosion", 0.5f, 1.5f}, {"death", 0.3f, 1.0f},
+               {"click", 0.02f, 0.1f},  {"beep", 0.1f, 0.3f},      {"go", 0.2f, 0.8f},
+               {"levelup", 0.3f, 1.0f}, {"blip", 0.03f, 0.2f}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(clips.count(c.name)) << c.name;
+    const SoundClip& s = clips.at(c.name);
+    EXPECT_GE(s.seconds(44100), c.minSeconds) << c.name;
+    EXPECT_LE(s.seconds(44100), c.maxSeconds) << c.name;
+    float peak = 0, energy = 0;
+    for (float x : s.samples) {
+      ASSERT_TRUE(std::isfinite(x)) << c.name;
+      peak = std::max(peak, std::abs(x));
+      energy += x * x;
+    }
+    EXPECT_LE(peak, 1.f) << c.name;
+    EXPECT_GT(energy / float(s.samples.size()), 1e-3f) << c.name << " is silent";
+    // Starts and ends at rest, so clips do not click.
+    EXPECT_LT(std::abs(s.samples.front()), 0.05f) << c.name;
+    EXPECT_LT(std::abs(s.samples.back()), 0.05f) << c.name;
+  }
+  EXPECT_EQ(&clipFor(clips, "no such sound"), &clips.at("blip"));
+  EXPECT_EQ(&clipFor(clips, "go"), &clips.at("go"));
+}

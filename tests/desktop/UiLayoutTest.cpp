@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "desktop/CameraView.h"
+#include "desktop/UiLayout.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/HeadlessRunner.h"
+
+using namespace mt;
+using namespace mt::desktop;
+
+TEST(UiLayout_ReferenceCanvasFitsTheWindowKeepingItsShape, Table) {
+  struct Case {
+    int w, h;
+    float scale;
+    Vec2 origin;
+  } cases[] = {
+      {1080, 1920, 1.f, {0, 0}},    // the reference itself
+      {540, 960, 0.5f, {0, 0}},     // the default window
+      {1000, 960, 0.5f, {230, 0}},  // wider: centred with side margins
+      {540, 1200, 0.5f, {0, 120}},  // taller: centred with bands above and below
+  };
+  for (const Case& c : cases) {
+    UiMapping m = fitReferenceCanvas(c.w, c.h);
+    EXPECT_FLOAT_EQ(m.scale, c.scale) << c.w << "x" << c.h;
+    EXPECT_NEAR(m.origin.x, c.origin.x, 1e-3f) << c.w << "x" << c.h;
+    EXPECT_NEAR(m.origin.y, c.origin.y, 1e-3f) << c.w << "x" << c.h;
+    Vec2 back = m.toReference(m.toWindow({300, 700}));
+    EXPECT_NEAR(back.x, 300, 1e-3f);
+    EXPECT_NEAR(back.y, 700, 1e-3f);
+  }
+}
+
+namespace {
+
+// A screen canvas with elements placed by their centre in reference pixels.
+struct UiScene {
+  HeadlessRunner runner;
+  Scene& scene = runner.scene();
+  Object& canvas(int sortOrder) {
+    Object& c = scene.create("Canvas");
+    c.add<Canvas>().sortOrder = sortOrder;
+    auto& rt = c.add<RectTransform>();
+    rt.anchor = rt.pivot = {0, 0};
+    rt.setSize(kReferenceCanvas);
+    return c;
+  }
+  Object& element(Object& parent, const std::string& name, Vec2 center, Vec2 size) {
+    Object& o = scene.create(name, &parent);
+    auto& rt = o.add<RectTransform>();
+    rt.anchor = {0, 0};
+    rt.anchoredPosition = center;
+    rt.setSize(size);
+    return o;
+  }
+  Button& button(Object& parent, const std::string& name, Vec2 center, Vec2 size) {
+    Object& o = element(parent, name, center, size);
+    o.add<Image>();
+    return o.add<Button>();
+  }
+  std::vector<UiItem> items() { return collectUi(scene, 540, 960, nullptr); }
+};
+
+}  // namespace
+
+TEST(UiLayout_PressGoesToTheTopmostShownButton, OverlapsSortOrderAndCovers) {
+  UiScene ui;
+  Object& low = ui.canvas(0);
+  Button& under = ui.button(low, "Under", {540, 960}, {400, 200});
+  Button& over = ui.button(low, "Over", {540, 960}, {200, 100});  // later in the hierarchy: on top
+  Vec2 centre(270, 480);                                          // window pixels at half scale
+  EXPECT_EQ(buttonAt(ui.items(), centre), &over);
+  EXPECT_EQ(buttonAt(ui.items(), {270 + 80, 480}), &under);  // outside the small one
+  EXPECT_EQ(buttonAt(ui.items(), {10, 10}), nullptr);
+
+  over.object().setActive(false);
+  EXPECT_EQ(buttonAt(ui.items(), centre), &under);
+
+  // A canvas with a higher sort order draws on top, one with a lower order underneath.
+  Object& high = ui.canvas(5);
+  Button& dialog = ui.button(high, "Dialog", {540, 960}, {300, 300});
+  EXPECT_EQ(buttonAt(ui.items(), centre), &dialog);
+  high.get<Canvas>()->sortOrder = -1;
+  EXPECT_EQ(buttonAt(ui.items(), centre), &under);
+
+  // A plain image above a button covers it; a press on a caption lands on its button.
+  high.get<Canvas>()->sortOrder = 5;
+  dialog.object().setActive(false);
+  Object& cover = ui.element(high, "Cover", {540, 960}, {1080, 1920});
+  cover.add<Image>();
+  EXPECT_EQ(buttonAt(ui.items(), centre), nullptr);
+  cover.setActive(false);
+  Object& caption = ui.element(under.object(), "Caption", {200, 100}, {400, 200});
+  caption.add<Text>().text = "GO";
+  EXPECT_EQ(buttonAt(ui.items(), centre), &under);
+}
+
+TEST(UiLayout_WorldCanvasFollowsItsObjectOnScreen, PlacedByPivotAndSizedByDistance) {
+  UiScene ui;
+  Object& animal = ui.scene.create("Animal");
+  Object& labels = ui.scene.create("Labels", &animal);
+  labels.transform().setLocalPosition({0, 2, 0});
+  auto& canvas = labels.add<Canvas>();
+  canvas.mode = Canvas::Mode::World;
+  canvas.pixelsPerUnit = 100;
+  labels.add<RectTransform>().setSize({200, 50});
+  Object& name = ui.element(labels, "Name", {100, 25}, {200, 50});
+  // A stand-in projection: 10 window pixels per world unit, x and z straight onto the screen.
+  WorldProjector project = [](Vec3 w, Vec2& px, float& perUnit) {
+    px = {100 + w.x * 10, 100 + w.z * 10};
+    perUnit = 10;
+    return true;
+  };
+  for (Vec3 at : {Vec3(0, 0, 0), Vec3(5, 0, 8)}) {
+    animal.transform().setPosition(at);
+    auto items = collectUi(ui.scene, 540, 960, project);
+    auto it = std::find_if(items.begin(), items.end(), [&](const UiItem& i) { return i.object == &name; });
+    ASSERT_NE(it, items.end());
+    // 200 reference pixels at 100 per unit are 2 units: 20 window pixels, centred on the object.
+    EXPECT_NEAR(it->size.x, 20, 1e-3f);
+    EXPECT_NEAR(it->min.x + it->size.x / 2, 100 + at.x * 10, 1e-3f);
+    EXPECT_NEAR(it->min.y + it->size.y / 2, 100 + at.z * 10, 1e-3f);
+  }
+}
+
+TEST(CameraView_MatchCameraSeesWorldXToTheRightAndZUpTheScreen, LeftHandedFrame) {
+  HeadlessRunner runner;
+  Object& cam = runner.scene().create("Main Camera");
+  cam.add<Camera>().fieldOfView = 35;
+  Vec3 player(9, 0, 0);
+  cam.transform().setPosition(player + Vec3(0, 18, -14));
+  cam.transform().setRotation(lookRotation(Vec3(0, -18, 14)));
+  CameraView view = cameraView(runner.runtime(), 540, 960, nullptr);
+  ASSERT_TRUE(view.valid);
+  Vec2 centre, right, ahead;
+  float perUnit;
+  ASSERT_TRUE(view.project(player, centre, perUnit));
+  EXPECT_NEAR(centre.x, 270, 1);
+  EXPECT_NEAR(centre.y, 480, 1);
+  ASSERT_TRUE(view.project(player + kRight, right, perUnit));
+  ASSERT_TRUE(view.project(player + kForward, ahead, perUnit));
+  EXPECT_GT(right.x, centre.x + 10);
+  EXPECT_NEAR(right.y, centre.y, 1);
+  EXPECT_GT(ahead.y, centre.y + 10);
+  EXPECT_FALSE(view.project(cam.transform().position() - Vec3(0, 0, 5), centre, perUnit));  // behind
+}
