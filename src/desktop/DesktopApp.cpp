@@ -204,7 +204,8 @@ int run(const Options& options, const std::function<void(mt::Runtime&)>& setup) 
     setup(runtime);
     runtime.addService(hook);
 
-    bool quit = false, paused = false;
+    bool quit = false, paused = false, snapshotAsked = false;
+    int snapshots = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     const double tick = 1.0 / double(SDL_GetPerformanceFrequency());
     while (!quit) {
@@ -225,6 +226,7 @@ int run(const Options& options, const std::function<void(mt::Runtime&)>& setup) 
         if (e.type == SDL_QUIT) quit = true;
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL))
           quit = true;
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) snapshotAsked = true;
         if (e.type == SDL_WINDOWEVENT) {
           auto ev = e.window.event;
           if (ev == SDL_WINDOWEVENT_FOCUS_LOST || ev == SDL_WINDOWEVENT_HIDDEN ||
@@ -253,6 +255,15 @@ int run(const Options& options, const std::function<void(mt::Runtime&)>& setup) 
         }
         screenshotMode = false;
         if (options.quitAfterScreenshot) quit = true;
+      }
+      if (snapshotAsked) {
+        // F12: a picture of the window, next to where the game was started.
+        snapshotAsked = false;
+        std::string path = "munchtown-" + std::to_string(++snapshots) + ".png";
+        if (writePng(path, hook.width, hook.height, readPixels(hook.width, hook.height), error))
+          runtime.log().write("saved " + path);
+        else
+          std::fprintf(stderr, "munchtown: %s\n", error.c_str());
       }
       SDL_GL_SwapWindow(surface.window);
       if (!vsync && !screenshotMode) {

@@ -1,0 +1,69 @@
+// Cost of drawing one frame of the default town in the software renderer (Mesa llvmpipe through
+// SDL's offscreen driver), at the default window size of 540 x 960, with 0, 500 and 2,000
+// villagers walking the streets during a match. Reported per frame: the draw calls (which must
+// not grow with the villagers), the mesh instances drawn after culling and their triangles.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "desktop/DesktopApp.h"
+#include "desktop/MotionHistory.h"
+#include "platform/core/HeadlessRunner.h"
+#include "platform/ui/Ui.h"
+#include "scenes/Game.h"
+#include "villagers/NpcSpawner.h"
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+
+void BM_RenderTown(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  const int villagers = int(state.range(0));
+  mt::HeadlessRunner runner(7, 1.0 / 60.0);
+  mt::Runtime& rt = runner.runtime();
+  rt.screen() = {kWidth, kHeight};
+  rt.service<mt::desktop::MotionHistory>();
+  const town::TownData& town = town::defaults();
+  game::install(rt, town);
+  rt.scenes().loadNow(rt.scene(), game::kGameScene);
+  runner.runFor(0.5);
+  rt.scene().findObject("StartButton")->get<mt::Button>()->click();
+  runner.runFor(4.5);  // the countdown: the match camera is up
+
+  // Villager groups spread over the streets, as a long match fills them.
+  mt::Template group;
+  for (mt::Object* o : rt.scene().objects())
+    if (auto* s = o ? o->get<NpcSpawner>() : nullptr) group = s->villigarGroup;
+  mt::RandomSource random(11);
+  for (int made = 0; made < villagers && group;) {
+    const town::Road& road = town.roads[size_t(random.range(0, int(town.roads.size())))];
+    mt::Vec3 at = road.position + mt::Vec3(random.range(-0.5f, 0.5f) * road.size.x, 0,
+                                           random.range(-0.5f, 0.5f) * road.size.y);
+    mt::Object& g = rt.scene().instantiate(group, at, mt::identityRotation());
+    made += int(g.children().size());
+  }
+  runner.runFrames(3);
+
+  desktop::FrameCost cost;
+  std::string error;
+  if (!desktop::renderOffscreen(rt, kWidth, kHeight, nullptr, &cost, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    runner.runFrames(1);  // the town moves on between pictures; only the drawing is timed
+    state.ResumeTiming();
+    desktop::renderOffscreen(rt, kWidth, kHeight, nullptr, &cost, error);
+  }
+  state.counters["drawCalls"] = cost.drawCalls;
+  state.counters["instances"] = cost.instances;
+  state.counters["triangles"] = double(cost.triangles);
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RenderTown)->Arg(0)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();
