@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "platform/core/HeadlessRunner.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsInternal.h"  // only to time the Bullet part of our step
 
 namespace {
 
@@ -31,6 +33,11 @@ struct Lcg {
     return float(s >> 8) / float(1u << 24);
   }
   float range(float lo, float hi) { return lo + (hi - lo) * next(); }
+  /// A heading on the ground plane as (x, z), drawn x first: both towns turn their walkers alike.
+  void heading(float spread, float& x, float& z) {
+    x = range(-spread, spread);
+    z = range(-spread, spread);
+  }
 };
 
 struct Building {
@@ -52,6 +59,23 @@ void streetSpot(Lcg& r, float& x, float& z) {
   x = -80 + 20.f * float(column) + r.range(-4, 4);
   z = r.range(-kTownHalf + 5, kTownHalf - 5);
 }
+
+/// Time spent inside Bullet's own simulation step, through its tick callbacks.
+struct BulletClock {
+  std::chrono::steady_clock::time_point began;
+  double seconds = 0;
+  void attach(btDynamicsWorld& w) {
+    w.setInternalTickCallback(&BulletClock::pre, this, true);
+    w.setInternalTickCallback(&BulletClock::post, this, false);
+  }
+  static void pre(btDynamicsWorld* w, btScalar) {
+    static_cast<BulletClock*>(w->getWorldUserInfo())->began = std::chrono::steady_clock::now();
+  }
+  static void post(btDynamicsWorld* w, btScalar) {
+    auto* c = static_cast<BulletClock*>(w->getWorldUserInfo());
+    c->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - c->began).count();
+  }
+};
 
 // ---------------------------------------------------------------------------------------------
 // Our layer
@@ -79,7 +103,9 @@ struct OurTown {
       streetSpot(rng, x, z);
       mt::Object& o = s.create("animal");
       o.transform().setPosition({x, 0, z});
-      o.transform().lookAt({x + rng.range(-1, 1), 0, z + rng.range(-1, 1)});
+      float hx, hz;
+      rng.heading(1, hx, hz);
+      o.transform().lookAt({x + hx, 0, z + hz});
       auto& rb = o.add<mt::RigidBody>();
       rb.setMass(80);
       rb.setFreezeRotation(true);
@@ -95,7 +121,9 @@ struct OurTown {
       if (i % kVillagersPerGroup == 0) group = &s.create("villagers");  // as a spawned group
       mt::Object& o = s.create("villager", group);
       o.transform().setPosition({x, 0, z});
-      o.transform().lookAt({x + rng.range(-1, 1), 0, z + rng.range(-1, 1)});
+      float hx, hz;
+      rng.heading(1, hx, hz);
+      o.transform().lookAt({x + hx, 0, z + hz});
       auto& rb = o.add<mt::RigidBody>();
       rb.setFreezeRotation(true);
       mt::addCollider(o,
@@ -104,6 +132,7 @@ struct OurTown {
     }
     world->physicsStep(kStep);  // everything enters the simulation
   }
+  btDynamicsWorld& bullet() { return world->impl().world; }
 
   void step() {
     // The wander routines turn a few villagers each step; every walker sets its velocity.
@@ -111,7 +140,9 @@ struct OurTown {
     for (size_t i = 0; i < turns; ++i) {
       mt::Transform& t = villagers[nextRetarget]->transform();
       mt::Vec3 p = t.position();
-      t.lookAt(p + mt::Vec3(rng.range(-10, 10), 0, rng.range(-10, 10)));
+      float hx, hz;
+      rng.heading(10, hx, hz);
+      t.lookAt(p + mt::Vec3(hx, 0, hz));
       nextRetarget = (nextRetarget + 1) % villagers.size();
     }
     for (mt::RigidBody* rb : villagers) rb->setVelocity(rb->transform().forward() * 2.f);
@@ -155,7 +186,9 @@ struct BareTown {
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, btVector3(0, 0, 0));
     info.m_friction = 0;
     auto rb = std::make_unique<btRigidBody>(info);
-    float yaw = std::atan2(rng.range(-1, 1), rng.range(-1, 1));
+    float hx, hz;
+    rng.heading(1, hx, hz);
+    float yaw = std::atan2(hx, hz);
     rb->setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), yaw), btVector3(x, centreY, z)));
     rb->setAngularFactor(0);
     rb->setActivationState(DISABLE_DEACTIVATION);
@@ -190,6 +223,7 @@ struct BareTown {
     }
     world.stepSimulation(kStep, 0, kStep);
   }
+  btDynamicsWorld& bullet() { return world; }
 
   ~BareTown() {
     for (auto& rb : villagers) world.removeRigidBody(rb.get());
@@ -205,7 +239,9 @@ struct BareTown {
     for (size_t i = 0; i < turns; ++i) {
       btRigidBody& rb = *villagers[nextRetarget];
       btTransform t = rb.getWorldTransform();
-      t.setRotation(btQuaternion(btVector3(0, 1, 0), std::atan2(rng.range(-10, 10), rng.range(-10, 10))));
+      float hx, hz;
+      rng.heading(10, hx, hz);
+      t.setRotation(btQuaternion(btVector3(0, 1, 0), std::atan2(hx, hz)));
       rb.setWorldTransform(t);
       rb.setInterpolationWorldTransform(t);
       nextRetarget = (nextRetarget + 1) % villagers.size();
@@ -222,8 +258,13 @@ template <class Town>
 void stepTown(benchmark::State& state) {
   Town town(int(state.range(0)));
   for (int i = 0; i < 50; ++i) town.step();  // a second of walking first
+  BulletClock clock;
+  clock.attach(town.bullet());
   for (auto _ : state) town.step();
   state.counters["bodies"] = double(state.range(0) + kAnimals);
+  // Microseconds per step inside Bullet's own step (the rest of the step is ours, or the caller's).
+  state.counters["in_bullet_us"] =
+      benchmark::Counter(clock.seconds * 1e6, benchmark::Counter::kAvgIterations);
 }
 
 void OurLayer(benchmark::State& state) {
@@ -251,22 +292,37 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median" || r.error_occurred) continue;
-      times_[std::stoi(r.run_name.args)][r.run_name.function_name] = r.GetAdjustedRealTime();
+      Times& t = times_[std::stoi(r.run_name.args)][r.run_name.function_name];
+      t.step = r.GetAdjustedRealTime();
+      if (auto it = r.counters.find("in_bullet_us"); it != r.counters.end()) t.inBullet = it->second.value;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nmedian step  villagers  ours (us)  bare (us)  ours / bare\n");
+    // ours / bare compares two worlds whose walkers drift apart (the heading changes go through the
+    // transforms), so it carries the noise of two different crowds. What our layer adds is clearer
+    // from the time each world spends outside Bullet's own step: both pay for driving the walkers,
+    // ours also for the components, the transform sync and the trigger bookkeeping.
+    std::printf(
+        "\nmedian step (us)  villagers   ours   bare  ours / bare  outside Bullet: ours  bare  ours - "
+        "bare\n");
     for (const auto& [count, t] : times_) {
       auto ours = t.find("OurLayer"), bare = t.find("BareBullet");
       if (ours == t.end() || bare == t.end()) continue;
-      std::printf("%11s  %9d  %9.1f  %9.1f  %11.3f\n", "", count, ours->second, bare->second,
-                  ours->second / bare->second);
+      double oursOutside = ours->second.step - ours->second.inBullet;
+      double bareOutside = bare->second.step - bare->second.inBullet;
+      std::printf("%16s  %9d  %5.0f  %5.0f  %11.3f  %20.0f  %4.0f  %6.0f (%.1f %% of our step)\n", "", count,
+                  ours->second.step, bare->second.step, ours->second.step / bare->second.step, oursOutside,
+                  bareOutside, oursOutside - bareOutside,
+                  100 * (oursOutside - bareOutside) / ours->second.step);
     }
   }
 
  private:
-  std::map<int, std::map<std::string, double>> times_;
+  struct Times {
+    double step = 0, inBullet = 0;
+  };
+  std::map<int, std::map<std::string, Times>> times_;
 };
 
 }  // namespace

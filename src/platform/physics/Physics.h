@@ -51,7 +51,9 @@ class PhysicsWorld : public FrameService {
 
   /// Sweeps a sphere of `radius` from `origin` along `direction` over `distance` and returns
   /// every collider it touches on the layers in `layerMask`, triggers included, nearest first.
-  /// A collider the sphere already overlaps at `origin` is not reported.
+  /// A collider the sphere already overlaps at `origin` is not reported. Bodies are where the last
+  /// step left them; volumes added, switched or destroyed since count at once, static volumes moved
+  /// by code from the next step.
   std::vector<RaycastHit> sphereCastAll(Vec3 origin, float radius, Vec3 direction, float distance,
                                         uint32_t layerMask = kAllLayers);
 

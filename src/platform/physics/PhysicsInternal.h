@@ -60,7 +60,7 @@ struct BodyRecord {
   btTransform shapeOffsetInverse = btTransform::getIdentity();
   std::vector<ColliderRecord*> solids;  // compound child order
   std::vector<ColliderRecord*> triggers;
-  uint64_t writtenCount = 0;  // the object's Transform::changeCount after physics last wrote it
+  uint64_t placedStamp = 0;  // change counts up the object's chain when physics last placed it
   Vec3 builtScale{1};
 };
 
@@ -116,6 +116,7 @@ struct PhysicsWorld::Impl {
   void rebuild(physics_internal::BodyRecord& b);
   void addBodyToWorld(physics_internal::BodyRecord& b);
   void removeBodyFromWorld(physics_internal::BodyRecord& b);
+  void detachShape(physics_internal::BodyRecord& b);
   void pollForChanges();
   void placeBodies();
   void writeBack();

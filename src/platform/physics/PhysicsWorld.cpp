@@ -266,8 +266,7 @@ void PhysicsWorld::Impl::reconcile(BodyRecord& b) {
 }
 
 void PhysicsWorld::Impl::removeBodyFromWorld(BodyRecord& b) {
-  if (b.added) world.removeRigidBody(b.rb.get());
-  b.added = false;
+  detachShape(b);
   swapRemove(live, &b, &BodyRecord::liveIndex);
   b.inWorld = false;
   // Its colliders join the next body up or become static (or go, if they are going too).
@@ -308,11 +307,19 @@ void PhysicsWorld::Impl::takeOut(ColliderRecord& c) {
     std::erase(c.owner->triggers, &c);
   } else {
     std::erase(c.owner->solids, &c);
+    detachShape(*c.owner);  // the body's shape still points at this collider's: let go of it now
     c.owner->shapeDirty = true;
     queue(*c.owner);
   }
   c.owner = nullptr;
   c.inWorld = false;
+}
+
+void PhysicsWorld::Impl::detachShape(BodyRecord& b) {
+  if (b.added) world.removeRigidBody(b.rb.get());
+  b.added = false;
+  b.rb->setCollisionShape(&b.empty);
+  b.compound.reset();
 }
 
 void PhysicsWorld::Impl::putIn(ColliderRecord& c, BodyRecord* owner) {
@@ -421,7 +428,7 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
   btTransform xf = frame * b.shapeOffset;
   b.rb->setWorldTransform(xf);
   b.rb->setInterpolationWorldTransform(xf);
-  b.writtenCount = o.transform().changeCount();
+  b.placedStamp = chainStamp(&o, nullptr);
   addBodyToWorld(b);
   b.shapeDirty = false;
 }
@@ -518,16 +525,16 @@ void PhysicsWorld::Impl::placeBodies() {
   for (size_t i = 0; i < live.size(); ++i) {
     BodyRecord& b = *live[i];
     Object& o = b.body->object();
-    const Transform& t = o.transform();
-    if (t.changeCount() != b.writtenCount) {
-      // Game code moved, turned or re-scaled the object: its placement wins.
-      if (t.lossyScale() != b.builtScale) {
+    uint64_t stamp = chainStamp(&o, nullptr);
+    if (stamp != b.placedStamp) {
+      // Game code moved, turned or re-scaled the object (or a parent): its placement wins.
+      if (o.transform().lossyScale() != b.builtScale) {
         rebuild(b);
       } else {
         btTransform xf = frameOf(o) * b.shapeOffset;
         b.rb->setWorldTransform(xf);
         b.rb->setInterpolationWorldTransform(xf);
-        b.writtenCount = t.changeCount();
+        b.placedStamp = stamp;
       }
     }
     if (!b.triggers.empty()) {
@@ -549,18 +556,19 @@ void PhysicsWorld::Impl::writeBack() {
     Vec3 position = toVec(w(b->shapeOffsetInverse.getOrigin()));
     Object& o = body.object();
     Transform& t = o.transform();
+    uint64_t above = 0;  // change counts of the parents
     if (const Object* p = o.parent()) {
-      uint64_t stamp = chainStamp(p, nullptr);
-      if (p != parent || stamp != parentStamp) {
+      above = chainStamp(p, nullptr);
+      if (p != parent || above != parentStamp) {
         parent = p;
-        parentStamp = stamp;
+        parentStamp = above;
         parentInverse = glm::inverse(p->transform().localToWorld());
       }
       position = Vec3(parentInverse * glm::vec4(position, 1));
     }
     t.setLocalPosition(position);
     if (!body.freezeRotation_) t.setRotation(toQuat((w * b->shapeOffsetInverse).getRotation()));
-    b->writtenCount = t.changeCount();
+    b->placedStamp = above + t.changeCount() + 1;  // what chainStamp(&o) reads now
   }
 }
 

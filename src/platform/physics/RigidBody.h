@@ -10,8 +10,9 @@ struct BodyRecord;
 
 /// A rigid body: moves its object under gravity, its velocity and impulses, and is pushed out of
 /// solid colliders. The solid colliders on its object and on child objects (down to the next body)
-/// make up its shape. The physics step writes the object's world position and rotation; when game
-/// code moves or turns the object itself, the body is placed there at the next step (code wins).
+/// make up its shape. The physics step writes the object's world position (and rotation, unless
+/// frozen); when game code moves, turns or re-scales the object or one of its parents, the body is
+/// placed there at the next step, keeping its velocity (code wins).
 ///
 /// Removal is mt::destroy(body): a body being destroyed counts as absent at once (it neither moves
 /// nor reports contacts any more); its refs turn false at the end of the frame. Colliders it leaves
