@@ -165,6 +165,8 @@ int run(const Options& options, const std::function<void(mt::Runtime&)>& setup) 
     return 1;
   }
   bool vsync = SDL_GL_SetSwapInterval(1) == 0;
+  std::fprintf(stderr, "munchtown: %s on %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   bool screenshotMode = !options.screenshotPath.empty();
   int exitCode = 0;
   {

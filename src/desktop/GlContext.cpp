@@ -19,8 +19,10 @@ bool initVideo(std::string& error) {
 }
 
 namespace {
-bool tryContext(const char* title, int w, int h, Uint32 flags, bool es, GlSurface& out) {
+bool tryContext(const char* title, int w, int h, Uint32 flags, bool es, int samples, GlSurface& out) {
   SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                       es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -44,9 +46,21 @@ bool tryContext(const char* title, int w, int h, Uint32 flags, bool es, GlSurfac
 }  // namespace
 
 bool createGlSurface(const char* title, int w, int h, Uint32 flags, GlSurface& out, std::string& error) {
-  if (tryContext(title, w, h, flags, true, out)) return true;
-  std::string esError = SDL_GetError();
-  if (tryContext(title, w, h, flags, false, out)) return true;
+  // MUNCHTOWN_GL=desktop skips GL ES (to try the fallback, or for a driver whose ES is poor).
+  const char* pick = std::getenv("MUNCHTOWN_GL");
+  bool esFirst = !(pick && std::string(pick) == "desktop");
+  // Smoothed edges (4x multisampling) where the driver offers them; a hidden window renders into
+  // its own framebuffers and needs none.
+  int smooth = (flags & SDL_WINDOW_HIDDEN) ? 0 : 4;
+  std::string esError = "skipped by MUNCHTOWN_GL";
+  for (bool es : {true, false}) {
+    if (es && !esFirst) continue;
+    for (int samples : {smooth, 0}) {
+      if (tryContext(title, w, h, flags, es, samples, out)) return true;
+      if (samples == 0 && smooth == 0) break;
+    }
+    if (es) esError = SDL_GetError();
+  }
   error = "no OpenGL ES 3.0 or OpenGL 3.3 context (" + esError + "; " + SDL_GetError() +
           "); install libgl1-mesa-dri and libegl1";
   return false;

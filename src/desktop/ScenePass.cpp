@@ -54,7 +54,7 @@ void main() {
   float idle = uTime * 2.0 + float(variant) * 0.37;
   // Limbs swing about their pivots: legs in opposite pairs, arms against the legs.
   mat3 r = mat3(1.0);
-  if (part >= 1 && part <= 4) r = rotX(((part == 1 || part == 4) ? 1.0 : -1.0) * swing * 0.7);
+  if (part >= 1 && part <= 4) r = rotX(((part == 1 || part == 4) ? 1.0 : -1.0) * swing * 0.55);
   else if (part == 7 || part == 8) r = rotX((part == 7 ? -1.0 : 1.0) * swing * 0.8);
   else if (part == 5) r = rotX(sin(phase * 2.0) * 0.07 * walk + sin(idle) * 0.03);
   else if (part == 6) r = rotY(sin(idle * 3.0 + phase) * (0.35 + 0.25 * walk));
@@ -138,7 +138,7 @@ void main() {
     float stripe = mod(floor(vWorld.x / 4.0), 2.0);
     vec2 cell = floor(vWorld.xz / 2.0);
     float noise = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
-    c *= 0.95 + 0.05 * stripe + 0.04 * noise;
+    c *= 0.96 + 0.04 * stripe + 0.025 * noise;
   }
   vec3 lit = c;
   if (vKind != 1) {
@@ -334,18 +334,10 @@ void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* hi
         }
         world = it->second * o->transform().localToWorld();
       }
-      if (m.posed) {
-        const Animator* a = o->getInParent<Animator>();
-        if (!a) a = root.getInChildren<Animator>();
-        BodyPose pose = a ? poseFromAnimator(*a, now)
-                          : poseFromMotion(history ? history->speed(root) : 0.f, now, c.variant / 256.f);
-        inst.anim.x = pose.phase;
-        inst.anim.y = pose.walk;
-        world = world * poseMatrix(pose);
-      }
-      inst.model = world;
+      // Shadow and culling from the placement; a pose moves a body only a little (posed bodies
+      // get some room for it), so hidden bodies are never posed.
       Vec3 center = Vec3(world * glm::vec4(m.boundsCenter, 1));
-      float radius = m.boundsRadius * maxScale(world);
+      float radius = m.boundsRadius * maxScale(world) * (m.posed ? 1.4f : 1.f);
       if (r->castsShadow && m.shadowRadius > 0) {
         Vec3 at(world[3]);
         float sr = m.shadowRadius * std::max(glm::length(Vec3(world[0])), glm::length(Vec3(world[2])));
@@ -358,6 +350,16 @@ void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* hi
         }
       }
       if (!frustum.sees(center, radius)) continue;
+      if (m.posed) {
+        const Animator* a = o->getInParent<Animator>();
+        if (!a) a = root.getInChildren<Animator>();
+        BodyPose pose = a ? poseFromAnimator(*a, now)
+                          : poseFromMotion(history ? history->speed(root) : 0.f, now, c.variant / 256.f);
+        inst.anim.x = pose.phase;
+        inst.anim.y = pose.walk;
+        world = world * poseMatrix(pose);
+      }
+      inst.model = world;
       bool seeThrough = m.effect || (r->material && r->material->transparent);
       if (seeThrough)
         m.clear.emplace_back(glm::dot(center - view.eye, view.forward), inst);
@@ -374,11 +376,11 @@ void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* hi
   glUniform3fv(loc("uSkin"), 4, glm::value_ptr(kSkin[0]));
   glUniform3fv(loc("uHair"), 4, glm::value_ptr(kHair[0]));
   glUniform3fv(loc("uEye"), 1, glm::value_ptr(view.eye));
-  Vec3 sunDir = glm::normalize(Vec3(-0.45f, 1.0f, -0.55f));
+  Vec3 sunDir = glm::normalize(Vec3(-0.4f, 1.0f, -0.45f));
   glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(sunDir));
-  glUniform3f(loc("uSun"), 0.62f, 0.58f, 0.52f);
-  glUniform3f(loc("uSkyAmbient"), 0.56f, 0.6f, 0.68f);
-  glUniform3f(loc("uGroundAmbient"), 0.42f, 0.4f, 0.36f);
+  glUniform3f(loc("uSun"), 0.58f, 0.55f, 0.5f);
+  glUniform3f(loc("uSkyAmbient"), 0.64f, 0.67f, 0.74f);
+  glUniform3f(loc("uGroundAmbient"), 0.5f, 0.47f, 0.43f);
   Vec3 fog = glm::mix(Vec3(view.background.r, view.background.g, view.background.b), Vec3(1), 0.25f);
   glUniform3fv(loc("uFog"), 1, glm::value_ptr(fog));
   glUniform2f(loc("uFogRange"), 45.f, std::max(90.f, view.farPlane * 0.6f));

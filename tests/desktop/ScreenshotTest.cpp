@@ -189,3 +189,32 @@ TEST(RenderCost, DrawCallsDoNotGrowWithTheNumberOfVillagers) {
   EXPECT_GT(many.instances, 10 * few.instances);  // bodies and their shadows, those in view
   EXPECT_EQ(many.drawCalls, few.drawCalls);
 }
+
+TEST(RenderLook, FadedMaterialShowsWhatStandsBehindIt) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  auto centreColour = [](bool faded) {
+    HeadlessRunner runner;
+    Scene& s = runner.scene();
+    Object& cam = s.create("Main Camera");
+    cam.add<Camera>().background = {0, 0, 1, 1};
+    cam.transform().setPosition({0, 1, -8});
+    auto place = [&](const char* mesh, Vec3 at, Vec3 scale, Color c, bool clear) {
+      Object& o = s.create(mesh);
+      o.transform().setPosition(at);
+      o.transform().setLocalScale(scale);
+      auto& r = o.add<MeshRenderer>();
+      r.mesh = mesh;
+      r.material = makeMaterial(mesh, c, clear);
+    };
+    place(mesh::kCrate, {0, 0, 4}, Vec3(6), {1, 0, 0, 1}, false);                     // red, behind
+    place(mesh::kHouse, {0, -1, 0}, {5, 5, 1}, {1, 1, 1, faded ? 0.25f : 1}, faded);  // white, in front
+    std::vector<uint8_t> rgba;
+    std::string error;
+    EXPECT_TRUE(::desktop::renderOffscreen(runner.runtime(), 64, 64, &rgba, nullptr, error)) << error;
+    size_t i = (32 * 64 + 32) * 4;
+    return Vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.f;
+  };
+  Vec3 solid = centreColour(false), faded = centreColour(true);
+  EXPECT_LT(solid.r - solid.g, 0.15f);  // the white wall hides the red crate
+  EXPECT_GT(faded.r - faded.g, 0.3f);   // through the faded wall the crate shows
+}
