@@ -354,7 +354,7 @@ MeshData buildBarn() {
   b.color(kWhite, Tint::Material).boxFromTo(Vec3(-kWall, 0.05f, -kWall), Vec3(kWall, 0.55f, kWall));
   // Gambrel roof along z, so the big gable with the door faces the front.
   b.place(rotationY(kPi * 0.5f));
-  b.color(Color{0.42f, 0.36f, 0.34f, 1})
+  b.color(Color{0.8f, 0.8f, 0.82f, 1}, Tint::Accent)
       .extrudeX(-0.5f, 0.5f, {{0.5f, 0.53f}, {0.34f, 0.82f}, {0, 1.0f}, {-0.34f, 0.82f}, {-0.5f, 0.53f}});
   b.resetPlace();
   // Door with a white cross brace, and a hay loft.

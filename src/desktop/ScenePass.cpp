@@ -139,6 +139,15 @@ void main() {
     vec2 cell = floor(vWorld.xz / 2.0);
     float noise = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
     c *= 0.96 + 0.04 * stripe + 0.025 * noise;
+    // A few flowers dotted over the lawn.
+    vec2 fcell = floor(vWorld.xz * 1.3);
+    float pick = fract(sin(dot(fcell, vec2(41.3, 289.1))) * 15731.743);
+    if (pick > 0.95) {
+      vec2 centre = fcell + 0.5 + 0.3 * vec2(fract(pick * 13.1) - 0.5, fract(pick * 7.7) - 0.5);
+      float r = length(vWorld.xz * 1.3 - centre);
+      vec3 petal = pick > 0.985 ? vec3(1.0, 0.55, 0.7) : (pick > 0.968 ? vec3(1.0, 0.9, 0.35) : vec3(1.0));
+      if (r < 0.15) c = r < 0.055 ? vec3(1.0, 0.78, 0.2) : petal;
+    }
   }
   vec3 lit = c;
   if (vKind != 1) {
