@@ -52,6 +52,22 @@ TEST_F(RigidBodyScene, HeadingSetByCodeWinsAndTheBodyFollowsIt) {
   EXPECT_NEAR(w.transform().forward().x, 1, 1e-5);
 }
 
+TEST_F(RigidBodyScene, MovingAParentCarriesTheBodiesBelowIt) {
+  ground();
+  Object& group = scene().create("group");  // as a spawned villager group
+  Object& a = walker("a", {0, 0, 0});
+  Object& b = walker("b", {3, 0, 0});
+  a.setParent(&group);
+  b.setParent(&group);
+  steps(10);
+  group.transform().setPosition({20, 0, 5});
+  steps(10);
+  EXPECT_NEAR(a.transform().position().x, 20, 1e-3);
+  EXPECT_NEAR(b.transform().position().x, 23, 1e-3);
+  EXPECT_NEAR(b.transform().position().z, 5, 1e-3);
+  EXPECT_NEAR(b.transform().position().y, 0, 0.02);
+}
+
 TEST_F(RigidBodyScene, BodyDrivenIntoStaticBoxStopsAtIt) {
   ground();
   staticBox("wall", {0, 1, 5}, {10, 2, 1});  // near face at z = 4.5
