@@ -9,6 +9,7 @@
 namespace mt::desktop {
 
 bool CameraView::project(Vec3 world, Vec2& px, float& perUnit) const {
+  if (!valid) return false;
   glm::vec4 clip = viewProjection * glm::vec4(world, 1);
   if (clip.w <= nearPlane * 0.5f) return false;
   Vec2 ndc = Vec2(clip) / clip.w;

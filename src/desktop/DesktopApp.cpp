@@ -231,9 +231,12 @@ int run(const Options& options, const std::function<void(mt::Runtime&)>& setup) 
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) snapshotAsked = true;
         if (e.type == SDL_WINDOWEVENT) {
           auto ev = e.window.event;
-          if (ev == SDL_WINDOWEVENT_FOCUS_LOST || ev == SDL_WINDOWEVENT_HIDDEN ||
-              ev == SDL_WINDOWEVENT_MINIMIZED)
-            paused = !screenshotMode;
+          bool away = ev == SDL_WINDOWEVENT_FOCUS_LOST || ev == SDL_WINDOWEVENT_HIDDEN ||
+                      ev == SDL_WINDOWEVENT_MINIMIZED;
+          if (away && !screenshotMode) {
+            paused = true;
+            input.letGo();
+          }
           if (ev == SDL_WINDOWEVENT_SIZE_CHANGED || ev == SDL_WINDOWEVENT_RESIZED) measure();
         }
         input.handle(e);

@@ -19,6 +19,7 @@ Vec2 InputRouter::fromWindow(float x, float y) const {
 }
 
 void InputRouter::press(Vec2 px) {
+  last_ = px;
   std::vector<UiItem> items = collectUi(runtime_.scene(), pixelW_, pixelH_,
                                         cameraView(runtime_, pixelW_, pixelH_, history_).projector());
   InputField* field = inputFieldAt(items, px);
@@ -36,7 +37,17 @@ void InputRouter::press(Vec2 px) {
 }
 
 void InputRouter::move(Vec2 px) {
+  last_ = px;
   if (steering_) runtime_.pointer().move(px);
+}
+
+void InputRouter::letGo() {
+  ui_.pressed.reset();
+  finger_ = -1;
+  if (steering_) {
+    steering_ = false;
+    runtime_.pointer().release(last_);
+  }
 }
 
 void InputRouter::release(Vec2 px) {

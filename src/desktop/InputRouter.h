@@ -29,6 +29,8 @@ class InputRouter {
   void press(Vec2 px);
   void move(Vec2 px);
   void release(Vec2 px);
+  /// The window lost the pointer (it went to the background): let go of whatever was held.
+  void letGo();
 
  private:
   Vec2 fromWindow(float x, float y) const;
@@ -41,6 +43,7 @@ class InputRouter {
   PlaySound sound_;
   int windowW_ = 1, windowH_ = 1, pixelW_ = 1, pixelH_ = 1;
   bool steering_ = false;  // the pointer went down outside the UI
+  Vec2 last_{0};           // where the pointer was last seen
   int64_t finger_ = -1;    // the primary finger while one is down
 };
 

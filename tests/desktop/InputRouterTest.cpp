@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "desktop/InputRouter.h"
+#include "platform/core/HeadlessRunner.h"
+
+using namespace mt;
+using namespace mt::desktop;
+
+namespace {
+
+struct Menu : ::testing::Test {
+  HeadlessRunner runner;
+  Runtime& rt = runner.runtime();
+  UiState ui;
+  std::vector<std::string> sounds;
+  InputRouter input{rt, ui, nullptr, [this](const char* clip) { sounds.push_back(clip); }};
+  int clicks = 0;
+  std::string saved;
+  Button* start;
+  InputField* name;
+
+  // In a 540 x 960 window the reference canvas is drawn at half size.
+  Object& element(const std::string& n, Vec2 centre, Vec2 size) {
+    Object& o = rt.scene().create(n, rt.scene().findObject("Canvas"));
+    auto& r = o.add<RectTransform>();
+    r.anchor = {0, 0};
+    r.anchoredPosition = centre;
+    r.setSize(size);
+    o.add<Image>();
+    return o;
+  }
+  Menu() {
+    rt.scene().create("Canvas").add<Canvas>();
+    start = &element("Start", {540, 400}, {500, 160}).add<Button>();
+    start->onClick = [this] { ++clicks; };
+    name = &element("Name", {540, 1200}, {600, 100}).add<InputField>();
+    name->onEndEdit = [this] { saved = name->text; };
+    input.setWindowSize(540, 960, 540, 960);
+    runner.runFrames(1);
+  }
+};
+
+}  // namespace
+
+TEST_F(Menu, PressOnAButtonClicksItOnReleaseAndNeverSteers) {
+  input.press({270, 200});
+  input.move({275, 205});
+  runner.runFrames(1);
+  EXPECT_FALSE(rt.pointer().held());
+  EXPECT_EQ(ui.pressed.get(), start);  // shown pressed while held
+  input.release({275, 205});
+  runner.runFrames(1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(sounds, std::vector<std::string>{"click"});
+  EXPECT_FALSE(rt.pointer().wentUp());
+
+  // Let go somewhere else: no click. A button that takes no clicks swallows the press silently.
+  input.press({270, 200});
+  input.release({20, 900});
+  start->interactable = false;
+  input.press({270, 200});
+  input.release({270, 200});
+  runner.runFrames(1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(sounds.size(), 1u);
+  EXPECT_FALSE(rt.pointer().wentDown());
+}
+
+TEST_F(Menu, PressBesideTheButtonsSteers) {
+  input.press({100, 800});
+  runner.runFrames(1);
+  EXPECT_TRUE(rt.pointer().wentDown());
+  EXPECT_EQ(rt.pointer().downPosition(), Vec2(100, 800));
+  input.move({160, 700});
+  runner.runFrames(1);
+  EXPECT_EQ(rt.pointer().position(), Vec2(160, 700));
+  input.letGo();  // the window went to the background
+  runner.runFrames(1);
+  EXPECT_TRUE(rt.pointer().wentUp());
+  EXPECT_FALSE(rt.pointer().held());
+}
+
+TEST_F(Menu, NameFieldTakesTheKeyboardAndConfirmsWhenLeft) {
+  name->text = "You";
+  input.press({270, 600});
+  EXPECT_EQ(ui.editing.get(), name);
+  EXPECT_EQ(ui.editText, "You");
+  ui.editText = "Maple";    // as typed
+  input.press({100, 800});  // a press elsewhere ends the edit and confirms it
+  EXPECT_FALSE(ui.editing);
+  EXPECT_EQ(saved, "Maple");
+  EXPECT_EQ(name->text, "Maple");
+}
+
+TEST_F(Menu, TypingEditsTheNameUpToItsLimitAndEnterConfirms) {
+  auto type = [&](const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    input.handle(e);
+  };
+  auto key = [&](SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    input.handle(e);
+  };
+  name->text = "";
+  name->characterLimit = 6;
+  input.press({270, 600});
+  type("Zo\xC3\xAB");  // Zoë
+  type("\tBell!");     // the tab is dropped; the limit cuts the rest
+  EXPECT_EQ(ui.editText,
+            "Zo\xC3\xAB"
+            "Bel");
+  for (int i = 0; i < 4; ++i) key(SDLK_BACKSPACE);
+  EXPECT_EQ(ui.editText, "Zo");  // a whole character at a time, the two bytes of the ë too
+  EXPECT_EQ(saved, "");
+  key(SDLK_RETURN);
+  EXPECT_FALSE(ui.editing);
+  EXPECT_EQ(saved, "Zo");
+
+  // Escape leaves the name as it was.
+  input.press({270, 600});
+  type("xyz");
+  key(SDLK_ESCAPE);
+  EXPECT_EQ(name->text, "Zo");
+}
