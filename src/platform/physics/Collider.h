@@ -33,7 +33,11 @@ struct ColliderDesc {
 /// Trigger enter: on the step on which a trigger and another collider begin to overlap, where at
 /// least one of them belongs to a body (kinematic counts), both sides are told through
 /// Behaviour::onTriggerEnter(other): the behaviours on the collider's own object and, when the
-/// collider belongs to a body on an ancestor, those on the body's object too.
+/// collider belongs to a body on an ancestor, those on the body's object too. Colliders of one
+/// body never report each other. Events are delivered after the step, ordered by the colliders'
+/// creation; a handler may destroy objects or switch colliders off: a side whose collider, object
+/// or body is being destroyed by then, or whose object is no longer active, is not told. A
+/// collider switched off and on again begins its overlaps anew on the next step.
 class Collider : public Component {
  public:
   explicit Collider(ColliderDesc desc = {});

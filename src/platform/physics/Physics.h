@@ -46,7 +46,9 @@ class PhysicsWorld : public FrameService {
   void setGravity(Vec3 g);
 
   /// One step of `dt` seconds: places bodies moved by code, simulates, writes transforms back,
-  /// then delivers the trigger enters that began in this step.
+  /// then delivers the trigger enters that began in this step. Overlaps are judged where everything
+  /// stands as the step begins (moves by code included), so a body that the simulation carries into
+  /// a trigger is reported on the following step.
   void physicsStep(float dt) override;
 
   /// Sweeps a sphere of `radius` from `origin` along `direction` over `distance` and returns
