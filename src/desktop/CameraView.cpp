@@ -20,9 +20,13 @@ bool CameraView::project(Vec3 world, Vec2& px, float& perUnit) const {
   return true;
 }
 
-WorldProjector CameraView::projector() const {
+WorldProjector CameraView::projector(MotionHistory* history) const {
   CameraView copy = *this;
-  return [copy](Vec3 w, Vec2& px, float& perUnit) { return copy.project(w, px, perUnit); };
+  return [copy, history](const Object& o, Vec2& px, float& perUnit) {
+    Vec3 at = o.transform().position();
+    if (history) at = Vec3(history->correction(rootOf(o)) * glm::vec4(at, 1));
+    return copy.project(at, px, perUnit);
+  };
 }
 
 CameraView cameraView(Runtime& runtime, int width, int height, MotionHistory* history) {

@@ -19,7 +19,8 @@ struct CameraView {
 
   /// Window pixels (origin bottom-left) of a world point; false behind the camera.
   bool project(Vec3 world, Vec2& windowPixels, float& pixelsPerUnit) const;
-  WorldProjector projector() const;
+  /// Projects objects for world canvases; with a motion history, where they are drawn this frame.
+  WorldProjector projector(MotionHistory* history = nullptr) const;
 };
 
 /// The main camera's view in a window of width x height pixels. With a motion history, a camera

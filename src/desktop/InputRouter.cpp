@@ -21,7 +21,7 @@ Vec2 InputRouter::fromWindow(float x, float y) const {
 void InputRouter::press(Vec2 px) {
   last_ = px;
   std::vector<UiItem> items = collectUi(runtime_.scene(), pixelW_, pixelH_,
-                                        cameraView(runtime_, pixelW_, pixelH_, history_).projector());
+                                        cameraView(runtime_, pixelW_, pixelH_, history_).projector(history_));
   InputField* field = inputFieldAt(items, px);
   if (ui_.editing && ui_.editing.get() != field) endEditing(true);
   if (field) {
@@ -54,8 +54,9 @@ void InputRouter::release(Vec2 px) {
   if (Button* b = ui_.pressed.get()) {
     ui_.pressed.reset();
     // Clicked when let go over the same button, as long as it still takes clicks.
-    std::vector<UiItem> items = collectUi(runtime_.scene(), pixelW_, pixelH_,
-                                          cameraView(runtime_, pixelW_, pixelH_, history_).projector());
+    std::vector<UiItem> items =
+        collectUi(runtime_.scene(), pixelW_, pixelH_,
+                  cameraView(runtime_, pixelW_, pixelH_, history_).projector(history_));
     if (buttonAt(items, px) == b && b->canClick()) {
       if (sound_) sound_("click");
       b->click();

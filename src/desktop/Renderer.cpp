@@ -28,7 +28,7 @@ void Renderer::draw(Runtime& runtime, int width, int height, MotionHistory* hist
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (view.valid) impl_->scene.draw(runtime, view, history, impl_->stats);
-  impl_->ui.draw(runtime, view, ui, impl_->stats);
+  impl_->ui.draw(runtime, view, history, ui, impl_->stats);
 }
 
 const RenderStats& Renderer::stats() const {

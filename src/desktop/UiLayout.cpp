@@ -51,7 +51,7 @@ std::vector<UiItem> collectUi(const Scene& scene, int width, int height, const W
     // at the size its reference pixels have in the world there.
     Vec2 at;
     float perUnit = 0;
-    if (!project || !project(o->transform().position(), at, perUnit)) continue;
+    if (!project || !project(*o, at, perUnit)) continue;
     const RectTransform* rt = o->get<RectTransform>();
     Vec2 size = rt ? rt->size() : Vec2(100);
     Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);

@@ -21,9 +21,9 @@ struct UiMapping {
 /// The screen canvas fitted into a window of `width` x `height` pixels.
 UiMapping fitReferenceCanvas(int width, int height);
 
-/// Projects a world point to window pixels (origin bottom-left) and tells how many window pixels
-/// one world unit spans there; false when the point is behind the camera.
-using WorldProjector = std::function<bool(Vec3 world, Vec2& windowPixels, float& pixelsPerUnit)>;
+/// Where a world canvas's object is drawn in window pixels (origin bottom-left), and how many
+/// window pixels one world unit spans there; false when it is behind the camera.
+using WorldProjector = std::function<bool(const Object& anchor, Vec2& windowPixels, float& pixelsPerUnit)>;
 
 /// One UI element to draw, in drawing order (later ones on top).
 struct UiItem {

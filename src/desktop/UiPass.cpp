@@ -246,9 +246,10 @@ void UiPass::text(const std::string& s, const UiItem& item, float fontSize, bool
   }
 }
 
-void UiPass::draw(Runtime& runtime, const CameraView& view, const UiState* ui, RenderStats& stats) {
+void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* history, const UiState* ui,
+                  RenderStats& stats) {
   vertices_.clear();
-  std::vector<UiItem> items = collectUi(runtime.scene(), view.width, view.height, view.projector());
+  std::vector<UiItem> items = collectUi(runtime.scene(), view.width, view.height, view.projector(history));
   Button* pressed = ui ? ui->pressed.get() : nullptr;
   InputField* editing = ui ? ui->editing.get() : nullptr;
   Vec2 pressCenter(0);

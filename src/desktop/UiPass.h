@@ -17,7 +17,8 @@ class UiPass {
   /// False with the reason when the shaders fail; a missing font only leaves text out (warning).
   bool init(std::string& error, std::string& warning);
   ~UiPass();
-  void draw(Runtime& runtime, const CameraView& view, const UiState* ui, RenderStats& stats);
+  void draw(Runtime& runtime, const CameraView& view, MotionHistory* history, const UiState* ui,
+            RenderStats& stats);
 
   struct Vertex {
     Vec2 position;  // window pixels

@@ -105,7 +105,8 @@ TEST(UiLayout_WorldCanvasFollowsItsObjectOnScreen, PlacedByPivotAndSizedByDistan
   labels.add<RectTransform>().setSize({200, 50});
   Object& name = ui.element(labels, "Name", {100, 25}, {200, 50});
   // A stand-in projection: 10 window pixels per world unit, x and z straight onto the screen.
-  WorldProjector project = [](Vec3 w, Vec2& px, float& perUnit) {
+  WorldProjector project = [](const Object& o, Vec2& px, float& perUnit) {
+    Vec3 w = o.transform().position();
     px = {100 + w.x * 10, 100 + w.z * 10};
     perUnit = 10;
     return true;
