@@ -336,7 +336,7 @@ MeshData buildShop() {
   for (int i = 0; i < 6; ++i) {
     float x0 = -kWall + float(i) * (2 * kWall / 6), x1 = x0 + 2 * kWall / 6;
     b.place(translation(Vec3(0, 0.56f, kWall)) * rotationX(0.5f));
-    b.color(i % 2 ? kWhite : Color{1, 1, 1, 1}, i % 2 ? Tint::Fixed : Tint::Accent)
+    b.color(kWhite, i % 2 ? Tint::Fixed : Tint::Accent)
         .boxFromTo(Vec3(x0, -0.012f, 0), Vec3(x1, 0.012f, 0.18f));
   }
   b.resetPlace();

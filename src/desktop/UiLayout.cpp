@@ -16,8 +16,7 @@ namespace {
 struct CanvasPass {
   const Canvas* canvas;
   UiMapping mapping;
-  float depth;  // world canvases: distance order
-  size_t order;
+  float depth;  // world canvases: the nearer, the later
 };
 
 void walk(Object& o, const UiMapping& m, bool world, Vec2 center, Button* owner, std::vector<UiItem>& out,
@@ -37,14 +36,12 @@ void walk(Object& o, const UiMapping& m, bool world, Vec2 center, Button* owner,
 std::vector<UiItem> collectUi(const Scene& scene, int width, int height, const WorldProjector& project) {
   std::vector<CanvasPass> world, screen;
   UiMapping fitted = fitReferenceCanvas(width, height);
-  size_t order = 0;
   for (Object* o : scene.objects()) {
     if (!o || !o->activeInHierarchy() || o->isBeingDestroyed()) continue;
     const Canvas* c = o->get<Canvas>();
     if (!c) continue;
-    ++order;
     if (c->mode == Canvas::Mode::Screen) {
-      screen.push_back({c, fitted, 0, order});
+      screen.push_back({c, fitted, 0});
       continue;
     }
     // A world canvas: its rectangle is centred (by its pivot) on the projected object position,
@@ -58,7 +55,7 @@ std::vector<UiItem> collectUi(const Scene& scene, int width, int height, const W
     UiMapping m;
     m.scale = perUnit * o->transform().lossyScale().x / std::max(c->pixelsPerUnit, 1e-3f);
     m.origin = at - size * pivot * m.scale;
-    world.push_back({c, m, -perUnit, order});
+    world.push_back({c, m, -perUnit});
   }
   std::stable_sort(world.begin(), world.end(), [](auto& a, auto& b) { return a.depth > b.depth; });
   std::stable_sort(screen.begin(), screen.end(),

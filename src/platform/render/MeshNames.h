@@ -4,7 +4,9 @@
 // centred on its object.
 //
 // Sizes, at object scale 1 (world units): every mesh stands on its object's origin (y = 0 is the
-// ground under it) and faces +z. Scale the object to size it.
+// ground under it) and faces +z. Scale the object to size it. The material's colour tints the
+// mesh's main surfaces (fur, walls, canopies, shirts; the ground and roads are that colour); a
+// UI Image on the same object (the circle under an animal) tints it as well.
 namespace mt::mesh {
 
 // Animals: about 1.0 long, 0.9 tall, 0.6 wide; a body of a few primitives, posed from the
