@@ -83,7 +83,7 @@ void main() {
     float a = clamp(px + 0.5, 0.0, 1.0);
     if (vFill.y > 0.0) {
       float o = clamp(px + 0.5 + vFill.y, 0.0, 1.0);
-      vec3 edge = mix(vec3(0.09, 0.1, 0.18), vColor.rgb * 0.3, 0.4);
+      vec3 edge = vFill.w > 0.5 ? vec3(0.98, 0.97, 0.94) : mix(vec3(0.09, 0.1, 0.18), vColor.rgb * 0.3, 0.4);
       fragColor = vec4(mix(edge, vColor.rgb, a), vColor.a * o);
     } else {
       fragColor = vec4(vColor.rgb, vColor.a * a);
@@ -143,6 +143,15 @@ float luminance(const Color& c) {
 
 glm::vec4 toVec(const Color& c) {
   return {c.r, c.g, c.b, c.a};
+}
+
+// Luminance of the nearest image behind an element (itself or an ancestor), or -1.
+float backdropLuminance(const Object& o) {
+  for (const Object* p = &o; p; p = p->parent()) {
+    if (const Image* img = p->get<Image>(); img && img->color.a > 0.3f) return luminance(img->color);
+    if (p->get<Canvas>()) break;
+  }
+  return -1;
 }
 
 int shapeKind(Image::Shape s) {
@@ -236,7 +245,7 @@ void UiPass::text(const std::string& s, const UiItem& item, float fontSize, bool
   Vec2 origin = item.min + padding * item.scale;
   for (const PlacedGlyph& g : placed)
     quad(origin + g.min * item.scale, origin + g.max * item.scale, color, {10, 0, 0, 0},
-         {pxPerAtlas, outlinePx, boost, 0}, g.uv0, g.uv1);
+         {pxPerAtlas, std::abs(outlinePx), boost, outline < 0 ? 1.f : 0.f}, g.uv0, g.uv1);
   if (showCaret && caret.x >= 0) {
     float h = fontSize * item.scale;
     Vec2 at = origin + caret * item.scale;
@@ -338,6 +347,11 @@ void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* histo
            typing && blinkOn);
     } else if (label && !label->text.empty() && label->color.a > 0) {
       float outline = item.world ? 0.09f : (luminance(label->color) > 0.7f ? 0.05f : 0.f);
+      // Text tinted at run time (an opponent's name in its colour) can come out as dark as the
+      // panel behind it: a light edge keeps it readable.
+      if (float behind = backdropLuminance(o);
+          behind >= 0 && luminance(label->color) < 0.5f && std::abs(behind - luminance(label->color)) < 0.3f)
+        outline = -0.07f;
       text(label->text, at, label->fontSize, label->bold, label->align, look(label->color), outline, Vec2(0),
            -1, false);
     }

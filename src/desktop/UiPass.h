@@ -33,6 +33,7 @@ class UiPass {
  private:
   void quad(Vec2 min, Vec2 max, glm::vec4 color, glm::vec4 shape, glm::vec4 fill, Vec2 uv0 = Vec2(0),
             Vec2 uv1 = Vec2(0));
+  /// Lays out and adds a label; `outline` is its edge in em (negative: a light edge).
   void text(const std::string& s, const UiItem& item, float fontSize, bool bold, TextAlign align,
             glm::vec4 color, float outline, Vec2 padding, int caretAt, bool showCaret);
 
