@@ -242,17 +242,19 @@ struct Bonus {
 
 TEST(xpAnimal, GiveBonusPaysLargeChunksBeyondFifteenUnitsAndATrickleWithin) {
   for (uint64_t seed : {1u, 2u, 3u}) {
-    Bonus far(16.f, 4, seed);
-    far.run(13);
-    ASSERT_FALSE(far.gains.empty()) << "seed " << seed;
-    // Level 4: a whole wait of 10 to 12 s (the upper bound 13 is excluded), then 6 to 13 points.
-    // The routine began in the opponent's first frame, one frame after `began`.
-    double firstWait = far.gains[0].first - 1.0 / 64;
-    EXPECT_DOUBLE_EQ(firstWait, std::round(firstWait));
-    EXPECT_GE(firstWait, 10.0);
-    EXPECT_LE(firstWait, 12.0);
-    EXPECT_GE(far.gains[0].second, 6);
-    EXPECT_LE(far.gains[0].second, 13);
+    {  // one runtime at a time: the far case ends before the near one starts
+      Bonus far(16.f, 4, seed);
+      far.run(13);
+      ASSERT_FALSE(far.gains.empty()) << "seed " << seed;
+      // Level 4: a whole wait of 10 to 12 s (the upper bound 13 is excluded), then 6 to 13 points.
+      // The routine began in the opponent's first frame, one frame after `began`.
+      double firstWait = far.gains[0].first - 1.0 / 64;
+      EXPECT_DOUBLE_EQ(firstWait, std::round(firstWait));
+      EXPECT_GE(firstWait, 10.0);
+      EXPECT_LE(firstWait, 12.0);
+      EXPECT_GE(far.gains[0].second, 6);
+      EXPECT_LE(far.gains[0].second, 13);
+    }
 
     Bonus near(15.f, 4, seed);  // exactly 15 is not beyond 15
     near.run(40);
