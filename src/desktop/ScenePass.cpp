@@ -152,7 +152,8 @@ void main() {
   vec3 lit = c;
   if (vKind != 1) {
     vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, uSunDir), 0.0);
+    // Wrapped light: faces turned from the sun still get some, as on a bright day.
+    float diffuse = clamp(dot(n, uSunDir) * 0.5 + 0.5, 0.0, 1.0);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     lit = c * (ambient + uSun * diffuse);
   }
@@ -387,9 +388,9 @@ void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* hi
   glUniform3fv(loc("uEye"), 1, glm::value_ptr(view.eye));
   Vec3 sunDir = glm::normalize(Vec3(-0.4f, 1.0f, -0.45f));
   glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(sunDir));
-  glUniform3f(loc("uSun"), 0.58f, 0.55f, 0.5f);
-  glUniform3f(loc("uSkyAmbient"), 0.64f, 0.67f, 0.74f);
-  glUniform3f(loc("uGroundAmbient"), 0.5f, 0.47f, 0.43f);
+  glUniform3f(loc("uSun"), 0.56f, 0.53f, 0.47f);
+  glUniform3f(loc("uSkyAmbient"), 0.55f, 0.58f, 0.65f);
+  glUniform3f(loc("uGroundAmbient"), 0.44f, 0.41f, 0.37f);
   Vec3 fog = glm::mix(Vec3(view.background.r, view.background.g, view.background.b), Vec3(1), 0.25f);
   glUniform3fv(loc("uFog"), 1, glm::value_ptr(fog));
   glUniform2f(loc("uFogRange"), 45.f, std::max(90.f, view.farPlane * 0.6f));
