@@ -2,6 +2,7 @@
 // on Mesa's software renderer with no display (SDL's offscreen driver).
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
