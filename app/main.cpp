@@ -10,9 +10,7 @@
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "scenes/Game.h"
 #include "scenes/TownData.h"
-#ifdef MUNCHTOWN_HAVE_AUTOPLAY
 #include "automation/Autoplay.h"
-#endif
 #ifdef MUNCHTOWN_HAVE_DESKTOP
 #include "desktop/DesktopApp.h"
 #endif
@@ -71,15 +69,11 @@ int playHeadless(const CommonOptions& o, const town::TownData& t) {
   rt.scenes().loadNow(rt.scene(), game::kGameScene);
   // Menu, countdown, the match and the match-end screens; stop well after any sane match.
   const double limit = t.matchTime + 120;
-#ifdef MUNCHTOWN_HAVE_AUTOPLAY
   automation::Autoplay bot(rt);
   while (!bot.matchOver() && rt.time() < limit) {
     bot.beforeFrame();
     rt.frame(runner.frameTime());
   }
-#else
-  runner.runFor(limit);
-#endif
   rt.prefs().save();
   printStandings(std::cout);
   return 0;
@@ -95,12 +89,10 @@ int automate(const CommonOptions& o, const town::TownData& t, double frameTime, 
   }
   rt.scenes().loadNow(rt.scene(), sceneIndex);
   automation::Driver driver(rt, frameTime);
-#ifdef MUNCHTOWN_HAVE_AUTOPLAY
   driver.setAutoplayFactory([](mt::Runtime& r) -> automation::Driver::FrameHook {
     auto bot = std::make_shared<automation::Autoplay>(r);
     return [bot] { bot->beforeFrame(); };
   });
-#endif
 #ifdef MUNCHTOWN_HAVE_DESKTOP
   driver.setScreenshot([](mt::Runtime& r, const std::string& path, std::string& error) {
     return desktop::renderToPng(r, path, 540, 960, error);
