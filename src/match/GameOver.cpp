@@ -1,15 +1,102 @@
-// The match end and the reward screens arrive with their own change; until then the continue
-// controls lead nowhere.
+// The match end: final standings, the player's place, coins and experience paid by place, the
+// best score, then the reward screens and the restart into a fresh match.
+#include "creatures/xpAnimal.h"
 #include "match/Manager.h"
+#include "platform/core/Runtime.h"
+#include "progression/Profile.h"
+#include "progression/Reward2x.h"
 
-mt::Routine Manager::GameOver() {
-  co_return;
+using namespace mt;
+
+namespace {
+
+void show(const Ref<Object>& o, bool shown) {
+  if (Object* obj = o.get()) obj->setActive(shown);
 }
 
-void Manager::ContinueBtn1() {}
+}  // namespace
 
-mt::Routine Manager::delayBtn2() {
-  co_return;
+int Manager::placeReward(int place) {
+  switch (place) {
+    case 0:
+      return 100;
+    case 1:
+      return 50;
+    case 2:
+      return 30;
+    default:
+      return 10;
+  }
 }
 
-void Manager::RestartGame() {}
+std::string Manager::placeText(int place) {
+  // Every place from the fourth on reads "th", the 21st to 23rd included.
+  static const char* suffix[] = {"st", "nd", "rd"};
+  return std::to_string(place + 1) + (place >= 0 && place < 3 ? suffix[place] : "th");
+}
+
+Routine Manager::GameOver() {
+  // Stop the match; this runs at once inside PlayerKilledContinue.
+  show(_timeUpBox, false);
+  show(_YouDiedBox, false);
+  GameStart = false;
+  show(_tutorial, false);
+  show(_GamePlayUI, false);
+  show(_gameOverBox, true);
+  _timeStart = false;
+  show(_topScores, false);
+
+  // The final rows and the place use the points of the last standings refresh.
+  int p = FindPositions(1);
+  playerPosText->text = placeText(p);
+  const int R = placeReward(p);
+
+  profile::Xp.write(profile::Xp.read() + R);
+  profile::save();
+  if (Reward2x* offer = _reward.get()) offer->Rewardvalue = R;
+  _rewardCoinsText->text = std::to_string(R);
+  profile::coins.write(profile::coins.read() + R);
+  profile::save();
+
+  for (const Ref<Object>& arrow : _arrows) show(arrow, false);
+
+  // The best score compares the player's live points, read now.
+  const xpAnimal* player = nullptr;
+  if (!scoreList.empty())
+    if (Object* animal = scoreList.front()._animal.get()) player = animal->get<xpAnimal>();
+  const int P = player ? player->points : 0;
+  if (profile::Best.read() < P) {
+    profile::Best.write(P);
+    show(_newHighScore, true);
+    _newHighscoreText->text = std::to_string(P);
+    profile::save();
+  }
+
+  // Reveal the final rows, the leader first, then offer the next control.
+  co_await seconds(1.f);
+  for (size_t j = 0; j < scoreList.size() && j < finalscores.size(); ++j) {
+    show(finalscores[j], true);
+    co_await seconds(0.3f);
+  }
+  co_await seconds(1.f);
+  show(Btn1, true);
+}
+
+void Manager::ContinueBtn1() {
+  show(_rewardsPanel, true);
+  startRoutine(delayBtn2());
+}
+
+Routine Manager::delayBtn2() {
+  show(Btn1, false);
+  co_await seconds(1.75f);
+  show(Btn2, true);
+}
+
+void Manager::RestartGame() {
+  // One ad per restart, an interstitial or a video with equal chance; the ads arrive with the
+  // ad manager, so until then the draw is made and nothing is shown.
+  int r = Random::range(0, 2);
+  (void)r;
+  Runtime::current().scenes().load(1);
+}

@@ -166,6 +166,10 @@ class Manager : public mt::Behaviour {
   mt::Routine delayBtn2();
   /// Leaves the rewards panel: asks for an ad and loads the game scene afresh.
   void RestartGame();
+  /// Coins and experience for a finishing place from 0: 100, 50, 30, then 10.
+  static int placeReward(int place);
+  /// A finishing place from 0 as shown: "1st", "2nd", "3rd", "4th" ... "21th".
+  static std::string placeText(int place);
 
   static const mt::inspect::ClassInfo& describe();
   const mt::inspect::ClassInfo* classInfo() const override { return &describe(); }

@@ -24,8 +24,8 @@ struct StandingRow {
   int level;
   bool isPlayer;
 };
-/// The standings of the running match, most points first (the player's row shows the profile
-/// name). Empty before the game scene's manager has run its first frame.
+/// The standings as the match ranks them (the points of the last refresh, most first); the
+/// player's row shows the profile name. Empty before the game scene's manager has started.
 std::vector<StandingRow> currentStandings();
 
 }  // namespace game

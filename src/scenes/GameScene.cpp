@@ -559,17 +559,19 @@ std::vector<StandingRow> currentStandings() {
   std::vector<StandingRow> rows;
   Manager* m = Manager::Instance.get();
   if (!m) return rows;
-  for (const Manager::Scores& e : m->scoreList) {
+  // Ranked as the match end ranks them: the points of the last standings refresh, same ordering.
+  std::vector<Manager::Scores> ranked = m->scoreList;
+  std::sort(ranked.begin(), ranked.end(), [](const Manager::Scores& a, const Manager::Scores& b) {
+    return Manager::SortByPoints(a, b) < 0;
+  });
+  for (const Manager::Scores& e : ranked) {
     Object* animal = e._animal.get();
     xpAnimal* x = animal ? animal->get<xpAnimal>() : nullptr;
     if (!x) continue;
     bool isPlayer = animal->tag == "Player";
-    rows.push_back(
-        {0, isPlayer ? mt::Prefs::getString("PlayerName", "You") : e.name, x->points, x->level, isPlayer});
+    rows.push_back({int(rows.size()) + 1, isPlayer ? mt::Prefs::getString("PlayerName", "You") : e.name,
+                    e.points, x->level, isPlayer});
   }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const StandingRow& a, const StandingRow& b) { return a.points > b.points; });
-  for (size_t i = 0; i < rows.size(); ++i) rows[i].place = int(i) + 1;
   return rows;
 }
 
