@@ -21,6 +21,7 @@
 #include "progression/Reward2x.h"
 #include "scenes/EffectLifetime.h"
 #include "scenes/Game.h"
+#include "scenes/ProfileLabel.h"
 #include "scenes/UiKit.h"
 #include "villagers/NpcSpawner.h"
 #include "villagers/npcController.h"
@@ -445,14 +446,24 @@ void buildMatchUi(Scene& s, Manager& m, const town::TownData& t) {
   m._gameOverBox = end;
 
   // Rewards: the double-coins offer and the control that starts the next match.
-  Object& rewards = ui::panel(s, c, "RewardsPanel", {{0.5f, 0.5f}, {0, 0}, {960, 1200}}, ui::kPanel);
+  Object& rewards =
+      ui::panel(s, c, "RewardsPanel", {{0.5f, 0.5f}, {0, 0}, {960, 1600}}, Color{0.2f, 0.18f, 0.33f, 1});
   ui::label(s, rewards, "RewardsTitle", {{0.5f, 1}, {0, -110}, {900, 120}}, "REWARDS", 96, ui::kSunny).bold =
       true;
+  Object& balance = ui::panel(s, rewards, "CoinBalance", {{0.5f, 1}, {0, -300}, {640, 130}}, ui::kPanel);
+  ui::label(s, balance, "CoinBalanceCaption", {{0.5f, 0.5f}, {-150, 0}, {300, 110}}, "COINS", 56, ui::kSunny)
+      .bold = true;
+  auto& coins = balance.add<ProfileLabel>();
+  coins.key = "coins";
+  coins.fallback = 100;
+  coins.label = ui::label(s, balance, "CoinBalanceValue", {{0.5f, 0.5f}, {130, 0}, {320, 110}}, "100", 72);
   Object& offer = s.create("DoubleCoins", &rewards);
   auto& r2x = offer.add<Reward2x>();
   auto& watch = ui::button(s, rewards, "DoubleCoinsButton", {{0.5f, 0.5f}, {0, 150}, {640, 170}},
                            "WATCH: 2x COINS", ui::kSky, 60);
   r2x.Btn2x = watch.object();
+  // The rewarded video comes with the ad services; until then the offer stays out of sight.
+  watch.object().setActive(false);
   auto notice = [&](const std::string& name, const std::string& text, Color color) {
     auto& l = ui::label(s, rewards, name, {{0.5f, 0.5f}, {0, -40}, {860, 100}}, text, 56, color);
     l.object().setActive(false);
