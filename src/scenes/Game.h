@@ -13,6 +13,9 @@ inline constexpr int kGameScene = 1;
 /// Registers the scene builders for `town` (which must outlive the runtime).
 void install(mt::Runtime& runtime, const town::TownData& town);
 
+/// Builds the splash scene, which moves on to the game scene after a moment.
+void buildSplashScene(mt::Scene& scene);
+
 /// Builds the game scene from the town data, as a scene designer would lay it out.
 void buildGameScene(mt::Scene& scene, const town::TownData& town);
 
