@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "control/InputManager.h"
+#include "control/OccludeWhenPointed.h"
+#include "control/OccluderCamera.h"
 #include "control/PlayerController.h"
 #include "creatures/AnimalTuning.h"
 #include "creatures/EnemyController.h"
@@ -231,6 +233,8 @@ void buildTown(Scene& s, const town::TownData& t) {
     auto& h = o.add<health>();
     h._totalhealth = b.health;
     h._deathParticle = debris;
+    // Fades (its child "Model" draws it) while it stands between the camera and the player.
+    o.add<OccludeWhenPointed>();
   }
 
   n = 0;
@@ -509,6 +513,11 @@ void buildGameScene(Scene& s, const town::TownData& t) {
   pc._hitBox = *player.hitBoxObject;
   pc.vcam = vcam;
   player.root->add<InputManager>();
+  // Buildings between the camera and the player's animal fade so that the animal stays in sight.
+  auto& occluder = camObject.add<OccluderCamera>();
+  occluder.m_player = *player.root;
+  occluder.mask = mt::layerBit(kLayerScenery);
+  occluder.TransparentMaterial = mt::makeMaterial("faded", {1, 1, 1, 0.35f}, true);
   // The match camera keeps the offset its first-frame placement gives: 18 up, 14 behind.
   vcam.follow = *player.root;
   vcam.followOffset = {0, 18, -14};
