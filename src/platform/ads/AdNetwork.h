@@ -1,0 +1,87 @@
+#pragma once
+// The banner and interstitial ad network (the first network). Ads are handles created by the
+// network; their callbacks arrive on the main thread from the frame loop, never from inside a
+// call the game makes.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace mt {
+
+class Object;
+
+/// Where the network places a banner: at a vertical offset (custom), the top, the bottom, or
+/// nowhere at all (none).
+enum class BannerPosition { Custom, Top, Bottom, None };
+
+/// The network's banner size: full width, `height` in the network's own unit (a point; the
+/// screen is taken as 640 points tall).
+struct BannerSize {
+  int height = 50;
+};
+
+/// A banner of the first network.
+class BannerAd {
+ public:
+  virtual ~BannerAd() = default;
+
+  std::function<void()> onLoaded;
+  std::function<void(const std::string& error)> onFailed;
+  std::function<void()> onImpression;
+  std::function<void()> onClicked;
+
+  /// Ties the callbacks to `owner`: none is delivered once that object is gone.
+  virtual void registerWith(Object& owner) = 0;
+  /// Starts loading; onLoaded or onFailed follows.
+  virtual void load() = 0;
+  /// Shows the banner at the top or the bottom (Custom and None are ignored here).
+  virtual void show(BannerPosition position) = 0;
+  /// Shows the banner `offset` points below the top of the screen.
+  virtual void show(float offset) = 0;
+  /// Loaded and not disposed.
+  virtual bool isValid() const = 0;
+  /// Takes the banner off the screen for good; no callback follows.
+  virtual void dispose() = 0;
+  /// Not disposed yet.
+  virtual bool alive() const = 0;
+};
+
+/// A full-screen interstitial of the first network; shown at most once.
+class InterstitialAd {
+ public:
+  virtual ~InterstitialAd() = default;
+
+  std::function<void()> onLoaded;
+  std::function<void(const std::string& error)> onFailed;
+  std::function<void()> onImpression;
+  std::function<void()> onClicked;
+  /// The player closed the ad.
+  std::function<void()> onClosed;
+  /// The ad's screen went away (after a close, or torn down without one).
+  std::function<void()> onActivityDestroyed;
+
+  /// Ties the callbacks to `owner`: none is delivered once that object is gone.
+  virtual void registerWith(Object& owner) = 0;
+  /// Starts loading; onLoaded or onFailed follows.
+  virtual void load() = 0;
+  /// Puts the ad on screen if it has loaded and was not shown before; otherwise nothing.
+  virtual void show() = 0;
+  /// Loaded, not shown yet and not disposed.
+  virtual bool isValid() const = 0;
+  /// Lets go of the ad; no callback follows.
+  virtual void dispose() = 0;
+};
+
+/// The first network: banners and interstitials by placement identifier.
+class AdNetwork {
+ public:
+  virtual ~AdNetwork() = default;
+  virtual bool isInitialized() const = 0;
+  virtual void initialize() = 0;
+  /// A new banner for `placementId`; the caller holds the handle.
+  virtual std::shared_ptr<BannerAd> createBanner(const std::string& placementId, BannerSize size) = 0;
+  /// A new interstitial for `placementId`; the caller holds the handle.
+  virtual std::shared_ptr<InterstitialAd> createInterstitial(const std::string& placementId) = 0;
+};
+
+}  // namespace mt
