@@ -12,6 +12,7 @@
 #include "desktop/MotionHistory.h"
 #include "desktop/Renderer.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/AddressOpener.h"
 
 namespace desktop {
 
@@ -204,6 +205,7 @@ int run(const Options& options, const std::function<void(mt::Runtime&)>& setup) 
     };
     measure();
     setup(runtime);
+    runtime.service<mt::AddressOpener>().opener = [](const std::string& address) { SDL_OpenURL(address.c_str()); };
     runtime.addService(hook);
 
     bool quit = false, paused = false, snapshotAsked = false;
