@@ -205,7 +205,9 @@ int run(const Options& options, const std::function<void(mt::Runtime&)>& setup) 
     };
     measure();
     setup(runtime);
-    runtime.service<mt::AddressOpener>().opener = [](const std::string& address) { SDL_OpenURL(address.c_str()); };
+    runtime.service<mt::AddressOpener>().opener = [](const std::string& address) {
+      SDL_OpenURL(address.c_str());
+    };
     runtime.addService(hook);
 
     bool quit = false, paused = false, snapshotAsked = false;
