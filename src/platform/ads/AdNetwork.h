@@ -4,7 +4,9 @@
 // call the game makes.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace mt {
 
@@ -13,6 +15,28 @@ class Object;
 /// Where the network places a banner: at a vertical offset (custom), the top, the bottom, or
 /// nowhere at all (none).
 enum class BannerPosition { Custom, Top, Bottom, None };
+
+/// "custom", "top", "bottom" or "none", as settings write them.
+inline const char* bannerPositionName(BannerPosition p) {
+  switch (p) {
+    case BannerPosition::Custom:
+      return "custom";
+    case BannerPosition::Top:
+      return "top";
+    case BannerPosition::Bottom:
+      return "bottom";
+    case BannerPosition::None:
+      break;
+  }
+  return "none";
+}
+/// The position a setting names; nothing for a name that is none of the four.
+inline std::optional<BannerPosition> bannerPositionNamed(std::string_view name) {
+  for (BannerPosition p :
+       {BannerPosition::Custom, BannerPosition::Top, BannerPosition::Bottom, BannerPosition::None})
+    if (name == bannerPositionName(p)) return p;
+  return std::nullopt;
+}
 
 /// The network's banner size: full width, `height` in the network's own unit (a point; the
 /// screen is taken as 640 points tall).
