@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "ProgressionFixture.h"
+#include "progression/ExperienceManager.h"
+
+using progression_test::Runner;
+
+namespace {
+
+/// The experience display with its labels, bar and a hidden rank notice.
+struct Display {
+  Runner r;
+  ExperienceManager* xp = nullptr;
+  mt::Object* notice = nullptr;
+
+  /// Builds the display over a profile holding `storedXp` at `level` (the first frame runs).
+  Display(int storedXp, int level) {
+    if (storedXp != 0) r.preset("Xp", storedXp);
+    if (level != 1) r.preset("XpLevel", level);
+    mt::Scene& s = r.scene();
+    mt::Scene::BuildScope scope(s);
+    mt::Object& root = s.create("Experience");
+    xp = &root.add<ExperienceManager>();
+    xp->xpText = progression_test::text(s, root, "xp");
+    xp->xpNeededText = progression_test::text(s, root, "needed");
+    xp->xpLevelText = progression_test::text(s, root, "rank");
+    xp->xpFillBar = mt::Ref<mt::Image>(progression_test::element(s, root, "bar").add<mt::Image>());
+    xp->RankAchieved = progression_test::hidden(s, root, "rank notice");
+    notice = xp->RankAchieved.get();
+  }
+  void open() { r.runner.runFrames(1); }
+  float fill() const { return xp->xpFillBar->fillAmount; }
+};
+
+}  // namespace
+
+TEST(Experience, FreshProfileIsUnrankedWithAnEmptyBarAndRecordsNothing) {
+  Display d(0, 1);
+  d.open();
+  EXPECT_EQ(d.xp->xpText->text, "0");
+  EXPECT_EQ(d.xp->xpNeededText->text, "100");
+  EXPECT_EQ(d.xp->xpLevelText->text, "Unranked");
+  EXPECT_EQ(d.r.log().back(), "Unranked");
+  EXPECT_TRUE(d.r.store->journal.empty());
+  EXPECT_FALSE(d.notice->activeSelf());
+  // Target 0: the routine only waits 0.2 s and ends with the bar still empty.
+  d.r.runner.runFor(0.25);
+  EXPECT_FALSE(d.xp->isFilling());
+  EXPECT_EQ(d.fill(), 0.f);
+}
+
+TEST(Experience, StoredExperienceBecomesLevelsAndNamesTheRank) {
+  struct Case {
+    int storedXp, level;
+    int wantLevel, wantXp;
+    const char* rank;
+    bool recorded;
+  };
+  for (Case c : {Case{250, 1, 3, 0, "Bronze 2", true}, Case{100, 1, 2, 0, "Bronze 1", true},
+                 Case{99, 1, 1, 99, "Unranked", false}, Case{0, 9, 9, 0, "Silver 4", true},
+                 Case{40, 22, 22, 40, "Challenger 1", true}, Case{1150, 22, 23, 0, "", false},
+                 Case{0, 30, 30, 0, "", false}, Case{0, 0, 0, 0, "", false}}) {
+    Display d(c.storedXp, c.level);
+    d.open();
+    std::string where = std::to_string(c.storedXp) + " xp at level " + std::to_string(c.level);
+    EXPECT_EQ(d.xp->x, c.wantLevel) << where;
+    EXPECT_EQ(d.xp->xp, c.wantXp) << where;
+    EXPECT_EQ(d.xp->xpNeeded, c.wantLevel * 50 + 50) << where;
+    EXPECT_EQ(d.xp->xpLevelText->text, c.rank) << where;
+    EXPECT_EQ(d.xp->xpText->text, std::to_string(c.wantXp)) << where;
+    EXPECT_EQ(d.r.log().back(), c.rank) << where;  // an empty line for a level off the ladder
+    EXPECT_EQ(d.notice->activeSelf(), c.recorded) << where;
+    if (c.recorded) {
+      EXPECT_EQ(d.r.read(c.rank, 0), 2) << where;
+    } else if (c.wantLevel == c.level) {
+      EXPECT_TRUE(d.r.store->journal.empty()) << where;  // no level-up, no rank key
+    }
+  }
+}
+
+TEST(Experience, TwoLevelUpsInOneCheckSaveEachAndRecordOnlyTheRankReached) {
+  Display d(250, 1);
+  d.open();
+  EXPECT_EQ(d.r.store->journal, (std::vector<std::string>{"XpLevel=2", "Xp=150", "save", "XpLevel=3", "Xp=0",
+                                                          "save", "Bronze 2=2", "save"}));
+  EXPECT_EQ(d.r.read("Bronze 1", 0), 0);
+}
+
+TEST(Experience, ARankAlreadyReachedShowsNoNoticeButIsStillNamedAndLogged) {
+  Display d(0, 5);
+  d.r.preset("Bronze 4", 1);  // any value above 0 counts as reached
+  d.open();
+  EXPECT_EQ(d.xp->xpLevelText->text, "Bronze 4");
+  EXPECT_EQ(d.r.log().back(), "Bronze 4");
+  EXPECT_FALSE(d.notice->activeSelf());
+  EXPECT_TRUE(d.r.store->journal.empty());
+}
+
+TEST(Experience, TheBarRisesAHundredthPerFrameAndStopsAtTheFirstStepPastTheTarget) {
+  Display d(140, 2);
+  d.open();
+  d.r.runner.runFrames(10);
+  float early = d.fill();
+  d.r.runner.runFrames(10);
+  EXPECT_NEAR(d.fill() - early, 0.10f, 1e-4f);
+  float target = 140.f / 150.f;
+  ASSERT_TRUE(d.xp->isFilling());
+  d.r.runner.runFor(2.0);
+  EXPECT_FALSE(d.xp->isFilling());
+  EXPECT_GE(d.fill(), target);
+  EXPECT_LT(d.fill(), target + 0.01f);
+}
