@@ -1,31 +1,57 @@
 #include "platform/camera/Camera.h"
 
+#include <algorithm>
+
 namespace mt {
 
+namespace {
+// Cameras are few; keeping them in lists spares a walk over every object each frame.
+std::vector<VirtualCamera*>& virtualCameras() {
+  static std::vector<VirtualCamera*> list;
+  return list;
+}
+std::vector<Camera*>& cameras() {
+  static std::vector<Camera*> list;
+  return list;
+}
+}  // namespace
+
+VirtualCamera::VirtualCamera() {
+  virtualCameras().push_back(this);
+}
+VirtualCamera::~VirtualCamera() {
+  std::erase(virtualCameras(), this);
+}
+const std::vector<VirtualCamera*>& VirtualCamera::all() {
+  return virtualCameras();
+}
+
+Camera::Camera() {
+  cameras().push_back(this);
+}
+Camera::~Camera() {
+  std::erase(cameras(), this);
+}
+
 Camera* Camera::main() {
-  if (!Runtime::exists()) return nullptr;
-  for (Object* o : Runtime::current().scene().objects())
-    if (o && o->activeInHierarchy())
-      if (auto* c = o->get<Camera>()) return c;
+  for (Camera* c : cameras())
+    if (!c->isBeingDestroyed() && c->object().activeInHierarchy()) return c;
   return nullptr;
 }
 
 void CameraBrain::lateFrame() {
-  Scene& scene = Runtime::current().scene();
   VirtualCamera* best = nullptr;
-  for (Object* o : scene.objects()) {
-    if (!o || !o->activeInHierarchy() || o->isBeingDestroyed()) continue;
-    for (VirtualCamera* v : o->getAll<VirtualCamera>()) {
-      if (Object* target = v->follow.get()) {
-        Vec3 at = target->transform().position();
-        if (v->offsetFromPlacement && !v->offsetTaken_) {
-          v->followOffset = v->transform().position() - at;
-          v->offsetTaken_ = true;
-        }
-        v->transform().setPosition(at + v->followOffset);
+  for (VirtualCamera* v : std::vector<VirtualCamera*>(VirtualCamera::all())) {
+    if (v->isBeingDestroyed() || !v->object().activeInHierarchy()) continue;
+    if (Object* target = v->follow.get()) {
+      Vec3 at = target->transform().position();
+      if (v->offsetFromPlacement && !v->offsetTaken_) {
+        v->followOffset = v->transform().position() - at;
+        v->offsetTaken_ = true;
       }
-      if (!best || v->priority > best->priority) best = v;
+      v->transform().setPosition(at + v->followOffset);
     }
+    if (!best || v->priority > best->priority) best = v;
   }
   Camera* cam = Camera::main();
   if (!best || !cam) return;

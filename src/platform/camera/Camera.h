@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 
@@ -8,6 +10,11 @@ namespace mt {
 /// It may follow a target at a fixed world offset.
 class VirtualCamera : public Component {
  public:
+  VirtualCamera();
+  ~VirtualCamera() override;
+  /// Every virtual camera alive, in creation order (the brain looks at these, not the scene).
+  static const std::vector<VirtualCamera*>& all();
+
   int priority = 10;
   float fieldOfView = 40;  ///< vertical lens angle, degrees
   /// When set, the camera keeps `followOffset` from the target's position each frame.
@@ -33,6 +40,8 @@ class VirtualCamera : public Component {
 /// The real camera that renders the scene ("the main camera").
 class Camera : public Component {
  public:
+  Camera();
+  ~Camera() override;
   float fieldOfView = 40;  ///< degrees
   float nearPlane = 0.3f, farPlane = 300;
   Color background{0.55f, 0.78f, 0.95f, 1};

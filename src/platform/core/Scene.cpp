@@ -115,20 +115,18 @@ void Scene::runUpdates() {
   forRunnable(behaviours_, [](Behaviour& b) { b.update(); });
 }
 
-void Scene::markDestroyed(Object& o, std::vector<Object*>& out) {
+void Scene::markDestroyed(Object& o) {
   o.beingDestroyed_ = true;
-  out.push_back(&o);
   for (auto& c : o.components_) {
     c->beingDestroyed_ = true;
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->stopAllRoutines();
   }
-  for (Object* child : o.children_) markDestroyed(*child, out);
+  for (Object* child : o.children_) markDestroyed(*child);
 }
 
 void Scene::destroy(Object& object) {
   if (object.beingDestroyed_) return;
-  std::vector<Object*> subtree;
-  markDestroyed(object, subtree);
+  markDestroyed(object);
   destroyQueue_.push_back(Ref<Object>(object));
 }
 

@@ -85,7 +85,7 @@ class Scene {
   void deliverActiveChange(Object& root, bool becameActive);
 
  private:
-  void markDestroyed(Object& o, std::vector<Object*>& out);
+  void markDestroyed(Object& o);
   void retire(Object& o, std::vector<Object*>& retired);
   void retireComponent(Component& c);
   void wake(Behaviour& b);
