@@ -5,6 +5,7 @@
 #include "platform/core/Runtime.h"
 #include "progression/Profile.h"
 #include "progression/Reward2x.h"
+#include "shell/FBAdsManager.h"
 
 using namespace mt;
 
@@ -94,9 +95,11 @@ Routine Manager::delayBtn2() {
 }
 
 void Manager::RestartGame() {
-  // One ad per restart, an interstitial or a video with equal chance; the ads arrive with the
-  // ad manager, so until then the draw is made and nothing is shown.
+  // One ad per restart, an interstitial or a video with equal chance; neither waits for the ad.
   int r = Random::range(0, 2);
-  (void)r;
+  if (r == 1)
+    FBAdsManager::instance->ShowCB();
+  else if (r == 0)
+    FBAdsManager::instance->ShowVideoAd();
   Runtime::current().scenes().load(1);
 }

@@ -466,8 +466,9 @@ void buildMatchUi(Scene& s, Manager& m, const town::TownData& t) {
   auto& watch = ui::button(s, rewards, "DoubleCoinsButton", {{0.5f, 0.5f}, {0, 150}, {640, 170}},
                            "WATCH: 2x COINS", ui::kSky, 60);
   r2x.Btn2x = watch.object();
-  // The rewarded video comes with the ad services; until then the offer stays out of sight.
-  watch.object().setActive(false);
+  r2x.videoGameId = t.ads.videoGameId;
+  // The offer shows with the rewards panel; the button hides itself once pressed.
+  watch.bind(r2x, &Reward2x::ShowRewardedVideo, "Reward2x.ShowRewardedVideo");
   auto notice = [&](const std::string& name, const std::string& text, Color color) {
     auto& l = ui::label(s, rewards, name, {{0.5f, 0.5f}, {0, -40}, {860, 100}}, text, 56, color);
     l.object().setActive(false);
@@ -491,6 +492,7 @@ void buildMatchUi(Scene& s, Manager& m, const town::TownData& t) {
 }  // namespace
 
 void buildGameScene(Scene& s, const town::TownData& t) {
+  buildAdManager(s, t);
   buildTown(s, t);
 
   // Cameras: the one that renders, the menu view and the match view that follows the player.
