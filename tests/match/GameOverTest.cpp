@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/FBAdsManager.h"
 #include "support/MatchFixture.h"
 
 using fixture::Match;
@@ -134,6 +135,7 @@ TEST(GameOver, RevealsTheRowsOneByOneThenOffersTheNextControls) {
 
 TEST(GameOver, RestartLoadsTheGameSceneAtTheEndOfTheFrame) {
   EndScene e;
+  e.f.runner.scene().create("ad manager").add<FBAdsManager>();  // the restart asks it for an ad
   int builds = 0;
   e.f.runner.runtime().scenes().registerBuilder(1, [&](mt::Scene&) { ++builds; });
   e.f.m().RestartGame();
