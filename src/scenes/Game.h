@@ -19,6 +19,10 @@ void buildSplashScene(mt::Scene& scene);
 /// Builds the game scene from the town data, as a scene designer would lay it out.
 void buildGameScene(mt::Scene& scene, const town::TownData& town);
 
+/// Adds the menu's economy screens to the game scene's canvas: experience and rank, wallet,
+/// bottles, store links and the skin shop with its camera. `mainMenu` is the menu panel.
+void buildMenuScreens(mt::Scene& scene, mt::Object& canvas, mt::Object& mainMenu, const town::TownData& town);
+
 /// Adds the ad manager's object (the first one of a run survives every load) and hands the
 /// town's ad settings to the ad networks.
 void buildAdManager(mt::Scene& scene, const town::TownData& town);

@@ -345,6 +345,7 @@ void buildMatchUi(Scene& s, Manager& m, const town::TownData& t) {
   start.bind(m, &Manager::StartGame, "Manager.StartGame");
   m._startbtn = start.object();
   m._mainMenuUI = menu;
+  buildMenuScreens(s, c, menu, t);
 
   // The match display.
   Object& play = ui::group(s, c, "GamePlayUI", {{0.5f, 0.5f}, {0, 0}, mt::kReferenceCanvas});
