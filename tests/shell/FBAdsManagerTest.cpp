@@ -210,6 +210,7 @@ TEST(FBAdsManager, EveryGameSceneBringsOneAndTheFirstStaysWhileLaterCopiesRemove
   World w;
   game::install(w.runner.runtime(), town::defaults());
   w.runner.runtime().scenes().loadNow(w.runner.scene(), game::kGameScene);
+  w.networks.settings.fillRate = 1;  // over the town's rate: the banner loads whatever the draws
   w.runner.runFor(2);
   FBAdsManager* first = FBAdsManager::instance.get();
   ASSERT_NE(first, nullptr);
