@@ -35,6 +35,7 @@ class ExperienceManager : public mt::Behaviour {
   /// at 22, the empty text for any other level.
   static std::string rankName(int level);
 
+  /// Runs ChekXp.
   void start() override;
 
   /// Carries stored experience over into levels, then starts FillBar.

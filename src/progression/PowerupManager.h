@@ -56,10 +56,13 @@ class PowerupManager : public mt::Behaviour {
   std::string appId;
   std::string developerPageAddress;
 
+  /// Clears both boosts, fills the labels and shows the hint from the second opening on.
   void start() override;
 
+  /// Buys one bottle when the balance covers its price; otherwise nothing happens.
   void BuySpeedBottle();
   void BuyDmgBottle();
+  /// Arms the boost (spending a bottle) or disarms it (giving the bottle back).
   void ToggleSpeedPowerUp();
   void ToggleDmgPowerUp();
   /// Opens this application's page in the store.

@@ -56,6 +56,8 @@ class SelectionManager : public mt::Behaviour {
   /// by the skin shop's first frame. False at program start; kept across scene loads.
   static bool firstTime;
 
+  /// Unlocks the free skins, dresses the model in the chosen one and, on a fresh load of the
+  /// game scene, returns to the menu view.
   void start() override;
 
   /// Hides the main menu and raises the shop camera.
