@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "desktop/AdOverlay.h"
 #include "desktop/AudioOut.h"
 #include "desktop/Gl.h"
 #include "desktop/GlContext.h"
 #include "desktop/InputRouter.h"
 #include "desktop/MotionHistory.h"
 #include "desktop/Renderer.h"
+#include "platform/ads/SimulatedAds.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/AddressOpener.h"
 
@@ -209,6 +211,8 @@ int run(const Options& options, const std::function<void(mt::Runtime&)>& setup) 
       SDL_OpenURL(address.c_str());
     };
     runtime.addService(hook);
+    // In the window the player closes the ads; they do not go by themselves.
+    runtime.service<mt::SimulatedAds>().settings.autoClose = false;
 
     bool quit = false, paused = false, snapshotAsked = false;
     int snapshots = 0;
@@ -251,6 +255,7 @@ int run(const Options& options, const std::function<void(mt::Runtime&)>& setup) 
       double dt = screenshotMode ? 1.0 / 60.0 : double(now - last) * tick;
       last = now;
       runtime.frame(dt);
+      finishWatchedVideo(runtime);
 
       if (auto* sound = runtime.findService<mt::AudioSystem>()) {
         for (const auto& p : sound->takePending()) audio.play(p.clip, p.volume);

@@ -20,6 +20,10 @@ Vec2 InputRouter::fromWindow(float x, float y) const {
 
 void InputRouter::press(Vec2 px) {
   last_ = px;
+  if (AdTap tap = layoutAds(runtime_, pixelW_, pixelH_).tapAt(px); tap != AdTap::None) {
+    adTap_ = tap;
+    return;
+  }
   std::vector<UiItem> items = collectUi(runtime_.scene(), pixelW_, pixelH_,
                                         cameraView(runtime_, pixelW_, pixelH_, history_).projector(history_));
   InputField* field = inputFieldAt(items, px);
@@ -43,6 +47,7 @@ void InputRouter::move(Vec2 px) {
 
 void InputRouter::letGo() {
   ui_.pressed.reset();
+  adTap_ = AdTap::None;
   finger_ = -1;
   if (steering_) {
     steering_ = false;
@@ -51,6 +56,13 @@ void InputRouter::letGo() {
 }
 
 void InputRouter::release(Vec2 px) {
+  if (adTap_ != AdTap::None) {
+    // Acted on when let go over the same control, as the game's buttons are.
+    AdTap down = adTap_;
+    adTap_ = AdTap::None;
+    if (layoutAds(runtime_, pixelW_, pixelH_).tapAt(px) == down) tapAd(runtime_, down);
+    return;
+  }
   if (Button* b = ui_.pressed.get()) {
     ui_.pressed.reset();
     // Clicked when let go over the same button, as long as it still takes clicks.

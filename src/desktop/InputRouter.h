@@ -1,13 +1,15 @@
 #pragma once
 // Mouse, touch and keyboard into the game: the left button and the first finger are the primary
 // pointer; a press on a shown button goes to the button (clicked on release over it) instead of
-// the steering; a press on an input field gives it the keyboard until Enter.
+// the steering; a press on an input field gives it the keyboard until Enter. An ad on screen
+// takes every press before the game sees it.
 #include <SDL2/SDL.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "desktop/AdOverlay.h"
 #include "desktop/Renderer.h"
 #include "platform/core/Runtime.h"
 
@@ -42,9 +44,10 @@ class InputRouter {
   MotionHistory* history_;
   PlaySound sound_;
   int windowW_ = 1, windowH_ = 1, pixelW_ = 1, pixelH_ = 1;
-  bool steering_ = false;  // the pointer went down outside the UI
-  Vec2 last_{0};           // where the pointer was last seen
-  int64_t finger_ = -1;    // the primary finger while one is down
+  bool steering_ = false;      // the pointer went down outside the UI
+  Vec2 last_{0};               // where the pointer was last seen
+  int64_t finger_ = -1;        // the primary finger while one is down
+  AdTap adTap_ = AdTap::None;  // the press went down on the ad layer, here
 };
 
 }  // namespace mt::desktop

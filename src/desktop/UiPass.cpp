@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "desktop/AdOverlay.h"
 #include "desktop/UiLayout.h"
 
 namespace mt::desktop {
@@ -255,6 +256,23 @@ void UiPass::text(const std::string& s, const UiItem& item, float fontSize, bool
   }
 }
 
+void UiPass::adLayer(Runtime& runtime, const CameraView& view) {
+  for (const AdPiece& p : layoutAds(runtime, view.width, view.height).pieces) {
+    if (!p.text.empty()) {
+      UiItem box;
+      box.min = p.min;
+      box.size = p.max - p.min;
+      text(p.text, box, p.fontPx, p.bold, TextAlign::Center, toVec(p.color), 0, Vec2(0), -1, false);
+      continue;
+    }
+    Vec2 half = (p.max - p.min) * 0.5f;
+    int kind = shapeKind(p.shape);
+    float aa = kind == 0 ? 0.f : 1.5f;
+    quad(p.min - aa, p.max + aa, toVec(p.color), {float(kind), half.x, half.y, p.corner},
+         {p.fill < 1 ? 1.f : 0.f, clampf(p.fill, 0, 1), 0, 1});
+  }
+}
+
 void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* history, const UiState* ui,
                   RenderStats& stats) {
   vertices_.clear();
@@ -356,6 +374,7 @@ void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* histo
            -1, false);
     }
   }
+  adLayer(runtime, view);
   if (vertices_.empty()) return;
 
   glDisable(GL_DEPTH_TEST);

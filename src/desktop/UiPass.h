@@ -37,6 +37,9 @@ class UiPass {
   void text(const std::string& s, const UiItem& item, float fontSize, bool bold, TextAlign align,
             glm::vec4 color, float outline, Vec2 padding, int caretAt, bool showCaret);
 
+  /// The ad layer (banner, shown interstitial or video) over everything else.
+  void adLayer(Runtime& runtime, const CameraView& view);
+
   GLuint program_ = 0, vao_ = 0, buffer_ = 0, atlas_ = 0;
   size_t capacity_ = 0;
   GlyphAtlas glyphs_;
