@@ -96,10 +96,14 @@ Routine Manager::delayBtn2() {
 
 void Manager::RestartGame() {
   // One ad per restart, an interstitial or a video with equal chance; neither waits for the ad.
+  // The draw is made in any case; a scene without an ad manager (a designer's test scene) still
+  // restarts instead of crashing.
   int r = Random::range(0, 2);
-  if (r == 1)
-    FBAdsManager::instance->ShowCB();
-  else if (r == 0)
-    FBAdsManager::instance->ShowVideoAd();
+  if (FBAdsManager* ads = FBAdsManager::instance.get()) {
+    if (r == 1)
+      ads->ShowCB();
+    else
+      ads->ShowVideoAd();
+  }
   Runtime::current().scenes().load(1);
 }
