@@ -203,6 +203,8 @@ Vec3 Autoplay::chooseHeading(Object& player) {
     Vec3 there = flat(o->transform().position());
     float dist = glm::distance(there, at);
     if (dist > kReach) continue;
+    // Meals shoved against the town's edge would pull against the turn back in: leave them.
+    if (std::abs(there.x) > kEdge || std::abs(there.z) > kEdge) continue;
     float points = 0, eatSeconds = 0.5f;
     if (o->tag == "Enemy") {
       const xpAnimal* other = o->get<xpAnimal>();
