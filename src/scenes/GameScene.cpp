@@ -117,6 +117,7 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
   mesh.skinned = true;
 
   Object& circle = s.create("Circle", &root);
+  circle.transform().setLocalPosition({0, 0.03f, 0});  // above the road surface
   addMesh(circle, mt::mesh::kCircle, Color::white());
   auto& circleImage = circle.add<mt::Image>();  // the creature record tints it; the ring shows the tint
   circleImage.shape = mt::Image::Shape::Ring;
