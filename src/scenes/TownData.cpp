@@ -1,5 +1,6 @@
 #include "scenes/TownData.h"
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -271,6 +272,11 @@ std::optional<TownData> parse(std::string_view text, std::string_view label, std
 }
 
 std::optional<TownData> load(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = path + ": is a folder; give the path of a town file (.json)";
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   std::string label = path.substr(path.find_last_of('/') + 1);
   if (!in) {

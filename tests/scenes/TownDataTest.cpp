@@ -91,4 +91,6 @@ TEST(TownData, MissingFileIsNamedWithAHint) {
   std::string error;
   EXPECT_FALSE(town::load("/nonexistent/dir/town.json", error));
   EXPECT_EQ(error, "/nonexistent/dir/town.json: cannot be opened (check the path and its read permission)");
+  EXPECT_FALSE(town::load("/", error));
+  EXPECT_EQ(error, "/: is a folder; give the path of a town file (.json)");
 }
