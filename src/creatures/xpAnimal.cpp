@@ -11,10 +11,6 @@ using namespace mt;
 
 namespace {
 
-void show(const Ref<Object>& o, bool shown) {
-  if (Object* obj = o.get()) obj->setActive(shown);
-}
-
 void setUniformScale(Object& o, float s) {
   o.transform().setLocalScale({s, s, s});
 }
@@ -30,7 +26,7 @@ const std::vector<int>& pointsTable() {
 
 void xpAnimal::start() {
   _isdead = false;
-  show(_crown, false);
+  mt::setActive(_crown, false);
   if (object().tag == "Enemy")
     startRoutine(GiveBonus());
   else
@@ -84,12 +80,12 @@ Routine xpAnimal::Grow() {
   // Each step reads the current level afresh: overlapping Grows interleave, the last scale
   // written wins and the first to finish hides the notice.
   co_await seconds(0.25f);
-  show(_levelUpBox, true);
+  mt::setActive(_levelUpBox, true);
   setUniformScale(object(), 1.f + 0.35f * float(level));  // one step larger than the final size
   co_await seconds(0.15f);
   setUniformScale(object(), 1.f + 0.35f * float(level - 1));
   co_await seconds(1.5f);
-  show(_levelUpBox, false);
+  mt::setActive(_levelUpBox, false);
 }
 
 Routine xpAnimal::GiveBonus() {

@@ -9,14 +9,6 @@
 
 using namespace mt;
 
-namespace {
-
-void show(const Ref<Object>& o, bool shown) {
-  if (Object* obj = o.get()) obj->setActive(shown);
-}
-
-}  // namespace
-
 int Manager::placeReward(int place) {
   switch (place) {
     case 0:
@@ -38,14 +30,14 @@ std::string Manager::placeText(int place) {
 
 Routine Manager::GameOver() {
   // Stop the match; this runs at once inside PlayerKilledContinue.
-  show(_timeUpBox, false);
-  show(_YouDiedBox, false);
+  mt::setActive(_timeUpBox, false);
+  mt::setActive(_YouDiedBox, false);
   GameStart = false;
-  show(_tutorial, false);
-  show(_GamePlayUI, false);
-  show(_gameOverBox, true);
+  mt::setActive(_tutorial, false);
+  mt::setActive(_GamePlayUI, false);
+  mt::setActive(_gameOverBox, true);
   _timeStart = false;
-  show(_topScores, false);
+  mt::setActive(_topScores, false);
 
   // The final rows and the place use the points of the last standings refresh.
   int p = FindPositions(1);
@@ -59,7 +51,7 @@ Routine Manager::GameOver() {
   profile::coins.write(profile::coins.read() + R);
   profile::save();
 
-  for (const Ref<Object>& arrow : _arrows) show(arrow, false);
+  for (const Ref<Object>& arrow : _arrows) mt::setActive(arrow, false);
 
   // The best score compares the player's live points, read now.
   const xpAnimal* player = nullptr;
@@ -68,7 +60,7 @@ Routine Manager::GameOver() {
   const int P = player ? player->points : 0;
   if (profile::Best.read() < P) {
     profile::Best.write(P);
-    show(_newHighScore, true);
+    mt::setActive(_newHighScore, true);
     _newHighscoreText->text = std::to_string(P);
     profile::save();
   }
@@ -76,22 +68,22 @@ Routine Manager::GameOver() {
   // Reveal the final rows, the leader first, then offer the next control.
   co_await seconds(1.f);
   for (size_t j = 0; j < scoreList.size() && j < finalscores.size(); ++j) {
-    show(finalscores[j], true);
+    mt::setActive(finalscores[j], true);
     co_await seconds(0.3f);
   }
   co_await seconds(1.f);
-  show(Btn1, true);
+  mt::setActive(Btn1, true);
 }
 
 void Manager::ContinueBtn1() {
-  show(_rewardsPanel, true);
+  mt::setActive(_rewardsPanel, true);
   startRoutine(delayBtn2());
 }
 
 Routine Manager::delayBtn2() {
-  show(Btn1, false);
+  mt::setActive(Btn1, false);
   co_await seconds(1.75f);
-  show(Btn2, true);
+  mt::setActive(Btn2, true);
 }
 
 void Manager::RestartGame() {

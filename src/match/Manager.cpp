@@ -15,10 +15,6 @@ Ref<Manager> Manager::Instance;
 
 namespace {
 
-void show(const Ref<Object>& o, bool shown) {
-  if (Object* obj = o.get()) obj->setActive(shown);
-}
-
 xpAnimal* recordOf(const Manager::Scores& s) {
   Object* animal = s._animal.get();
   return animal ? animal->get<xpAnimal>() : nullptr;
@@ -78,7 +74,7 @@ void Manager::start() {
 
 void Manager::update() {
   if (!(_t > 0) && GameStart && !_gameOverBox->activeSelf()) {
-    show(_timeUpBox, true);
+    mt::setActive(_timeUpBox, true);
     _timeStart = false;
     GameStart = false;
   }
@@ -111,9 +107,9 @@ void Manager::fixedUpdate() {
 
 void Manager::StartGame() {
   GameStart = true;
-  show(_startbtn, false);
-  show(_mainMenuUI, false);
-  show(_GamePlayUI, true);
+  mt::setActive(_startbtn, false);
+  mt::setActive(_mainMenuUI, false);
+  mt::setActive(_GamePlayUI, true);
   vcam->priority = 15;  // above the menu (12) and skin-shop (8) cameras
 
   // The bottles only set these values: 10 replaces the points, it is not added.
@@ -146,18 +142,18 @@ Routine Manager::StartTime() {
   _startTimerText->text = "GO";
   showLabel(true);
   co_await seconds(0.5f);
-  show(_tutorial, true);
+  mt::setActive(_tutorial, true);
   showLabel(false);
   co_await seconds(0.5f);
   _timeStart = true;
-  show(_topScores, true);
+  mt::setActive(_topScores, true);
   // The steering hint stays until the first drag.
   while (!_canmove) co_await seconds(0.1f);
-  show(_tutorial, false);
+  mt::setActive(_tutorial, false);
 }
 
 void Manager::PlayerKilled() {
-  show(_YouDiedBox, true);
+  mt::setActive(_YouDiedBox, true);
 }
 
 void Manager::PlayerKilledContinue() {
@@ -184,9 +180,9 @@ void Manager::ShowKillStats(std::string p1, std::string p2) {
 Routine Manager::ShowKillBox() {
   // Each kill has its own routine and no queue: a later kill replaces the names at once and
   // the earlier routine still hides the box at its own time.
-  show(_killedbox, true);
+  mt::setActive(_killedbox, true);
   co_await seconds(2.f);
-  show(_killedbox, false);
+  mt::setActive(_killedbox, false);
 }
 
 int Manager::SortByPoints(const Scores& p2, const Scores& p1) {
@@ -205,7 +201,7 @@ int Manager::FindPositions(int k) {
   const std::string profileName = profile::PlayerName.read();
 
   auto crown = [](const Scores& s, bool shown) {
-    if (xpAnimal* rec = recordOf(s)) show(rec->_crown, shown);
+    if (xpAnimal* rec = recordOf(s)) mt::setActive(rec->_crown, shown);
   };
   // The player's row shows the profile name and is white; an opponent's is in its colour.
   auto fillRow = [&](const Scores& s, Text& nameLabel, Text& pointsLabel, const char* prefix) {

@@ -6,14 +6,6 @@
 
 using Result = mt::VideoAdService::ShowResult;
 
-namespace {
-
-void show(const mt::Ref<mt::Object>& o) {
-  if (mt::Object* obj = o.get()) obj->setActive(true);
-}
-
-}  // namespace
-
 void Reward2x::start() {
   // The ad manager may have started the service already, with its own identifier.
   if (!mt::Ads::video().isInitialized()) mt::Ads::video().initialize(videoGameId);
@@ -38,11 +30,11 @@ void Reward2x::HandleAdResult(Result result) {
       break;
     case Result::Skipped:
       RewardedAdState = 3;
-      if (ShowDialogues) show(Skipped);
+      if (ShowDialogues) mt::setActive(Skipped, true);
       break;
     case Result::Failed:
       RewardedAdState = 2;
-      if (ShowDialogues) show(Failed);
+      if (ShowDialogues) mt::setActive(Failed, true);
       break;
     default:
       break;
@@ -54,7 +46,7 @@ void Reward2x::GiveReward() {
   profile::coins.write(profile::coins.read() + bonus);
   profile::save();
   if (mt::Text* text = _RewardText.get()) text->text = std::to_string(bonus);
-  show(Reward);
+  mt::setActive(Reward, true);
 }
 
 const mt::inspect::ClassInfo& Reward2x::describe() {

@@ -25,10 +25,6 @@ void showCB() {
   if (FBAdsManager::instance) FBAdsManager::instance->ShowCB();
 }
 
-void show(const Ref<Object>& o, bool shown) {
-  o->setActive(shown);
-}
-
 /// The skinned mesh of the model: on the object itself or the first below it.
 MeshRenderer* skinnedMesh(const Object& model) {
   for (MeshRenderer* r : model.getAll<MeshRenderer>())
@@ -49,7 +45,7 @@ int SelectionManager::chosenSkin() const {
 }
 
 void SelectionManager::start() {
-  show(menuPanel, false);
+  mt::setActive(menuPanel, false);
   for (int i = 0; i < kFreeSkins; ++i) profile::skinKey(i).write(1);
   profile::save();
   CarNum = chosenSkin();
@@ -74,7 +70,7 @@ void SelectionManager::UpdateChrs() {
 }
 
 void SelectionManager::OpenSkinsPanel() {
-  show(menuPanel, false);
+  mt::setActive(menuPanel, false);
   MenuCam->priority = kLowered;
   SelectionCam->priority = kRaised;
 }
@@ -93,17 +89,17 @@ void SelectionManager::PreCar() {
 
 void SelectionManager::updateStats() {
   if (!profile::isSet(profile::skinKey(CarNum).read())) {
-    show(selectbtn, false);
-    show(BuyBtn, true);
-    show(_selected, false);
+    mt::setActive(selectbtn, false);
+    mt::setActive(BuyBtn, true);
+    mt::setActive(_selected, false);
   } else if (CarNum == profile::selectedSkin.read()) {
-    show(_selected, true);
-    show(selectbtn, false);
-    show(BuyBtn, false);
+    mt::setActive(_selected, true);
+    mt::setActive(selectbtn, false);
+    mt::setActive(BuyBtn, false);
   } else {
-    show(selectbtn, true);
-    show(_selected, false);
-    show(BuyBtn, false);
+    mt::setActive(selectbtn, true);
+    mt::setActive(_selected, false);
+    mt::setActive(BuyBtn, false);
   }
   // Every skin shows its price, the free and the bought ones too.
   if (CarNum >= 0 && size_t(CarNum) < Price.size())
@@ -120,8 +116,8 @@ void SelectionManager::Buy() {
   int p = Price[size_t(CarNum)];
   if (c < p) {
     // Hidden and shown again at once, so the dialog appears afresh even while it shows.
-    show(nocashD, false);
-    show(nocashD, true);
+    mt::setActive(nocashD, false);
+    mt::setActive(nocashD, true);
     updateStats();
     return;
   }
@@ -129,7 +125,7 @@ void SelectionManager::Buy() {
   profile::save();
   profile::coins.write(c - p);
   profile::save();
-  show(unlockedD, true);
+  mt::setActive(unlockedD, true);
   updateStats();
 }
 
@@ -148,10 +144,10 @@ void SelectionManager::BackBtn() {
   // A skin browsed but not chosen comes off the model again.
   CarNum = chosenSkin();
   UpdateChrs();
-  show(menuPanel, true);
+  mt::setActive(menuPanel, true);
   SelectionCam->priority = kLowered;
   MenuCam->priority = kRaised;
-  show(SelectionPanel, false);
+  mt::setActive(SelectionPanel, false);
 }
 
 const inspect::ClassInfo& SelectionManager::describe() {

@@ -122,4 +122,9 @@ inline Transform& Component::transform() const {
   return object_->transform();
 }
 
+/// Shows or hides a referenced object; nothing happens once it is gone.
+inline void setActive(const Ref<Object>& object, bool active) {
+  if (Object* o = object.get()) o->setActive(active);
+}
+
 }  // namespace mt
