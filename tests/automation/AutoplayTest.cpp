@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "automation/Autoplay.h"
-#include "control/MatchStub.h"
+#include "support/MatchStub.h"
 #include "creatures/health.h"
 #include "scenes/Game.h"
 #include "scenes/TownData.h"
@@ -12,7 +12,7 @@ namespace {
 
 /// The player's animal at the origin in a running stub match, with the bot at the controls.
 struct Bot {
-  test::MatchStub match;
+  fixture::MatchStub match;
   Object* player;
   automation::Autoplay bot{match.runtime()};
 
@@ -43,7 +43,7 @@ TEST(Autoplay, ReleasesTheAnimalWithADragAndEatsTheMealWithinReach) {
   b.play(1.0);
   EXPECT_TRUE(b.match.manager->_canmove) << "the first drag released the animal";
   EXPECT_TRUE(b.match.runtime().pointer().held());
-  EXPECT_NEAR(test::headingDegrees(*b.player), 90.f, 2.f);
+  EXPECT_NEAR(fixture::headingDegrees(*b.player), 90.f, 2.f);
   b.play(4.0);
   EXPECT_FALSE(meal) << "bitten and gone";
   EXPECT_EQ(b.player->get<xpAnimal>()->points, 1);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "control/MatchStub.h"
+#include "support/MatchStub.h"
 
 using namespace mt;
 
@@ -8,7 +8,7 @@ namespace {
 
 /// The player's animal on a 1080-pixel-high screen, the timer running, no drag yet.
 struct Steering {
-  test::MatchStub match;
+  fixture::MatchStub match;
   Object* animal = nullptr;
   InputManager* input = nullptr;
 
@@ -63,17 +63,17 @@ TEST(InputManager, HeadingIsMeasuredFromTheAnchorAndHeldThroughTheDeadZoneAndRel
   Steering s;
   s.press({100, 100});
   s.moveTo({100, 300});  // screen up is world +z
-  EXPECT_NEAR(test::headingDegrees(*s.animal), 0.f, 1e-3f);
+  EXPECT_NEAR(fixture::headingDegrees(*s.animal), 0.f, 1e-3f);
   s.moveTo({300, 100});  // right is world +x, still from the same anchor
-  EXPECT_NEAR(test::headingDegrees(*s.animal), 90.f, 1e-3f);
+  EXPECT_NEAR(fixture::headingDegrees(*s.animal), 90.f, 1e-3f);
   s.moveTo({110, 90});  // back inside the dead zone: nothing changes
-  EXPECT_NEAR(test::headingDegrees(*s.animal), 90.f, 1e-3f);
+  EXPECT_NEAR(fixture::headingDegrees(*s.animal), 90.f, 1e-3f);
   EXPECT_EQ(s.input->lookatdirection, Vec3(1, 0, 0));
   s.moveTo({0, 0});  // out again, measured from the same anchor
-  EXPECT_NEAR(test::headingDegrees(*s.animal), -135.f, 1e-3f);
+  EXPECT_NEAR(fixture::headingDegrees(*s.animal), -135.f, 1e-3f);
   s.match.runtime().pointer().release({0, 0});
   s.match.runner.runFrames(3);
-  EXPECT_NEAR(test::headingDegrees(*s.animal), -135.f, 1e-3f);
+  EXPECT_NEAR(fixture::headingDegrees(*s.animal), -135.f, 1e-3f);
   EXPECT_NEAR(s.animal->transform().forward().y, 0.f, 1e-6f) << "the turn keeps the animal level";
 }
 
@@ -84,14 +84,14 @@ TEST(InputManager, FirstDragSetsCanMoveOnlyWhileTheTimerRuns) {
   s.moveTo({900, 500});
   EXPECT_FALSE(s.match.manager->_canmove);
   EXPECT_EQ(s.input->lookatdirection, Vec3(0));
-  EXPECT_NEAR(test::headingDegrees(*s.animal), 0.f, 1e-3f);
+  EXPECT_NEAR(fixture::headingDegrees(*s.animal), 0.f, 1e-3f);
 
   // The gate opens with the finger still down: the heading comes from the old anchor, the
   // screen's bottom-left corner, and the very first frame steers and releases the animal.
   s.match.running(false);
   s.moveTo({600, 600});
   EXPECT_TRUE(s.match.manager->_canmove);
-  EXPECT_NEAR(test::headingDegrees(*s.animal), 45.f, 1e-3f);
+  EXPECT_NEAR(fixture::headingDegrees(*s.animal), 45.f, 1e-3f);
 }
 
 TEST(InputManager, DeadAnimalStopsSteeringInTheSameFrame) {
@@ -100,6 +100,6 @@ TEST(InputManager, DeadAnimalStopsSteeringInTheSameFrame) {
   s.moveTo({500, 700});
   s.animal->get<xpAnimal>()->_isdead = true;
   s.moveTo({900, 500});
-  EXPECT_NEAR(test::headingDegrees(*s.animal), 0.f, 1e-3f);
+  EXPECT_NEAR(fixture::headingDegrees(*s.animal), 0.f, 1e-3f);
   EXPECT_EQ(s.input->lookatdirection, Vec3(0, 0, 1));
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "control/MatchStub.h"
+#include "support/MatchStub.h"
 
 using namespace mt;
 
@@ -8,7 +8,7 @@ namespace {
 
 /// The player's animal on a floor, the timer running and released by a first drag.
 struct Runner {
-  test::MatchStub match;
+  fixture::MatchStub match;
   Object* animal = nullptr;
   PlayerController* pc = nullptr;
   Animator* anim = nullptr;

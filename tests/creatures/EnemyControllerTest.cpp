@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "control/MatchStub.h"
+#include "support/MatchStub.h"
 
 using namespace mt;
 
 namespace {
 
 struct Opponent {
-  test::MatchStub match;
+  fixture::MatchStub match;
   Object* animal = nullptr;
   EnemyController* ec = nullptr;
   Animator* anim = nullptr;
@@ -25,11 +25,11 @@ struct Opponent {
   /// Game times at which the heading changed, over `seconds`.
   std::vector<double> turnsOver(double seconds) {
     std::vector<double> turns;
-    float heading = test::headingDegrees(*animal);
+    float heading = fixture::headingDegrees(*animal);
     double end = Time::time() + seconds;
     while (Time::time() < end) {
       match.runner.runFrames(1);
-      float now = test::headingDegrees(*animal);
+      float now = fixture::headingDegrees(*animal);
       if (now != heading) turns.push_back(Time::time());
       heading = now;
     }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "control/MatchStub.h"
+#include "support/MatchStub.h"
 
 using namespace mt;
 
@@ -10,7 +10,7 @@ namespace {
 
 /// A running match with the player at the origin, `opponents` opponents and `arrows` arrows.
 struct Arrows {
-  test::MatchStub match;
+  fixture::MatchStub match;
   std::vector<Object*> opponents;
 
   Arrows(int opponentCount, int arrows) {

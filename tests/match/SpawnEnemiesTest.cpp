@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "control/MatchStub.h"
+#include "support/MatchStub.h"
 #include "platform/render/Render.h"
 
 using namespace mt;
@@ -12,7 +12,7 @@ namespace {
 /// A stub match whose manager has `points` opponent spawn points, a pool of as many names and
 /// an opponent template with a tinted body mesh.
 struct Spawning {
-  test::MatchStub match;
+  fixture::MatchStub match;
   std::vector<Vec3> pointPositions;
 
   Spawning(int points, uint64_t seed) : match(seed) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ProgressionFixture.h"
+#include "support/ProgressionFixture.h"
 #include "progression/ExperienceManager.h"
 
-using progression_test::Runner;
+using fixture::Runner;
 
 namespace {
 
@@ -21,11 +21,11 @@ struct Display {
     mt::Scene::BuildScope scope(s);
     mt::Object& root = s.create("Experience");
     xp = &root.add<ExperienceManager>();
-    xp->xpText = progression_test::text(s, root, "xp");
-    xp->xpNeededText = progression_test::text(s, root, "needed");
-    xp->xpLevelText = progression_test::text(s, root, "rank");
-    xp->xpFillBar = mt::Ref<mt::Image>(progression_test::element(s, root, "bar").add<mt::Image>());
-    xp->RankAchieved = progression_test::hidden(s, root, "rank notice");
+    xp->xpText = fixture::text(s, root, "xp");
+    xp->xpNeededText = fixture::text(s, root, "needed");
+    xp->xpLevelText = fixture::text(s, root, "rank");
+    xp->xpFillBar = mt::Ref<mt::Image>(fixture::element(s, root, "bar").add<mt::Image>());
+    xp->RankAchieved = fixture::hidden(s, root, "rank notice");
     notice = xp->RankAchieved.get();
   }
   void open() { r.runner.runFrames(1); }

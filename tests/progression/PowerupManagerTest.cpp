@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "ProgressionFixture.h"
+#include "support/ProgressionFixture.h"
 #include "platform/core/AddressOpener.h"
 #include "progression/PowerupManager.h"
 
-using progression_test::Runner;
+using fixture::Runner;
 
 namespace {
 
 /// One bottle shop with everything it shows; markers, notices and the hint start hidden.
 PowerupManager& buildShop(mt::Scene& s, const std::string& name) {
-  using namespace progression_test;
+  using namespace fixture;
   mt::Scene::BuildScope scope(s);
   mt::Object& root = s.create(name);
   auto& p = root.add<PowerupManager>();

@@ -7,11 +7,11 @@
 
 #include "match/Manager.h"
 #include "platform/ads/SimulatedAds.h"
-#include "progression/ProgressionFixture.h"
+#include "support/ProgressionFixture.h"
 #include "progression/Reward2x.h"
 #include "scenes/Game.h"
 
-using namespace progression_test;
+using namespace fixture;
 using mt::SimulatedAds;
 
 namespace {

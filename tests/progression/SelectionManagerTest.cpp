@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "ProgressionFixture.h"
+#include "support/ProgressionFixture.h"
 #include "platform/ads/Ads.h"
 #include "platform/ads/SimulatedAds.h"
 #include "progression/SelectionManager.h"
 #include "shell/FBAdsManager.h"
 
-using progression_test::Runner;
+using fixture::Runner;
 
 namespace {
 
@@ -32,7 +32,7 @@ struct ShopScene {
 
   /// `firstTime`: the scene was loaded as the game scene is (the match manager's signal).
   void build(bool firstTime = false) {
-    using namespace progression_test;
+    using namespace fixture;
     SelectionManager::firstTime = firstTime;
     mt::Scene& s = r.scene();
     mt::Scene::BuildScope scope(s);

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "control/MatchStub.h"
+#include "support/MatchStub.h"
 #include "villagers/NpcSpawner.h"
 #include "villagers/npcController.h"
 
@@ -17,7 +17,7 @@ struct Spawned {
 
 /// A spawner with `points` spawn points in a stub match, and a log of what its template built.
 struct Schedule {
-  test::MatchStub match{1, 0.05};
+  fixture::MatchStub match{1, 0.05};
   NpcSpawner* spawner = nullptr;
   std::shared_ptr<std::vector<Ref<Object>>> built = std::make_shared<std::vector<Ref<Object>>>();
   std::vector<Spawned> spawned;
@@ -77,7 +77,7 @@ TEST(NpcSpawner, OpeningWaveThenEarlyGroupsEveryThreeToFiveSecondsInTheMenu) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(s.spawned[size_t(i)].time - started, 1.0 + i, 1e-6);
     EXPECT_EQ(s.spawned[size_t(i)].position, Vec3(10.f * float(i), 0, 5));
-    EXPECT_NEAR(test::headingDegrees(*(*s.built)[size_t(i)]), 30.f * float(i), 1e-3f);
+    EXPECT_NEAR(fixture::headingDegrees(*(*s.built)[size_t(i)]), 30.f * float(i), 1e-3f);
   }
   // The first random group comes 14 to 16 s after the last opening group.
   EXPECT_TRUE(isWholeSecondsIn(s.spawned[3].time - s.spawned[2].time, 14, 16)) << s.spawned[3].time;
@@ -119,7 +119,7 @@ TEST(NpcSpawner, WithoutSpawnPointsNothingIsEverCreated) {
 }
 
 TEST(npcController, WalksAtItsSpeedAndTurnsEveryOneToTwoAndAHalfSeconds) {
-  test::MatchStub match(3);
+  fixture::MatchStub match(3);
   Object& v = match.scene().create("villager");
   v.tag = "Pickups";
   RigidBody& rb = v.add<RigidBody>();
@@ -130,14 +130,14 @@ TEST(npcController, WalksAtItsSpeedAndTurnsEveryOneToTwoAndAHalfSeconds) {
   v.add<npcController>()._playerSpeed = 2;
 
   std::vector<double> turns;
-  float heading = test::headingDegrees(v);
+  float heading = fixture::headingDegrees(v);
   while (Time::time() < 30) {
     match.runner.runFrames(1);
     Vec3 vel = rb.velocity();
     if (match.runtime().stepCount() > 0) {
       ASSERT_NEAR(glm::length(Vec3(vel.x, 0, vel.z)), 2.f, 1e-3f);
     }
-    float now = test::headingDegrees(v);
+    float now = fixture::headingDegrees(v);
     if (now != heading) turns.push_back(Time::time());
     heading = now;
   }

@@ -9,7 +9,8 @@
 #include "platform/core/HeadlessRunner.h"
 #include "platform/physics/Physics.h"
 
-namespace mt::test {
+namespace fixture {
+using namespace mt;
 
 /// Every trigger enter seen in the scene, as "listener<-other", in delivery order.
 inline std::vector<std::string>& contactLog() {
@@ -86,4 +87,4 @@ class PhysicsScene : public ::testing::Test {
   }
 };
 
-}  // namespace mt::test
+}  // namespace fixture

@@ -1,6 +1,6 @@
-#include "physics/PhysicsScene.h"
+#include "support/PhysicsScene.h"
 
-namespace mt::test {
+namespace fixture {
 namespace {
 
 constexpr int kScenery = 0;
@@ -61,4 +61,4 @@ TEST_F(SweepScene, SeesVolumesAddedMovedAndRemovedByCode) {
 }
 
 }  // namespace
-}  // namespace mt::test
+}  // namespace fixture

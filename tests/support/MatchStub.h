@@ -15,7 +15,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
 
-namespace test {
+namespace fixture {
 
 class MatchStub {
  public:
@@ -125,4 +125,4 @@ inline float headingDegrees(const mt::Object& o) {
   return glm::degrees(std::atan2(f.x, f.z));
 }
 
-}  // namespace test
+}  // namespace fixture

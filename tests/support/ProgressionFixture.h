@@ -12,7 +12,7 @@
 #include "progression/PowerupManager.h"
 #include "progression/SelectionManager.h"
 
-namespace progression_test {
+namespace fixture {
 
 /// Frame time that adds up exactly in binary: 64 frames are one second.
 inline constexpr double kFrame = 1.0 / 64.0;
@@ -82,4 +82,4 @@ inline mt::Ref<mt::Object> hidden(mt::Scene& s, mt::Object& parent, const std::s
   return mt::Ref<mt::Object>(element(s, parent, name, false));
 }
 
-}  // namespace progression_test
+}  // namespace fixture

@@ -1,9 +1,9 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
-#include "physics/PhysicsScene.h"
+#include "support/PhysicsScene.h"
 
-namespace mt::test {
+namespace fixture {
 namespace {
 
 class RigidBodyScene : public PhysicsScene {};
@@ -187,4 +187,4 @@ TEST_F(RigidBodyScene, GrownBodyGetsALargerVolume) {
 }
 
 }  // namespace
-}  // namespace mt::test
+}  // namespace fixture

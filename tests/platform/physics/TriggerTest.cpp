@@ -1,6 +1,6 @@
-#include "physics/PhysicsScene.h"
+#include "support/PhysicsScene.h"
 
-namespace mt::test {
+namespace fixture {
 namespace {
 
 using Log = std::vector<std::string>;
@@ -177,4 +177,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace mt::test
+}  // namespace fixture
