@@ -20,6 +20,7 @@ void RoutineScheduler::start(Routine routine, Behaviour& owner) {
   Routine::Handle h = routine.release();
   h.promise().owner = &owner;
   routines_.push_back(h);
+  byOwner_[&owner].push_back(h);
   resume(h);
 }
 
@@ -60,26 +61,36 @@ void RoutineScheduler::resumeEndOfFrame() {
 }
 
 void RoutineScheduler::cancelAll(const Behaviour& owner) {
-  for (auto h : routines_) {
+  auto it = byOwner_.find(&owner);
+  if (it == byOwner_.end()) return;
+  for (auto h : it->second) {
     auto& p = h.promise();
-    if (p.owner == &owner && !p.cancelled) {
-      p.cancelled = true;
-      p.owner = nullptr;
-      dirty_ = true;
-    }
+    p.cancelled = true;
+    p.owner = nullptr;
   }
+  byOwner_.erase(it);
+  dirty_ = true;
 }
 
 void RoutineScheduler::sweep() {
   if (!dirty_) return;
   dirty_ = false;
-  std::erase_if(routines_, [](Routine::Handle h) {
-    if (h.promise().finished || h.promise().cancelled) {
+  std::erase_if(routines_, [this](Routine::Handle h) {
+    auto& p = h.promise();
+    if (p.finished || p.cancelled) {
+      if (p.owner) forget(h);
       h.destroy();
       return true;
     }
     return false;
   });
+}
+
+void RoutineScheduler::forget(Routine::Handle h) {
+  auto it = byOwner_.find(h.promise().owner);
+  if (it == byOwner_.end()) return;
+  std::erase(it->second, h);
+  if (it->second.empty()) byOwner_.erase(it);
 }
 
 size_t RoutineScheduler::liveCount() const {

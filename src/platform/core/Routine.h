@@ -13,6 +13,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <unordered_map>
 #include <vector>
 
 namespace mt {
@@ -82,7 +83,11 @@ class RoutineScheduler {
 
  private:
   void resume(Routine::Handle h);
-  std::vector<Routine::Handle> routines_;
+  /// Drops a finished routine from its owner's list.
+  void forget(Routine::Handle h);
+  std::vector<Routine::Handle> routines_;  // in the order they started
+  // Each behaviour's routines not yet ended by cancelAll, so that destroying one looks at its own.
+  std::unordered_map<const Behaviour*, std::vector<Routine::Handle>> byOwner_;
   uint64_t serial_ = 0;
   bool dirty_ = false;
 };

@@ -73,6 +73,23 @@ TEST(Routine, NeverResumesOnDestroyedOrDeactivatedObject) {
   EXPECT_EQ(runner.runtime().routines().liveCount(), 0u);
 }
 
+TEST(Routine, StoppingOneBehavioursRoutinesLeavesEveryOtherRunning) {
+  HeadlessRunner runner(1, 0.1);
+  Waiter& a = runner.scene().create("a").add<Waiter>();
+  Waiter& b = runner.scene().create("b").add<Waiter>();
+  a.startRoutine(a.waitOnce(0.1f));
+  b.startRoutine(b.waitOnce(0.5f));
+  runner.runFor(0.3);  // a's first routine has ended and been freed
+  a.startRoutine(a.waitOnce(0.1f));
+  a.startRoutine(a.waitOnce(0.2f));
+  a.stopAllRoutines();
+  a.startRoutine(a.waitOnce(0.1f));  // started after the stop: runs
+  runner.runFor(1.0);
+  EXPECT_EQ(a.resumedAtFrame.size(), 2u);
+  EXPECT_EQ(b.resumedAtFrame.size(), 1u);
+  EXPECT_EQ(runner.runtime().routines().liveCount(), 0u);
+}
+
 TEST(Routine, HidingItsOwnObjectEndsTheRoutineAtItsNextWait) {
   HeadlessRunner runner;
   Waiter& w = runner.scene().create("w").add<Waiter>();
