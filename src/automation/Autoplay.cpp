@@ -1,6 +1,7 @@
 #include "automation/Autoplay.h"
 
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "control/PlayerController.h"
@@ -9,6 +10,7 @@
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
 #include "platform/core/Runtime.h"
+#include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
 
 using namespace mt;
@@ -57,36 +59,40 @@ Autoplay::Autoplay(Runtime& runtime) : Autoplay(runtime, Controls{}) {}
 Autoplay::Autoplay(Runtime& runtime, Controls controls)
     : runtime_(&runtime), controls_(std::move(controls)) {}
 
-bool Autoplay::controlShown(const std::string& boundTo) const {
-  for (const Object* o : runtime_->scene().objects())
-    if (usable(o))
-      if (const Button* b = o->get<Button>(); b && b->boundTo == boundTo && b->canClick()) return true;
-  return false;
+void Autoplay::findControls() {
+  // Once per match: the boxes and menus are built with the scene and only shown and hidden.
+  startButtons_.clear();
+  proceedButtons_.clear();
+  for (Object* o : runtime_->scene().objects())
+    for (Button* b : o->getAll<Button>()) {
+      if (b->boundTo == controls_.start) startButtons_.emplace_back(b);
+      if (b->boundTo == controls_.proceed) proceedButtons_.emplace_back(b);
+    }
 }
 
-bool Autoplay::pressControl(const std::string& boundTo) {
-  for (Object* o : runtime_->scene().objects())
-    if (usable(o))
-      if (Button* b = o->get<Button>(); b && b->boundTo == boundTo && b->canClick()) return b->click();
-  return false;
+Button* Autoplay::shown(const std::vector<Ref<Button>>& buttons) {
+  for (const Ref<Button>& r : buttons)
+    if (Button* b = r.get(); b && usable(&b->object()) && b->canClick()) return b;
+  return nullptr;
 }
 
 void Autoplay::beforeFrame() {
   Manager* m = Manager::Instance.get();
   if (!m) return;  // the game scene's manager has not had its first frame yet
-  if (manager_.wasSet() && manager_.get() != m) {
+  if (manager_.get() != m) {
     // A fresh load of the game scene: a new match from its menu.
-    *this = Autoplay(*runtime_, controls_);
+    if (manager_.wasSet()) *this = Autoplay(*runtime_, controls_);
+    manager_ = Ref<Manager>(m);
+    findControls();
   }
-  manager_ = Ref<Manager>(m);
   switch (phase_) {
     case Phase::Menu:
       if (m->GameStart) {  // switched on during a match
         phase_ = Phase::Playing;
         break;
       }
-      if (controlShown(controls_.start) && ++waitFrames_ >= kFramesBeforePressing &&
-          pressControl(controls_.start)) {
+      if (Button* start = shown(startButtons_);
+          start && ++waitFrames_ >= kFramesBeforePressing && start->click()) {
         waitFrames_ = 0;
         phase_ = Phase::Playing;
       }
@@ -100,9 +106,9 @@ void Autoplay::beforeFrame() {
   }
 
   // Time up or eaten: let go, look at the box for a moment, then continue to the match end.
-  if (controlShown(controls_.proceed)) {
+  if (Button* proceed = shown(proceedButtons_)) {
     releasePointer();
-    if (++waitFrames_ >= kFramesBeforePressing && pressControl(controls_.proceed)) {
+    if (++waitFrames_ >= kFramesBeforePressing && proceed->click()) {
       phase_ = Phase::Over;
       overSince_ = runtime_->time();
     }
@@ -164,7 +170,9 @@ Vec3 Autoplay::threats(Object& player, std::vector<Danger>* dangers) {
   const xpAnimal& me = *player.get<xpAnimal>();
   const Vec3 at = flat(player.transform().position());
   Vec3 flee(0);
-  for (Object* o : runtime_->scene().objects()) {
+  // Every animal of the match is in the standings.
+  for (const Manager::Scores& s : manager_->scoreList) {
+    Object* o = s._animal.get();
     if (!usable(o) || o == &player || o->tag != "Enemy") continue;
     const xpAnimal* other = o->get<xpAnimal>();
     if (!other || other->_isdead || other->level <= me.level) continue;
@@ -198,8 +206,8 @@ Vec3 Autoplay::chooseHeading(Object& player) {
   // Then the best meal: points for the time it takes to get there and eat it.
   Object* best = nullptr;
   float bestRate = 0, currentRate = 0;
-  for (Object* o : runtime_->scene().objects()) {
-    if (!usable(o) || o == &player || o->tag.empty()) continue;
+  for (Object* o : within(at, kReach)) {
+    if (o == &player || o->tag.empty()) continue;
     Vec3 there = flat(o->transform().position());
     float dist = glm::distance(there, at);
     if (dist > kReach) continue;
@@ -243,6 +251,17 @@ Vec3 Autoplay::chooseHeading(Object& player) {
   if (glm::length(heading) == 0) heading = normalizedOrZero(-at);
   if (glm::length(heading) == 0) heading = kForward;
   return heading;
+}
+
+std::vector<Object*> Autoplay::within(Vec3 at, float reach) {
+  std::vector<Object*> out;
+  std::unordered_set<const Object*> seen;
+  const Vec3 corner(reach, reach, reach);
+  for (Collider* c : PhysicsWorld::current().overlapBounds(at - corner, at + corner)) {
+    Object* o = &c->object();
+    if (usable(o) && seen.insert(o).second) out.push_back(o);
+  }
+  return out;
 }
 
 void Autoplay::dragToward(Vec3 heading) {

@@ -12,6 +12,7 @@ class Manager;
 namespace mt {
 class Runtime;
 class Object;
+class Button;
 }  // namespace mt
 
 namespace automation {
@@ -45,9 +46,13 @@ class Autoplay {
     mt::Vec3 at;
     float radius;
   };
-  /// Clicks the shown, interactable button bound to `boundTo`; false when there is none.
-  bool pressControl(const std::string& boundTo);
-  bool controlShown(const std::string& boundTo) const;
+  /// Keeps references to the buttons bound to the two controls (once per match).
+  void findControls();
+  /// The first of `buttons` that shows and can be pressed, or nullptr.
+  static mt::Button* shown(const std::vector<mt::Ref<mt::Button>>& buttons);
+  /// Objects with a collision volume whose bounds come within `reach` of `at` on every axis, each
+  /// once, in creation order.
+  std::vector<mt::Object*> within(mt::Vec3 at, float reach);
   void steer(mt::Object& player);
   /// World heading on the ground plane the animal should take now (unit, or zero to keep on).
   mt::Vec3 chooseHeading(mt::Object& player);
@@ -60,6 +65,7 @@ class Autoplay {
   mt::Runtime* runtime_;
   Controls controls_;
   mt::Ref<Manager> manager_;  // the match being played
+  std::vector<mt::Ref<mt::Button>> startButtons_, proceedButtons_;
   Phase phase_ = Phase::Menu;
   bool matchOver_ = false;
   int waitFrames_ = 0;          // frames spent waiting on the current control

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "automation/Autoplay.h"
-#include "support/MatchStub.h"
 #include "creatures/health.h"
 #include "scenes/Game.h"
 #include "scenes/TownData.h"
+#include "support/MatchStub.h"
 
 using namespace mt;
 
@@ -54,6 +54,7 @@ TEST(Autoplay, KeepsAwayFromABiggerAnimalEvenWithAMealBehindIt) {
   Object& bear = b.match.animal("bear", "Enemy", 3, {0, 0, 6});
   bear.get<RigidBody>()->setKinematic(true);
   bear.transform().lookAt({10, 0, 6});  // walking across, not toward the player
+  b.match.manager->scoreList.emplace_back(Ref<Object>(bear), "bear", 0);  // as every spawned animal is
   b.meal({0, 0, 12});
   b.play(1.5);
   EXPECT_LT(b.player->transform().position().z, 0.f);

@@ -59,6 +59,11 @@ class PhysicsWorld : public FrameService {
   std::vector<RaycastHit> sphereCastAll(Vec3 origin, float radius, Vec3 direction, float distance,
                                         uint32_t layerMask = kAllLayers);
 
+  /// Every collider on the layers in `layerMask` whose bounds overlap the box from `low` to
+  /// `high` (world), each once, in creation order. A solid volume of a body counts by its body's
+  /// bounds; bodies are where the last step left them. Cheap: it walks the broadphase tree only.
+  std::vector<Collider*> overlapBounds(Vec3 low, Vec3 high, uint32_t layerMask = kAllLayers);
+
   /// Simulation steps run so far.
   uint64_t stepCount() const;
 

@@ -102,6 +102,7 @@ struct PhysicsWorld::Impl {
   void step(float dt);
   std::vector<RaycastHit> sphereCast(Vec3 origin, float radius, Vec3 direction, float distance,
                                      uint32_t layerMask);
+  std::vector<Collider*> overlapBounds(Vec3 low, Vec3 high, uint32_t layerMask);
 
   // Body state changes made while the simulated body exists.
   void applyKinematic(physics_internal::BodyRecord& b);

@@ -695,6 +695,35 @@ std::vector<RaycastHit> PhysicsWorld::Impl::sphereCast(Vec3 origin, float radius
   return out;
 }
 
+std::vector<Collider*> PhysicsWorld::Impl::overlapBounds(Vec3 low, Vec3 high, uint32_t layerMask) {
+  sync();
+  struct Gather : btBroadphaseAabbCallback {
+    std::vector<const btCollisionObject*> found;
+    bool process(const btBroadphaseProxy* proxy) override {
+      found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+      return true;
+    }
+  } gather;
+  broadphase.aabbTest(toBt(glm::min(low, high)), toBt(glm::max(low, high)), gather);
+  std::vector<Collider*> out;
+  auto take = [&](const ColliderRecord& c) {
+    Collider* col = c.collider;
+    if (col->isBeingDestroyed() || !(layerBit(col->layer()) & layerMask)) return;
+    if (c.owner && c.owner->body->isBeingDestroyed()) return;
+    out.push_back(col);
+  };
+  for (const btCollisionObject* o : gather.found) {
+    if (o->getUserIndex() == kKindCollider) {
+      take(*static_cast<const ColliderRecord*>(o->getUserPointer()));
+    } else if (o->getUserIndex() == kKindBody) {
+      for (const ColliderRecord* c : static_cast<const BodyRecord*>(o->getUserPointer())->solids) take(*c);
+    }
+  }
+  std::sort(out.begin(), out.end(),
+            [](const Collider* a, const Collider* b) { return a->creationIndex() < b->creationIndex(); });
+  return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 // PhysicsWorld
 
@@ -718,6 +747,10 @@ void PhysicsWorld::physicsStep(float dt) {
 std::vector<RaycastHit> PhysicsWorld::sphereCastAll(Vec3 origin, float radius, Vec3 direction, float distance,
                                                     uint32_t layerMask) {
   return impl_->sphereCast(origin, radius, direction, distance, layerMask);
+}
+
+std::vector<Collider*> PhysicsWorld::overlapBounds(Vec3 low, Vec3 high, uint32_t layerMask) {
+  return impl_->overlapBounds(low, high, layerMask);
 }
 
 uint64_t PhysicsWorld::stepCount() const {

@@ -60,5 +60,23 @@ TEST_F(SweepScene, SeesVolumesAddedMovedAndRemovedByCode) {
             (std::vector<std::string>{"cart", "late", "far"}));
 }
 
+TEST_F(SweepScene, BoundsQueryFindsVolumesWhoseBoundsOverlapInCreationOrder) {
+  steps(1);
+  auto names = [](const std::vector<Collider*>& found) {
+    std::vector<std::string> out;
+    for (const Collider* c : found) out.push_back(c->object().name);
+    return out;
+  };
+  PhysicsWorld& world = PhysicsWorld::current();
+  // The cart's two volumes count by the cart's bounds, so the one off the box comes too.
+  EXPECT_EQ(names(world.overlapBounds({-1, -1, 4}, {1, 1, 11})),
+            (std::vector<std::string>{"near", "cart", "cart"}));
+  EXPECT_EQ(names(world.overlapBounds({-1, -1, 14}, {1, 1, 21}, layerBit(kOther))),
+            std::vector<std::string>{"otherLayer"});
+  EXPECT_EQ(names(world.overlapBounds({20, -1, 20}, {30, 1, 30})), std::vector<std::string>{});
+  mt::destroy(*scene().findObject("near"));
+  EXPECT_EQ(names(world.overlapBounds({-1, -1, 4}, {1, 1, 6})), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace fixture
