@@ -186,6 +186,9 @@ const town::Skin& chosenSkin(const town::TownData& t) {
 }
 
 void buildTown(Scene& s, const town::TownData& t) {
+  // Villagers and pickups never touch one another: animals shove them and buildings stop them.
+  mt::PhysicsWorld::current().setLayersMeet(kLayerVillagers, kLayerVillagers, false);
+
   Object& ground = s.create("Ground");
   ground.transform().setLocalScale({t.groundSize.x, 1, t.groundSize.y});
   addMesh(ground, mt::mesh::kGround, Color{0.55f, 0.8f, 0.4f, 1});

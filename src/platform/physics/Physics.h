@@ -45,6 +45,13 @@ class PhysicsWorld : public FrameService {
   Vec3 gravity() const;
   void setGravity(Vec3 g);
 
+  /// Whether volumes on layers `a` and `b` (0..31) meet: solids push each other and triggers
+  /// report them. Every pair of layers meets until switched off here; pairs that do not meet never
+  /// reach the narrow phase. A body's solid volumes count together: its body meets a layer when any
+  /// of them does. A change applies at once to volumes already in the world.
+  void setLayersMeet(int a, int b, bool meet);
+  bool layersMeet(int a, int b) const;
+
   /// One step of `dt` seconds: places bodies moved by code, simulates, writes transforms back,
   /// then delivers the trigger enters that began in this step. Overlaps are judged where everything
   /// stands as the step begins (moves by code included), so a body that the simulation carries into

@@ -125,6 +125,15 @@ struct PhysicsWorld::Impl {
   void deliverEvents();
   Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
 
+  // Layers.
+  struct Filter {
+    int group = 0, mask = 0;  // the proxy's layer bits and the layers they meet
+  };
+  uint32_t layersOf(const physics_internal::BodyRecord& b) const;  // of its solid volumes
+  Filter filterFor(uint32_t layers) const;
+  void addObject(btCollisionObject& o, uint32_t layers);
+  void setLayersMeet(int a, int b, bool meet);
+
   Runtime& runtime;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
@@ -132,6 +141,7 @@ struct PhysicsWorld::Impl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btOverlapFilterCallback> filter;
+  uint32_t meets[32];  // per layer: the layers its volumes meet
 
   std::vector<physics_internal::BodyRecord*> bodies;         // every registered body
   std::vector<physics_internal::ColliderRecord*> colliders;  // every registered collider

@@ -15,10 +15,6 @@ using physics_internal::TriggerEvent;
 
 namespace {
 
-// Static volumes only meet things that belong to bodies; bodies meet everything.
-constexpr int kGroupStatic = 1 << 6;
-constexpr int kGroupBody = 1 << 7;
-
 btVector3 toBt(Vec3 v) {
   return {v.x, v.y, v.z};
 }
@@ -81,13 +77,17 @@ uint64_t keyOf(const Collider& c, const ColliderRecord& r) {
   return (c.creationIndex() << 16) | (r.epoch & 0xffffu);
 }
 
-/// Two-way group test, and no pairs between the colliders of one body.
+/// Which pairs of volumes the broadphase hands on. A proxy's group holds the layer bits of its
+/// volumes and its mask the layers those meet; both sides must accept. Statics never meet
+/// statics, and the volumes of one body never meet each other.
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask)) return false;
     if (!(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) return false;
-    int a = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex2();
-    int b = static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex2();
+    auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    if (o0->isStaticObject() && o1->isStaticObject()) return false;
+    int a = o0->getUserIndex2(), b = o1->getUserIndex2();
     return a == 0 || a != b;
   }
 };
@@ -131,6 +131,7 @@ void swapRemove(std::vector<T*>& list, T* item, size_t T::*index) {
 // World set-up
 
 PhysicsWorld::Impl::Impl(Runtime& rt) : runtime(rt), filter(std::make_unique<PairFilter>()) {
+  std::fill(std::begin(meets), std::end(meets), kAllLayers);
   world.setGravity(btVector3(0, -9.81f, 0));
   world.getPairCache()->setOverlapFilterCallback(filter.get());
 }
@@ -353,7 +354,7 @@ void PhysicsWorld::Impl::putIn(ColliderRecord& c, BodyRecord* owner) {
     c.object->setUserIndex2(0);
     c.object->setWorldTransform(frameOf(o) * localFrame(col, o, scale));
     c.stamp = chainStamp(&o, nullptr);
-    world.addCollisionObject(c.object.get(), kGroupStatic, kGroupBody);
+    addObject(*c.object, layerBit(col.layer()));
     c.staticIndex = statics.size();
     statics.push_back(&c);
   } else {
@@ -365,7 +366,7 @@ void PhysicsWorld::Impl::putIn(ColliderRecord& c, BodyRecord* owner) {
     c.localToBody = localFrame(col, bodyObject, scale);
     c.stamp = chainStamp(&o, &bodyObject);
     c.object->setWorldTransform(frameOf(bodyObject) * c.localToBody);
-    world.addCollisionObject(c.object.get(), kGroupBody, kGroupStatic | kGroupBody);
+    addObject(*c.object, layerBit(c.collider->layer()));
     owner->triggers.push_back(&c);
   }
 }
@@ -420,7 +421,7 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
     if (refreshShape(*c, s)) {
       world.removeCollisionObject(c->object.get());
       c->object->setCollisionShape(c->shape.get());
-      world.addCollisionObject(c->object.get(), kGroupBody, kGroupStatic | kGroupBody);
+      addObject(*c->object, layerBit(c->collider->layer()));
     }
     c->object->setWorldTransform(frame * c->localToBody);
   }
@@ -435,7 +436,8 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
 
 void PhysicsWorld::Impl::addBodyToWorld(BodyRecord& b) {
   applyMassProps(b);
-  world.addRigidBody(b.rb.get(), kGroupBody, kGroupStatic | kGroupBody);
+  Filter f = filterFor(layersOf(b));
+  world.addRigidBody(b.rb.get(), f.group, f.mask);
   b.added = true;
   applyGravity(b);  // after adding: the world hands its gravity to every body it takes in
   b.rb->setActivationState(DISABLE_DEACTIVATION);  // steered bodies must never fall asleep
@@ -484,6 +486,55 @@ void PhysicsWorld::Impl::applyGravity(BodyRecord& b) {
   } else {
     rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     rb.setGravity(btVector3(0, 0, 0));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layers
+
+uint32_t PhysicsWorld::Impl::layersOf(const BodyRecord& b) const {
+  uint32_t layers = 0;
+  for (const ColliderRecord* c : b.solids) layers |= layerBit(c->collider->layer());
+  return layers;
+}
+
+PhysicsWorld::Impl::Filter PhysicsWorld::Impl::filterFor(uint32_t layers) const {
+  uint32_t mask = 0;
+  for (int l = 0; l < 32; ++l)
+    if (layers & layerBit(l)) mask |= meets[l];
+  return {int(layers), int(mask)};
+}
+
+void PhysicsWorld::Impl::addObject(btCollisionObject& o, uint32_t layers) {
+  Filter f = filterFor(layers);
+  world.addCollisionObject(&o, f.group, f.mask);
+}
+
+void PhysicsWorld::Impl::setLayersMeet(int a, int b, bool meet) {
+  if (!layerBit(a) || !layerBit(b)) return;
+  uint32_t before = meets[a];
+  auto set = [&](int l, int other) {
+    meets[l] = meet ? meets[l] | layerBit(other) : meets[l] & ~layerBit(other);
+  };
+  set(a, b);
+  set(b, a);
+  if (meets[a] == before) return;
+  // Volumes already in the world take the new rule at once: their proxies are made afresh, which
+  // drops the pairs that no longer meet and finds the ones that now do.
+  btCollisionObjectArray& all = world.getCollisionObjectArray();
+  for (int i = 0; i < all.size(); ++i) {
+    btCollisionObject* o = all[i];
+    btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    if (!proxy) continue;
+    uint32_t layers =
+        o->getUserIndex() == kKindBody
+            ? layersOf(*static_cast<const BodyRecord*>(o->getUserPointer()))
+            : layerBit(static_cast<const ColliderRecord*>(o->getUserPointer())->collider->layer());
+    Filter f = filterFor(layers);
+    if (proxy->m_collisionFilterGroup == f.group && proxy->m_collisionFilterMask == f.mask) continue;
+    proxy->m_collisionFilterGroup = f.group;
+    proxy->m_collisionFilterMask = f.mask;
+    world.refreshBroadphaseProxy(o);
   }
 }
 
@@ -738,6 +789,14 @@ void PhysicsWorld::setGravity(Vec3 g) {
   impl_->world.setGravity(toBt(g));
   for (BodyRecord* b : impl_->live)
     if (b->added) impl_->applyGravity(*b);
+}
+
+void PhysicsWorld::setLayersMeet(int a, int b, bool meet) {
+  impl_->setLayersMeet(a, b, meet);
+}
+
+bool PhysicsWorld::layersMeet(int a, int b) const {
+  return layerBit(a) && layerBit(b) && (impl_->meets[a] & layerBit(b));
 }
 
 void PhysicsWorld::physicsStep(float dt) {
