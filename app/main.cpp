@@ -6,11 +6,12 @@
 #include <optional>
 
 #include "automation/Automation.h"
+#include "automation/Autoplay.h"
+#include "match/Standings.h"
 #include "platform/core/HeadlessRunner.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "scenes/Game.h"
 #include "scenes/TownData.h"
-#include "automation/Autoplay.h"
 #ifdef MUNCHTOWN_HAVE_DESKTOP
 #include "desktop/DesktopApp.h"
 #endif

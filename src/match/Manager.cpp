@@ -191,11 +191,14 @@ int Manager::SortByPoints(const Scores& p2, const Scores& p1) {
   return 1;
 }
 
+std::vector<Manager::Scores> Manager::ranked() const {
+  std::vector<Scores> out = scoreList;
+  std::sort(out.begin(), out.end(), [](const Scores& a, const Scores& b) { return SortByPoints(a, b) < 0; });
+  return out;
+}
+
 int Manager::FindPositions(int k) {
-  std::vector<Scores> ranked = scoreList;
-  // No tie-break: equal points may come out in any order.
-  std::sort(ranked.begin(), ranked.end(),
-            [](const Scores& a, const Scores& b) { return SortByPoints(a, b) < 0; });
+  const std::vector<Scores> ranked = this->ranked();
   if (ranked.empty()) return -1;
 
   const std::string profileName = profile::PlayerName.read();

@@ -139,6 +139,9 @@ class Manager : public mt::Behaviour {
 
   /// The ordering of the standings: negative puts p2 first, so more points come first.
   static int SortByPoints(const Scores& p2, const Scores& p1);
+  /// A copy of scoreList ranked by SortByPoints, most points first. No tie-break: equal points
+  /// may come out in any order.
+  std::vector<Scores> ranked() const;
   /// Ranks a sorted copy of scoreList, fills the live rows (and with k >= 1 the final rows),
   /// crowns the leader and returns the player's place from 0 (-1 when no entry is the player's).
   int FindPositions(int k);

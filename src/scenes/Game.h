@@ -27,16 +27,4 @@ void buildMenuScreens(mt::Scene& scene, mt::Object& canvas, mt::Object& mainMenu
 /// town's ad settings to the ad networks.
 void buildAdManager(mt::Scene& scene, const town::TownData& town);
 
-/// One finished row of the standings: place from 1, the shown name, points and level.
-struct StandingRow {
-  int place;
-  std::string name;
-  int points;
-  int level;
-  bool isPlayer;
-};
-/// The standings as the match ranks them (the points of the last refresh, most first); the
-/// player's row shows the profile name. Empty before the game scene's manager has started.
-std::vector<StandingRow> currentStandings();
-
 }  // namespace game

@@ -1,10 +1,11 @@
 #include "scenes/ProfileLabel.h"
 
-#include "platform/core/Runtime.h"
 #include "platform/inspect/Inspect.h"
+#include "progression/Profile.h"
 
 void ProfileLabel::update() {
-  if (mt::Text* t = label.get()) t->text = prefix + std::to_string(mt::Prefs::getInt(key, fallback));
+  if (mt::Text* t = label.get())
+    t->text = prefix + std::to_string(profile::NamedIntKey{key, fallback}.read());
 }
 
 const mt::inspect::ClassInfo& ProfileLabel::describe() {

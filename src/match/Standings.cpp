@@ -1,0 +1,24 @@
+#include "match/Standings.h"
+
+#include "creatures/xpAnimal.h"
+#include "match/Manager.h"
+#include "progression/Profile.h"
+
+namespace game {
+
+std::vector<StandingRow> currentStandings() {
+  std::vector<StandingRow> rows;
+  Manager* m = Manager::Instance.get();
+  if (!m) return rows;
+  for (const Manager::Scores& e : m->ranked()) {
+    mt::Object* animal = e._animal.get();
+    xpAnimal* x = animal ? animal->get<xpAnimal>() : nullptr;
+    if (!x) continue;
+    bool isPlayer = animal->tag == "Player";
+    rows.push_back(
+        {int(rows.size()) + 1, isPlayer ? profile::PlayerName.read() : e.name, e.points, x->level, isPlayer});
+  }
+  return rows;
+}
+
+}  // namespace game

@@ -1,0 +1,21 @@
+#pragma once
+// The standings of the match under way, read from outside the match (the headless match's
+// closing table, automation).
+#include <string>
+#include <vector>
+
+namespace game {
+
+/// One finished row of the standings: place from 1, the shown name, points and level.
+struct StandingRow {
+  int place;
+  std::string name;
+  int points;
+  int level;
+  bool isPlayer;
+};
+/// The standings as the match ranks them (the points of the last refresh, most first); the
+/// player's row shows the profile name. Empty before the game scene's manager has started.
+std::vector<StandingRow> currentStandings();
+
+}  // namespace game

@@ -1,0 +1,147 @@
+#include "scenes/AnimalTemplates.h"
+
+#include "creatures/AnimalTuning.h"
+#include "creatures/EnemyController.h"
+#include "creatures/hitBox.h"
+#include "creatures/xpAnimal.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/MeshNames.h"
+#include "progression/Profile.h"
+#include "scenes/UiKit.h"
+#include "scenes/WorldKit.h"
+
+using mt::Color;
+using mt::Object;
+using mt::Scene;
+using mt::Vec2;
+using world::addMesh;
+
+namespace game {
+
+namespace {
+
+std::string speciesMesh(const std::string& species) {
+  return "animal." + species;
+}
+
+/// A label that floats over an animal (a world canvas child).
+mt::Text& worldLabel(Scene& s, Object& canvas, const std::string& name, Vec2 at, Vec2 size,
+                     const std::string& text, float fontSize, Color color = ui::kCream) {
+  return ui::label(s, canvas, name, {{0.5f, 0.5f}, at, size}, text, fontSize, color);
+}
+
+}  // namespace
+
+AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& tag, const std::string& species,
+                        Color bodyColor, bool showPoints) {
+  Object& root = s.create(name);
+  root.tag = tag;
+  auto& rb = root.add<mt::RigidBody>();
+  rb.setMass(tuning::kBodyMass);
+  rb.setFreezeRotation(true);
+  rb.setLinearDamping(tuning::kBodyLinearDamping);
+  rb.setKinematic(true);  // the controllers release it once the match runs
+  // The contact trigger first, then the solid capsule: dying removes exactly these two.
+  mt::addCollider(root, {.shape = mt::Shape::Box,
+                         .size = tuning::kContactSize,
+                         .center = tuning::kContactCenter,
+                         .isTrigger = true,
+                         .layer = world::kLayerAnimals});
+  mt::addCollider(root, {.shape = mt::Shape::Capsule,
+                         .radius = tuning::kBodyRadius,
+                         .height = tuning::kBodyHeight,
+                         .center = tuning::kBodyCenter,
+                         .layer = world::kLayerAnimals});
+  root.add<mt::Animator>();
+  root.add<mt::AudioSource>();
+
+  Object& body = s.create("Body", &root);
+  auto& mesh = addMesh(body, speciesMesh(species), bodyColor, true);
+  mesh.skinned = true;
+
+  Object& circle = s.create("Circle", &root);
+  circle.transform().setLocalPosition({0, 0.03f, 0});  // above the road surface
+  addMesh(circle, mt::mesh::kCircle, Color::white());
+  auto& circleImage = circle.add<mt::Image>();  // the creature record tints it; the ring shows the tint
+  circleImage.shape = mt::Image::Shape::Ring;
+
+  Object& crown = s.create("Crown", &root);
+  crown.transform().setLocalPosition({0, 1.25f, 0});
+  addMesh(crown, mt::mesh::kCrown, Color{1.0f, 0.84f, 0.2f, 1});
+  crown.setActive(false);
+
+  // Labels over the head, drawn in screen space at the canvas's world position.
+  Object& labels = s.create("Labels", &root);
+  labels.transform().setLocalPosition({0, 2.9f, 0});
+  auto& lc = labels.add<mt::Canvas>();
+  lc.mode = mt::Canvas::Mode::World;
+  labels.add<mt::RectTransform>().setSize({360, 150});
+  auto& record = root.add<xpAnimal>();
+  record._nameText = worldLabel(s, labels, "Name", {0, 30}, {360, 56}, name, 40);
+  record._nameText->bold = true;
+  Object& badge = ui::panel(s, labels, "LevelBadge", {{0.5f, 0.5f}, {-150, -30}, {62, 62}}, ui::kInk,
+                            mt::Image::Shape::Circle);
+  record._levelText = worldLabel(s, badge, "Level", {0, 0}, {62, 62}, "1", 36);
+  ui::panel(s, labels, "BarBack", {{0.5f, 0.5f}, {20, -30}, {250, 26}}, Color{0, 0, 0, 0.45f});
+  Object& bar = ui::panel(s, labels, "Bar", {{0.5f, 0.5f}, {20, -30}, {250, 26}}, ui::kSunny);
+  auto& fill = *bar.get<mt::Image>();
+  fill.fill = mt::Image::Fill::Horizontal;
+  fill.fillAmount = 0;
+  record._fillBar = fill;
+  if (showPoints) {
+    record._pointsText = worldLabel(s, labels, "Points", {-40, -68}, {110, 40}, "0", 30);
+    worldLabel(s, labels, "Of", {20, -68}, {40, 40}, "/", 30);
+    record._pointsNeededText = worldLabel(s, labels, "Needed", {80, -68}, {110, 40}, "50", 30);
+  }
+
+  Object& levelUp = s.create("LevelUp", &root);
+  levelUp.transform().setLocalPosition({0, 4.2f, 0});
+  levelUp.add<mt::Canvas>().mode = mt::Canvas::Mode::World;
+  levelUp.add<mt::RectTransform>().setSize({400, 90});
+  worldLabel(s, levelUp, "LevelUpText", {0, 0}, {400, 90}, "LEVEL UP!", 56, ui::kSunny).bold = true;
+  levelUp.setActive(false);
+
+  record._canvas = labels;
+  record._crown = crown;
+  record._circle = circleImage;
+  record._levelUpBox = levelUp;
+  record.deathSound = mt::AudioClip{"death"};
+
+  // The bite: a trigger ahead of the snout on an inactive child.
+  Object& hb = s.create("HitBox", &root);
+  mt::addCollider(hb, {.shape = mt::Shape::Box,
+                       .size = tuning::kHitBoxSize,
+                       .center = tuning::kHitBoxCenter,
+                       .isTrigger = true,
+                       .layer = world::kLayerAnimals});
+  auto& bite = hb.add<hitBox>();
+  bite._crunch = mt::AudioClip{"crunch"};
+  bite._explosion = world::effectTemplate("Explosion", mt::mesh::kExplosion, "explosion", 1.2f);
+  hb.setActive(false);
+
+  return {&root, &record, &body, &hb};
+}
+
+const town::Skin& chosenSkin(const town::TownData& t) {
+  int i = profile::selectedSkin.read();
+  if (i < 0 || i >= int(t.skins.size())) i = 0;
+  return t.skins[size_t(i)];
+}
+
+mt::Template opponentTemplate(const town::TownData& t) {
+  std::vector<std::string> species = t.opponentSpecies;
+  return mt::Template("Opponent", [species](Scene& s) -> Object& {
+    // Each copy picks its kind of animal; spawning tints its body afterwards.
+    const std::string& kind = species[size_t(mt::Random::range(0, int(species.size())))];
+    AnimalParts a = buildAnimal(s, "Opponent", "Enemy", kind, Color::white(), false);
+    auto& ec = a.root->add<EnemyController>();
+    ec._hitBox = *a.hitBoxObject;
+    ec._body = *a.body;
+    return *a.root;
+  });
+}
+
+}  // namespace game

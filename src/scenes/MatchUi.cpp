@@ -1,0 +1,231 @@
+#include "scenes/MatchUi.h"
+
+#include <string>
+
+#include "match/Manager.h"
+#include "progression/Profile.h"
+#include "progression/Reward2x.h"
+#include "scenes/Game.h"
+#include "scenes/ProfileLabel.h"
+#include "scenes/UiKit.h"
+
+using mt::Color;
+using mt::Image;
+using mt::Object;
+using mt::Scene;
+
+namespace game {
+
+namespace {
+
+/// The main menu: title, best score, the name entry; then the start control and the menu's
+/// economy screens.
+void mainMenu(Scene& s, Object& c, Manager& m, const town::TownData& t) {
+  Object& menu = ui::group(s, c, "MainMenu", {{0.5f, 0.5f}, {0, 0}, mt::kReferenceCanvas});
+  ui::label(s, menu, "Title", {{0.5f, 1}, {0, -230}, {1000, 170}}, "MUNCH TOWN", 140, ui::kSunny).bold = true;
+  ui::label(s, menu, "Tagline", {{0.5f, 1}, {0, -350}, {1000, 70}},
+            "Eat the town. Grow. Rule the leaderboard!", 44);
+  Object& best = ui::panel(s, menu, "BestPanel", {{0.5f, 1}, {0, -470}, {520, 100}}, ui::kPanel);
+  ui::label(s, best, "BestCaption", {{0.5f, 0.5f}, {-110, 0}, {240, 90}}, "BEST", 48, ui::kSunny).bold = true;
+  m._HighscoreText = ui::label(s, best, "BestScore", {{0.5f, 0.5f}, {110, 0}, {240, 90}}, "0", 56);
+  Object& nameBox = ui::panel(s, menu, "NameField", {{0.5f, 1}, {0, -610}, {640, 110}}, ui::kCream);
+  auto& field = nameBox.add<mt::InputField>();
+  field.placeholder = "Your name";
+  field.characterLimit = 14;
+  ui::label(s, nameBox, "NameText", {{0.5f, 0.5f}, {0, 0}, {600, 100}}, "", 56, ui::kInk);
+  field.onEndEdit = [mr = mt::Ref<Manager>(m)] {
+    if (Manager* mm = mr.get()) mm->SaveName();
+  };
+  field.boundTo = "Manager.SaveName";
+  m._nameField = field;
+  ui::label(s, menu, "NameHint", {{0.5f, 1}, {0, -700}, {640, 50}}, "tap to change your name", 32,
+            Color{1, 1, 1, 0.75f});
+
+  auto& start = ui::button(s, c, "StartButton", {{0.5f, 0}, {0, 330}, {600, 190}}, "PLAY", ui::kGo, 96);
+  start.bind(m, &Manager::StartGame, "Manager.StartGame");
+  m._startbtn = start.object();
+  m._mainMenuUI = menu;
+  buildMenuScreens(s, c, menu, t);
+}
+
+/// The match timer, minutes and seconds.
+void timer(Scene& s, Object& play, Manager& m) {
+  Object& timer = ui::panel(s, play, "Timer", {{0.5f, 1}, {0, -90}, {300, 110}}, ui::kPanel);
+  m.mmText = ui::label(s, timer, "Minutes", {{0.5f, 0.5f}, {-62, 0}, {110, 100}}, "02", 72);
+  ui::label(s, timer, "Separator", {{0.5f, 0.5f}, {0, 4}, {30, 100}}, ":", 72);
+  m.ssText = ui::label(s, timer, "Seconds", {{0.5f, 0.5f}, {62, 0}, {110, 100}}, "00", 72);
+}
+
+/// One edge arrow with its level label for each opponent the town can hold.
+void edgeArrows(Scene& s, Object& play, Manager& m, const town::TownData& t) {
+  Object& arrows = ui::group(s, play, "Arrows", {{0.5f, 0.5f}, {0, 0}, mt::kReferenceCanvas});
+  size_t arrowCount = t.spawnPoints.size() - 1;  // the most opponents a match can have
+  for (size_t i = 0; i < arrowCount; ++i) {
+    std::string n = "Arrow " + std::to_string(i + 1);
+    Object& a =
+        ui::panel(s, arrows, n, {{0.5f, 0.5f}, {0, 0}, {92, 92}}, Color::white(), Image::Shape::Arrow);
+    m._arrowLevel.push_back(
+        ui::label(s, a, n + " Level", {{0.5f, 0.5f}, {0, 0}, {80, 80}}, "1", 40, ui::kInk));
+    m._arrowLevel.back()->bold = true;
+    a.setActive(false);
+    m._arrows.push_back(a);
+  }
+}
+
+/// The kill feed: who ate whom.
+void killFeed(Scene& s, Object& play, Manager& m) {
+  Object& kill = ui::panel(s, play, "KillFeed", {{0.5f, 1}, {0, -230}, {820, 96}}, ui::kPanel);
+  m._killP1 = ui::label(s, kill, "KillEater", {{0.5f, 0.5f}, {-230, 0}, {340, 90}}, "", 48, ui::kSunny,
+                        mt::TextAlign::Right);
+  ui::label(s, kill, "KillVerb", {{0.5f, 0.5f}, {0, 0}, {120, 90}}, "ate", 44);
+  m._killP2 = ui::label(s, kill, "KillEaten", {{0.5f, 0.5f}, {230, 0}, {340, 90}}, "", 48, ui::kCoral,
+                        mt::TextAlign::Left);
+  kill.setActive(false);
+  m._killedbox = kill;
+}
+
+/// The start countdown and the steering hint that follows it.
+void countdownAndHint(Scene& s, Object& play, Manager& m) {
+  auto& countdown =
+      ui::label(s, play, "Countdown", {{0.5f, 0.5f}, {0, 160}, {700, 360}}, "3", 300, ui::kSunny);
+  countdown.bold = true;
+  countdown.object().setActive(false);
+  m._startTimerText = countdown;
+
+  Object& hint = ui::panel(s, play, "SteeringHint", {{0.5f, 0}, {0, 520}, {760, 150}}, ui::kPanel);
+  ui::label(s, hint, "SteeringHintText", {{0.5f, 0.5f}, {0, 0}, {740, 140}}, "Drag anywhere to steer", 60);
+  hint.setActive(false);
+  m._tutorial = hint;
+}
+
+/// The in-match display, hidden until the match starts.
+void gamePlay(Scene& s, Object& c, Manager& m, const town::TownData& t) {
+  Object& play = ui::group(s, c, "GamePlayUI", {{0.5f, 0.5f}, {0, 0}, mt::kReferenceCanvas});
+  timer(s, play, m);
+  edgeArrows(s, play, m, t);
+  killFeed(s, play, m);
+  countdownAndHint(s, play, m);
+  play.setActive(false);
+  m._GamePlayUI = play;
+}
+
+/// The live leaderboard, top left: five places.
+void leaderboard(Scene& s, Object& c, Manager& m) {
+  Object& board = ui::panel(s, c, "Leaderboard", {{0, 1}, {230, -250}, {420, 330}}, ui::kPanel);
+  for (int i = 0; i < 5; ++i) {
+    float y = 128 - 62.f * float(i);
+    std::string n = std::to_string(i + 1);
+    ui::label(s, board, "Leader Place " + n, {{0.5f, 0.5f}, {-175, y}, {50, 58}}, n, 40, ui::kSunny);
+    m._namesText.push_back(ui::label(s, board, "Leader Name " + n, {{0.5f, 0.5f}, {-10, y}, {260, 58}}, "",
+                                     40, ui::kCream, mt::TextAlign::Left));
+    m._scoresText.push_back(ui::label(s, board, "Leader Points " + n, {{0.5f, 0.5f}, {150, y}, {110, 58}}, "",
+                                      40, ui::kCream, mt::TextAlign::Right));
+  }
+  board.setActive(false);
+  m._topScores = board;
+}
+
+/// One of the two boxes that end a match (eaten, time up); its control starts the match end.
+Object& endBox(Scene& s, Object& c, Manager& m, const std::string& name, const std::string& title,
+               Color color, const std::string& buttonName) {
+  Object& b = ui::panel(s, c, name, {{0.5f, 0.5f}, {0, 60}, {860, 520}}, ui::kPanel);
+  ui::label(s, b, name + " Title", {{0.5f, 0.5f}, {0, 120}, {820, 150}}, title, 104, color).bold = true;
+  auto& go = ui::button(s, b, buttonName, {{0.5f, 0.5f}, {0, -120}, {500, 150}}, "CONTINUE", ui::kGo, 72);
+  go.bind(m, &Manager::PlayerKilledContinue, "Manager.PlayerKilledContinue");
+  b.setActive(false);
+  return b;
+}
+
+/// Match end: place, reward, final standings (ten rows), the new-best badge, then on to the
+/// rewards.
+void matchEnd(Scene& s, Object& c, Manager& m) {
+  Object& end = ui::panel(s, c, "MatchEndPanel", {{0.5f, 0.5f}, {0, 0}, {960, 1600}}, ui::kPanel);
+  ui::label(s, end, "MatchEndTitle", {{0.5f, 1}, {0, -90}, {900, 120}}, "MATCH OVER", 96, ui::kSunny).bold =
+      true;
+  m.playerPosText = ui::label(s, end, "Place", {{0.5f, 1}, {-180, -230}, {400, 140}}, "1st", 120, ui::kCream);
+  m.playerPosText->bold = true;
+  ui::label(s, end, "RewardCaption", {{0.5f, 1}, {200, -200}, {360, 60}}, "COINS", 44, ui::kSunny);
+  m._rewardCoinsText = ui::label(s, end, "RewardCoins", {{0.5f, 1}, {200, -265}, {360, 80}}, "0", 72);
+  for (int i = 0; i < 10; ++i) {
+    std::string n = std::to_string(i + 1);
+    float y = -390 - 92.f * float(i);
+    Object& row = ui::panel(s, end, "Final Row " + n, {{0.5f, 1}, {0, y}, {860, 80}}, Color{1, 1, 1, 0.12f});
+    ui::label(s, row, "Final Place " + n, {{0.5f, 0.5f}, {-380, 0}, {80, 70}}, n, 44, ui::kSunny);
+    m._finalNamesText.push_back(ui::label(s, row, "Final Name " + n, {{0.5f, 0.5f}, {-60, 0}, {520, 70}}, "",
+                                          44, ui::kCream, mt::TextAlign::Left));
+    m._finalPointsText.push_back(ui::label(s, row, "Final Points " + n, {{0.5f, 0.5f}, {320, 0}, {180, 70}},
+                                           "", 44, ui::kCream, mt::TextAlign::Right));
+    row.setActive(false);
+    m.finalscores.push_back(row);
+  }
+  Object& badge = ui::panel(s, end, "NewHighScore", {{0.5f, 0}, {0, 300}, {700, 110}}, ui::kSunny);
+  ui::label(s, badge, "NewHighScoreCaption", {{0.5f, 0.5f}, {-110, 0}, {420, 100}}, "NEW BEST!", 60, ui::kInk)
+      .bold = true;
+  m._newHighscoreText =
+      ui::label(s, badge, "NewHighScoreValue", {{0.5f, 0.5f}, {200, 0}, {220, 100}}, "0", 64, ui::kInk);
+  badge.setActive(false);
+  m._newHighScore = badge;
+  auto& next = ui::button(s, end, "ContinueButton", {{0.5f, 0}, {0, 130}, {500, 150}}, "NEXT", ui::kGo, 72);
+  next.bind(m, &Manager::ContinueBtn1, "Manager.ContinueBtn1");
+  next.object().setActive(false);
+  m.Btn1 = next.object();
+  end.setActive(false);
+  m._gameOverBox = end;
+}
+
+/// Rewards: the coin balance, the double-coins offer with its notices and the control that
+/// starts the next match.
+void rewards(Scene& s, Object& c, Manager& m, const town::TownData& t) {
+  Object& rewards =
+      ui::panel(s, c, "RewardsPanel", {{0.5f, 0.5f}, {0, 0}, {960, 1600}}, Color{0.2f, 0.18f, 0.33f, 1});
+  ui::label(s, rewards, "RewardsTitle", {{0.5f, 1}, {0, -110}, {900, 120}}, "REWARDS", 96, ui::kSunny).bold =
+      true;
+  Object& balance = ui::panel(s, rewards, "CoinBalance", {{0.5f, 1}, {0, -300}, {640, 130}}, ui::kPanel);
+  ui::label(s, balance, "CoinBalanceCaption", {{0.5f, 0.5f}, {-150, 0}, {300, 110}}, "COINS", 56, ui::kSunny)
+      .bold = true;
+  auto& coins = balance.add<ProfileLabel>();
+  coins.key = profile::coins.key;
+  coins.fallback = profile::coins.fallback;
+  coins.label = ui::label(s, balance, "CoinBalanceValue", {{0.5f, 0.5f}, {130, 0}, {320, 110}}, "100", 72);
+  Object& offer = s.create("DoubleCoins", &rewards);
+  auto& r2x = offer.add<Reward2x>();
+  auto& watch = ui::button(s, rewards, "DoubleCoinsButton", {{0.5f, 0.5f}, {0, 150}, {640, 170}},
+                           "WATCH: 2x COINS", ui::kSky, 60);
+  r2x.Btn2x = watch.object();
+  r2x.videoGameId = t.ads.videoGameId;
+  // The offer shows with the rewards panel; the button hides itself once pressed.
+  watch.bind(r2x, &Reward2x::ShowRewardedVideo, "Reward2x.ShowRewardedVideo");
+  auto notice = [&](const std::string& name, const std::string& text, Color color) {
+    auto& l = ui::label(s, rewards, name, {{0.5f, 0.5f}, {0, -40}, {860, 100}}, text, 56, color);
+    l.object().setActive(false);
+    return &l;
+  };
+  mt::Text* paid = notice("RewardNotice", "", ui::kSunny);
+  r2x.Reward = paid->object();
+  r2x._RewardText = *paid;
+  r2x.Skipped = notice("SkippedNotice", "Video skipped: no bonus", ui::kCoral)->object();
+  r2x.Failed = notice("FailedNotice", "No video right now", ui::kCoral)->object();
+  auto& again =
+      ui::button(s, rewards, "NextMatchButton", {{0.5f, 0}, {0, 150}, {560, 170}}, "PLAY AGAIN", ui::kGo, 72);
+  again.bind(m, &Manager::RestartGame, "Manager.RestartGame");
+  again.object().setActive(false);
+  m.Btn2 = again.object();
+  rewards.setActive(false);
+  m._rewardsPanel = rewards;
+  m._reward = r2x;
+}
+
+}  // namespace
+
+void buildMatchUi(Scene& s, Manager& m, const town::TownData& t) {
+  Object& c = ui::canvas(s, "MatchCanvas");
+  mainMenu(s, c, m, t);
+  gamePlay(s, c, m, t);
+  leaderboard(s, c, m);
+  m._YouDiedBox = endBox(s, c, m, "YouDiedBox", "YOU GOT EATEN!", ui::kCoral, "YouDiedContinue");
+  m._timeUpBox = endBox(s, c, m, "TimeUpBox", "TIME'S UP!", ui::kSunny, "TimeUpContinue");
+  matchEnd(s, c, m);
+  rewards(s, c, m, t);
+}
+
+}  // namespace game

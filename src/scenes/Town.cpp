@@ -1,0 +1,168 @@
+#include "scenes/Town.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "control/OccludeWhenPointed.h"
+#include "creatures/AnimalTuning.h"
+#include "creatures/health.h"
+#include "platform/anim/Animator.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/MeshNames.h"
+#include "scenes/WorldKit.h"
+#include "villagers/npcController.h"
+
+using mt::Color;
+using mt::Object;
+using mt::Scene;
+using mt::Vec3;
+using world::addMesh;
+using world::kLayerScenery;
+using world::kLayerVillagers;
+using world::yaw;
+
+namespace game {
+
+void buildTown(Scene& s, const town::TownData& t) {
+  // Villagers and pickups never touch one another: animals shove them and buildings stop them.
+  mt::PhysicsWorld::current().setLayersMeet(kLayerVillagers, kLayerVillagers, false);
+
+  Object& ground = s.create("Ground");
+  ground.transform().setLocalScale({t.groundSize.x, 1, t.groundSize.y});
+  addMesh(ground, mt::mesh::kGround, Color{0.55f, 0.8f, 0.4f, 1});
+  mt::addCollider(
+      ground, {.shape = mt::Shape::Box, .size = {1, 1, 1}, .center = {0, -0.5f, 0}, .layer = kLayerScenery});
+
+  // Low invisible walls keep everything inside the town.
+  float hx = t.groundSize.x / 2, hz = t.groundSize.y / 2;
+  struct Wall {
+    const char* name;
+    Vec3 at, size;
+  };
+  for (const Wall& w : {Wall{"Wall North", {0, 1, hz}, {t.groundSize.x, 2, 1}},
+                        Wall{"Wall South", {0, 1, -hz}, {t.groundSize.x, 2, 1}},
+                        Wall{"Wall East", {hx, 1, 0}, {1, 2, t.groundSize.y}},
+                        Wall{"Wall West", {-hx, 1, 0}, {1, 2, t.groundSize.y}}}) {
+    Object& o = s.create(w.name);
+    o.transform().setPosition(w.at);
+    mt::addCollider(o, {.shape = mt::Shape::Box, .size = w.size, .layer = kLayerScenery});
+  }
+
+  int n = 0;
+  for (const town::Road& r : t.roads) {
+    Object& o = s.create("Road " + std::to_string(++n));
+    o.transform().setPosition(r.position + Vec3(0, 0.01f, 0));
+    o.transform().setLocalScale({r.size.x, 1, r.size.y});
+    addMesh(o, mt::mesh::kRoad, Color{0.36f, 0.37f, 0.42f, 1});
+  }
+
+  mt::Template debris = world::effectTemplate("Debris", mt::mesh::kDeathParticles, "", 1.2f);
+  const std::map<std::string, Color> buildingColors = {{"house", {0.98f, 0.85f, 0.65f, 1}},
+                                                       {"shop", {0.62f, 0.85f, 0.95f, 1}},
+                                                       {"tower", {0.86f, 0.75f, 0.95f, 1}},
+                                                       {"barn", {0.9f, 0.42f, 0.35f, 1}}};
+  for (const town::Building& b : t.buildings) {
+    Object& o = s.create(b.name);
+    o.tag = "Buildings";
+    o.transform().setPosition(b.position);
+    o.transform().setRotation(yaw(b.rotation));
+    Object& model = s.create("Model", &o);
+    model.transform().setLocalScale(b.size);
+    auto it = buildingColors.find(b.kind);
+    addMesh(model, "building." + b.kind, it != buildingColors.end() ? it->second : Color::white());
+    mt::addCollider(
+        o, {.shape = mt::Shape::Box, .size = b.size, .center = {0, b.size.y / 2, 0}, .layer = kLayerScenery});
+    auto& h = o.add<health>();
+    h._totalhealth = b.health;
+    h._deathParticle = debris;
+    // Fades (its child "Model" draws it) while it stands between the camera and the player.
+    o.add<OccludeWhenPointed>();
+  }
+
+  n = 0;
+  for (const town::Pickup& p : t.pickups) {
+    Object& o = s.create("Pickup " + std::to_string(++n));
+    o.tag = "Pickups";
+    o.transform().setPosition(p.position);
+    auto& rb = o.add<mt::RigidBody>();
+    rb.setMass(tuning::kVillagerMass);
+    rb.setFreezeRotation(true);
+    rb.setLinearDamping(2.0f);  // shoved, it slides a little and stops
+    mt::addCollider(o, {.shape = mt::Shape::Box,
+                        .size = {0.7f, 0.8f, 0.7f},
+                        .center = {0, 0.4f, 0},
+                        .layer = kLayerVillagers});
+    addMesh(o, "pickup." + p.kind, Color{0.85f, 0.62f, 0.36f, 1}, true);
+    auto& h = o.add<health>();
+    h._totalhealth = p.health;
+    h._deathParticle = debris;
+  }
+
+  n = 0;
+  for (const town::Prop& p : t.props) {
+    Object& o = s.create("Prop " + std::to_string(++n) + " " + p.kind);
+    o.transform().setPosition(p.position);
+    o.transform().setRotation(yaw(p.rotation));
+    addMesh(o, p.kind, Color::white(), true);
+  }
+}
+
+SpawnPoints buildSpawnPoints(Scene& s, const town::TownData& t) {
+  Object& points = s.create("SpawnPoints");
+  SpawnPoints out;
+  int n = 0;
+  for (Vec3 p : t.spawnPoints) {
+    Object& o = s.create("Opponent Spawn " + std::to_string(++n), &points);
+    o.transform().setPosition(p);
+    out.opponents.push_back(o);
+  }
+  auto place = [&](const std::string& name, const std::vector<town::Placement>& from,
+                   std::vector<mt::Ref<Object>>& into) {
+    int k = 0;
+    for (const town::Placement& p : from) {
+      Object& o = s.create(name + " " + std::to_string(++k), &points);
+      o.transform().setPosition(p.position);
+      o.transform().setRotation(yaw(p.rotation));
+      into.push_back(o);
+    }
+  };
+  place("Player Spawn", t.playerSpawns, out.player);
+  place("Villager Spawn", t.villagerSpawns, out.villagers);
+  return out;
+}
+
+mt::Template villagerGroupTemplate(const town::VillagerGroup& g) {
+  return mt::Template("Villagers", [g](Scene& s) -> Object& {
+    Object& root = s.create("Villagers");
+    mt::Template puff = world::effectTemplate("Puff", mt::mesh::kDeathParticles, "", 1.0f);
+    static const Color shirts[] = {{0.95f, 0.4f, 0.4f, 1},
+                                   {0.4f, 0.6f, 0.95f, 1},
+                                   {0.98f, 0.8f, 0.3f, 1},
+                                   {0.5f, 0.8f, 0.45f, 1},
+                                   {0.75f, 0.5f, 0.9f, 1}};
+    for (int i = 0; i < g.count; ++i) {
+      Object& v = s.create("Villager " + std::to_string(i + 1), &root);
+      v.tag = "Pickups";
+      // A loose ring around the spawn point.
+      float a = float(i) * 6.2831853f / float(g.count);
+      v.transform().setLocalPosition({std::cos(a) * g.spread, 0, std::sin(a) * g.spread});
+      auto& rb = v.add<mt::RigidBody>();
+      rb.setMass(tuning::kVillagerMass);
+      rb.setFreezeRotation(true);
+      mt::addCollider(v, {.shape = mt::Shape::Box,
+                          .size = tuning::kVillagerSize,
+                          .center = tuning::kVillagerCenter,
+                          .layer = kLayerVillagers});
+      addMesh(v, mt::mesh::kVillager, shirts[i % 5], true);
+      v.add<mt::Animator>();
+      auto& h = v.add<health>();
+      h._totalhealth = g.health;
+      h._deathParticle = puff;
+      v.add<npcController>()._playerSpeed = g.speed;
+    }
+    return root;
+  });
+}
+
+}  // namespace game

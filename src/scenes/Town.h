@@ -1,0 +1,26 @@
+#pragma once
+// The town as a scene designer lays it out from the town data: the ground and its walls, the
+// roads, the buildings and pickups that can be eaten, the props, the spawn points and the
+// villager groups that walk the streets.
+#include <vector>
+
+#include "platform/core/Scene.h"
+#include "scenes/TownData.h"
+
+namespace game {
+
+/// Builds the ground, the invisible walls, the roads, the buildings, the pickups and the props.
+void buildTown(mt::Scene& scene, const town::TownData& town);
+
+/// The spawn points under one "SpawnPoints" object, each list in the town data's order.
+struct SpawnPoints {
+  std::vector<mt::Ref<mt::Object>> opponents;
+  std::vector<mt::Ref<mt::Object>> player;
+  std::vector<mt::Ref<mt::Object>> villagers;
+};
+SpawnPoints buildSpawnPoints(mt::Scene& scene, const town::TownData& town);
+
+/// The villager group: a few villagers, each a small walking body that pays its health when eaten.
+mt::Template villagerGroupTemplate(const town::VillagerGroup& group);
+
+}  // namespace game

@@ -1,0 +1,33 @@
+#include "scenes/WorldKit.h"
+
+#include "platform/audio/Audio.h"
+#include "scenes/EffectLifetime.h"
+
+namespace world {
+
+mt::Quat yaw(float degrees) {
+  return glm::angleAxis(glm::radians(degrees), mt::kUp);
+}
+
+mt::MeshRenderer& addMesh(mt::Object& o, const std::string& mesh, mt::Color color, bool shadow) {
+  auto& r = o.add<mt::MeshRenderer>();
+  r.mesh = mesh;
+  r.material = mt::makeMaterial(mesh, color);
+  r.castsShadow = shadow;
+  return r;
+}
+
+mt::Template effectTemplate(const std::string& name, const std::string& mesh, const std::string& sound,
+                            float lifetime) {
+  return mt::Template(name, [=](mt::Scene& s) -> mt::Object& {
+    mt::Object& o = s.create(name);
+    addMesh(o, mesh, mt::Color::white());
+    o.add<mt::AudioSource>();
+    auto& e = o.add<EffectLifetime>();
+    e.lifetime = lifetime;
+    e.sound = mt::AudioClip{sound};
+    return o;
+  });
+}
+
+}  // namespace world
