@@ -1,5 +1,6 @@
 // munchtown: the game in a window, the headless match runner and the automation driver.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "scenes/TownData.h"
 #ifdef MUNCHTOWN_HAVE_DESKTOP
 #include "desktop/DesktopApp.h"
+#include "desktop/UiReport.h"
 #endif
 
 namespace {
@@ -96,8 +98,13 @@ int automate(const CommonOptions& o, const town::TownData& t, double frameTime, 
   });
 #ifdef MUNCHTOWN_HAVE_DESKTOP
   driver.setScreenshot([](mt::Runtime& r, const std::string& path, std::string& error) {
-    return desktop::renderToPng(r, path, 540, 960, error);
+    // Pictures of the current screen, halved while their long side is above 1280 pixels (the
+    // default 1080 x 1920 screen gives 540 x 960).
+    int w = r.screen().width, h = r.screen().height;
+    while (std::max(w, h) > 1280) w /= 2, h /= 2;
+    return desktop::renderToPng(r, path, std::max(w, 1), std::max(h, 1), error);
   });
+  driver.setUiReport([](mt::Runtime& r) { return mt::desktop::uiAnswer(r); });
 #endif
   int code = automation::runSession(std::cin, std::cout, driver);
   rt.prefs().save();

@@ -419,6 +419,14 @@ struct Driver::Impl {
     return ok();
   }
 
+  json cmdUi() {
+    if (!driver.uiReport_) refuse("the UI listing needs the window build (this one has no fonts to measure)");
+    json a = ok();
+    json report = driver.uiReport_(rt);
+    for (auto& [key, value] : report.items()) a[key] = value;
+    return a;
+  }
+
   json cmdAutoplay(const json& cmd) {
     const json& on = need(cmd, "on");
     if (!on.is_boolean()) refuse("\"on\" must be true or false");
@@ -452,6 +460,7 @@ struct Driver::Impl {
     if (c == "load") return cmdLoad(cmd);
     if (c == "screenshot") return cmdScreenshot(cmd);
     if (c == "autoplay") return cmdAutoplay(cmd);
+    if (c == "ui") return cmdUi();
     if (c == "quit") {
       driver.quit_ = true;
       return ok();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace mt {
@@ -17,6 +18,8 @@ class Driver {
  public:
   /// Renders the runtime's current state to a PNG (window builds only).
   using Screenshot = std::function<bool(mt::Runtime&, const std::string& path, std::string& error)>;
+  /// Lists the shown UI elements for the `ui` command (window builds only).
+  using UiReport = std::function<nlohmann::json(mt::Runtime&)>;
   /// Called before each frame the driver runs (the autoplay bot hooks in here).
   using FrameHook = std::function<void()>;
 
@@ -28,6 +31,7 @@ class Driver {
   bool quitRequested() const { return quit_; }
 
   void setScreenshot(Screenshot s) { screenshot_ = std::move(s); }
+  void setUiReport(UiReport r) { uiReport_ = std::move(r); }
   /// `on` switches the autoplay bot; the factory makes a fresh hook for each switch-on.
   void setAutoplayFactory(std::function<FrameHook(mt::Runtime&)> factory) {
     autoplayFactory_ = std::move(factory);
@@ -42,6 +46,7 @@ class Driver {
   double frameTime_;
   bool quit_ = false;
   Screenshot screenshot_;
+  UiReport uiReport_;
   std::function<FrameHook(mt::Runtime&)> autoplayFactory_;
   FrameHook autoplay_;
   std::unique_ptr<Impl> impl_;

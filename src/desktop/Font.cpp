@@ -223,22 +223,15 @@ float GlyphAtlas::measure(std::string_view text, float fontSize, bool bold) cons
   return w * fontSize;
 }
 
-std::vector<PlacedGlyph> GlyphAtlas::layout(std::string_view text, float size, bool bold, TextAlign align,
-                                            Vec2 rect, int caretAt, Vec2* caret) const {
-  std::vector<PlacedGlyph> out;
-  if (!ready_) return out;
-  std::u32string s = decodeUtf8(text);
+std::vector<GlyphAtlas::Line> GlyphAtlas::breakLines(const std::u32string& s, float size, bool bold,
+                                                     float wrapWidth) const {
   auto advance = [&](size_t i) {
     float a = glyph(bold, s[i]).advance * size;
     if (i + 1 < s.size() && s[i + 1] != '\n') a += kerning(bold, s[i], s[i + 1]) * size;
     return a;
   };
-  // Break into lines of [begin, end) character ranges: at '\n', and before a word that would
-  // run past the rectangle's width.
-  struct Line {
-    size_t begin, end;
-    float width;
-  };
+  // Lines of [begin, end) character ranges: at '\n', and before a word that would run past the
+  // wrapping width.
   std::vector<Line> lines;
   size_t begin = 0;
   float width = 0;
@@ -258,7 +251,7 @@ std::vector<PlacedGlyph> GlyphAtlas::layout(std::string_view text, float size, b
       w += advance(j);
       ++j;
     } while (j < s.size() && s[j] != ' ' && s[j] != '\n');
-    if (width > 0 && width + w > rect.x + 0.5f && s[i] == ' ') {
+    if (width > 0 && width + w > wrapWidth + 0.5f && s[i] == ' ') {
       lines.push_back({begin, i, width});
       begin = i + 1;  // the space that broke the line is dropped
       width = w - advance(i);
@@ -267,6 +260,28 @@ std::vector<PlacedGlyph> GlyphAtlas::layout(std::string_view text, float size, b
     }
     i = j;
   }
+  return lines;
+}
+
+Vec2 GlyphAtlas::blockSize(std::string_view text, float fontSize, bool bold, float wrapWidth) const {
+  if (!ready_) return Vec2(0);
+  std::vector<Line> lines = breakLines(decodeUtf8(text), fontSize, bold, wrapWidth);
+  float widest = 0;
+  for (const Line& l : lines) widest = std::max(widest, l.width);
+  return {widest, lineHeight(fontSize) * float(lines.size())};
+}
+
+std::vector<PlacedGlyph> GlyphAtlas::layout(std::string_view text, float size, bool bold, TextAlign align,
+                                            Vec2 rect, int caretAt, Vec2* caret) const {
+  std::vector<PlacedGlyph> out;
+  if (!ready_) return out;
+  std::u32string s = decodeUtf8(text);
+  auto advance = [&](size_t i) {
+    float a = glyph(bold, s[i]).advance * size;
+    if (i + 1 < s.size() && s[i + 1] != '\n') a += kerning(bold, s[i], s[i + 1]) * size;
+    return a;
+  };
+  std::vector<Line> lines = breakLines(s, size, bold, rect.x);
   float lh = lineHeight(size);
   float top = rect.y - (rect.y - lh * float(lines.size())) * 0.5f;
   for (size_t li = 0; li < lines.size(); ++li) {

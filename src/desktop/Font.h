@@ -60,8 +60,16 @@ class GlyphAtlas {
                                   Vec2 rectSize, int caretAt = -1, Vec2* caret = nullptr) const;
   /// Line height at `fontSize` (reference pixels).
   float lineHeight(float fontSize) const;
+  /// The block `layout` makes of the text when wrapped at `wrapWidth`: its widest line and the
+  /// height of all its lines (reference pixels).
+  Vec2 blockSize(std::string_view text, float fontSize, bool bold, float wrapWidth) const;
 
  private:
+  struct Line {
+    size_t begin, end;  // characters [begin, end)
+    float width;
+  };
+  std::vector<Line> breakLines(const std::u32string& text, float fontSize, bool bold, float wrapWidth) const;
   struct Face;
   struct Glyph {
     float advance = 0;  // em units

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "desktop/AdOverlay.h"
+#include "desktop/TextFit.h"
 #include "desktop/UiLayout.h"
 
 namespace mt::desktop {
@@ -360,8 +361,15 @@ void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* histo
       if (hint) c.a *= 0.45f;
       bool blinkOn = std::fmod(runtime.time() - (ui ? ui->caretSince : 0), 1.0) < 0.6;
       TextAlign align = style ? style->align : TextAlign::Left;
+      Vec2 pad(align == TextAlign::Left ? size * 0.4f : 0, 0);
+      if (!typing) {
+        FittedText fitted =
+            fitText(glyphs_, shown, size, style && style->bold, textAt->size / textAt->scale - pad * 2.f);
+        shown = fitted.text;
+        size = fitted.fontSize;
+      }
       text(shown, *textAt, size, style && style->bold, align, c, 0,
-           Vec2(align == TextAlign::Left ? size * 0.4f : 0, 0), typing ? int(utf8Length(shown)) : -1,
+           pad, typing ? int(utf8Length(shown)) : -1,
            typing && blinkOn);
     } else if (label && !label->text.empty() && label->color.a > 0) {
       float outline = item.world ? 0.09f : (luminance(label->color) > 0.7f ? 0.05f : 0.f);
@@ -370,8 +378,9 @@ void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* histo
       if (float behind = backdropLuminance(o);
           behind >= 0 && luminance(label->color) < 0.5f && std::abs(behind - luminance(label->color)) < 0.3f)
         outline = -0.07f;
-      text(label->text, at, label->fontSize, label->bold, label->align, look(label->color), outline, Vec2(0),
-           -1, false);
+      FittedText fitted = fitText(glyphs_, label->text, label->fontSize, label->bold, at.size / at.scale);
+      text(fitted.text, at, fitted.fontSize, label->bold, label->align, look(label->color), outline, Vec2(0), -1,
+           false);
     }
   }
   adLayer(runtime, view);

@@ -22,6 +22,7 @@ answers=$("$bin" automate --profile "$work/auto" <<EOF_IN
 {"cmd":"screen","width":540,"height":960}
 {"cmd":"advance","seconds":0.5}
 {"cmd":"screenshot","path":"$work/menu.png"}
+{"cmd":"ui"}
 {"cmd":"click","object":"StartButton"}
 {"cmd":"advance","seconds":4.6}
 {"cmd":"pointer","action":"down","x":270,"y":400}
@@ -36,8 +37,13 @@ if grep -q 'need the window build' <<<"$answers"; then
   echo "this build has no window: nothing to check"
   exit 0
 fi
-[ "$(grep -c '"ok":true' <<<"$answers")" -eq 10 ] || { echo "unexpected answers:"; echo "$answers"; exit 1; }
+[ "$(grep -c '"ok":true' <<<"$answers")" -eq 11 ] || { echo "unexpected answers:"; echo "$answers"; exit 1; }
 grep -q 'screenshot failed: cannot write' <<<"$answers" || { echo "a bad path was not refused: $answers"; exit 1; }
+# The menu's UI listing: the play button where the picture shows it, and nothing out of place.
+ui=$(sed -n 4p <<<"$answers")
+grep -q '{"kind":"button","name":"StartButton","rect":\[120.0,117.5,300.0,95.0\],"space":"screen","text":"PLAY"}' <<<"$ui" ||
+  { echo "the ui listing has no play button where it is drawn: $ui"; exit 1; }
+grep -q '"problems":\[\]' <<<"$ui" || { echo "the menu's layout has faults: $ui"; exit 1; }
 check_png "$work/menu.png" "540 960"
 check_png "$work/match.png" "540 960"
 
