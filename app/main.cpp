@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "automation/Automation.h"
 #include "automation/Autoplay.h"
+#include "automation/StatsReport.h"
 #include "match/Standings.h"
 #include "platform/core/HeadlessRunner.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
@@ -63,8 +65,19 @@ void printStandings(std::ostream& out) {
   }
 }
 
-/// One whole match with the bot at the controls; prints the final standings.
-int playHeadless(const CommonOptions& o, const town::TownData& t) {
+/// One whole match with the bot at the controls; prints the final standings and, with a
+/// `statsFile`, writes the match statistics there.
+int playHeadless(const CommonOptions& o, const town::TownData& t, const std::string& statsFile) {
+  // A file that cannot be written is refused before the match, not after two minutes of it.
+  std::ofstream stats;
+  auto cannotWrite = [&] {
+    std::cerr << "--stats: cannot write the file " << statsFile << "\n";
+    return kExitBadInput;
+  };
+  if (!statsFile.empty()) {
+    stats.open(statsFile);
+    if (!stats) return cannotWrite();
+  }
   std::cout << "Playing one match headless; the autoplay bot steers the player's animal.\n";
   mt::HeadlessRunner runner(o.seed);
   mt::Runtime& rt = runner.runtime();
@@ -79,6 +92,10 @@ int playHeadless(const CommonOptions& o, const town::TownData& t) {
   }
   rt.prefs().save();
   printStandings(std::cout);
+  if (stats.is_open()) {
+    stats << automation::statsReport(o.seed).dump(1) << "\n";
+    if (!stats.flush()) return cannotWrite();
+  }
   return 0;
 }
 
@@ -92,6 +109,7 @@ int automate(const CommonOptions& o, const town::TownData& t, double frameTime, 
   }
   rt.scenes().loadNow(rt.scene(), sceneIndex);
   automation::Driver driver(rt, frameTime);
+  driver.setSeed(o.seed);
   driver.setAutoplayFactory([](mt::Runtime& r) -> automation::Driver::FrameHook {
     auto bot = std::make_shared<automation::Autoplay>(r);
     return [bot] { bot->beforeFrame(); };
@@ -135,6 +153,8 @@ int main(int argc, char** argv) {
   play->add_flag("--fullscreen", fullscreen, "Open the window full screen");
   play->add_option("--screenshot", screenshot, "Save a PNG of the window after --after seconds, then quit");
   play->add_option("--after", after, "Game seconds before the screenshot")->check(CLI::NonNegativeNumber);
+  std::string statsFile;
+  play->add_option("--stats", statsFile, "Headless: write the match statistics (JSON) to this file");
 
   CLI::App* automateCmd = app.add_subcommand("automate", "Drive the game with JSON lines on standard input");
   CommonOptions autoOpts;
@@ -198,5 +218,5 @@ int main(int argc, char** argv) {
   if (!headless) std::cout << "This build has no window.\n";
 #endif
   if (!autoplayOn) std::cout << "Headless play needs a player: the autoplay bot takes over.\n";
-  return playHeadless(o, keep);
+  return playHeadless(o, keep, statsFile);
 }

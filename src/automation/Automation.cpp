@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "automation/StatsReport.h"
 #include "platform/core/Runtime.h"
 #include "platform/inspect/Inspect.h"
 #include "platform/ui/Ui.h"
@@ -461,6 +462,11 @@ struct Driver::Impl {
     if (c == "screenshot") return cmdScreenshot(cmd);
     if (c == "autoplay") return cmdAutoplay(cmd);
     if (c == "ui") return cmdUi();
+    if (c == "stats") {
+      json a = ok();
+      a.update(statsReport(driver.seed_));
+      return a;
+    }
     if (c == "quit") {
       driver.quit_ = true;
       return ok();

@@ -32,6 +32,8 @@ class Driver {
 
   void setScreenshot(Screenshot s) { screenshot_ = std::move(s); }
   void setUiReport(UiReport r) { uiReport_ = std::move(r); }
+  /// The seed the run was started with, as the stats answer reports it. Default 1.
+  void setSeed(uint64_t seed) { seed_ = seed; }
   /// `on` switches the autoplay bot; the factory makes a fresh hook for each switch-on.
   void setAutoplayFactory(std::function<FrameHook(mt::Runtime&)> factory) {
     autoplayFactory_ = std::move(factory);
@@ -44,6 +46,7 @@ class Driver {
   struct Impl;
   mt::Runtime& runtime_;
   double frameTime_;
+  uint64_t seed_ = 1;
   bool quit_ = false;
   Screenshot screenshot_;
   UiReport uiReport_;

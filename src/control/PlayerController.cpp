@@ -4,6 +4,7 @@
 #include "creatures/Bite.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
+#include "match/MatchStats.h"
 #include "platform/inspect/Inspect.h"
 #include "platform/physics/Collider.h"
 
@@ -67,6 +68,7 @@ void PlayerController::onTriggerEnter(Collider& other) {
 }
 
 Routine PlayerController::Eat() {
+  MatchStats::noteBite(object());
   return bite::eat(eating, _anim, _hitBox);
 }
 

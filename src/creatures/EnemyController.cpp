@@ -4,6 +4,7 @@
 #include "creatures/Bite.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
+#include "match/MatchStats.h"
 #include "platform/inspect/Inspect.h"
 #include "platform/physics/Collider.h"
 
@@ -72,6 +73,7 @@ void EnemyController::onTriggerEnter(Collider& other) {
 }
 
 Routine EnemyController::Eat() {
+  MatchStats::noteBite(object());
   return bite::eat(eating, _anim, _hitBox);
 }
 

@@ -2,6 +2,7 @@
 
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
+#include "match/MatchStats.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Runtime.h"
 
@@ -28,6 +29,7 @@ void health::TakeDamage(int d, xpAnimal& biter) {
   if (_currenthealth <= 0) {
     if (biter.object().tag == "Player") Haptics::vibrate();
     biter.points += _totalhealth;  // the full health, however much the last bite dealt
+    MatchStats::noteEaten(biter.object(), object());
     Vec3 where = transform().position();
     destroy(object());
     // Objects destroyed far from the player make no effect.

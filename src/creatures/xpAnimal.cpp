@@ -1,6 +1,7 @@
 #include "creatures/xpAnimal.h"
 
 #include "match/Manager.h"
+#include "match/MatchStats.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
@@ -124,6 +125,7 @@ void xpAnimal::TakeDamage(xpAnimal& other) {
   if (m) m->ShowKillStats(other._name, _name);
   if (m && object().tag == "Player") m->PlayerKilled();
   other.points += level * 10;
+  MatchStats::noteEaten(other.object(), object());
   startRoutine(Die());  // its first step runs now: _isdead is true on return
 }
 

@@ -5,6 +5,7 @@
 #include "control/OccluderCamera.h"
 #include "control/PlayerController.h"
 #include "match/Manager.h"
+#include "match/MatchStats.h"
 #include "platform/camera/Camera.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
@@ -70,6 +71,8 @@ void buildGameScene(Scene& s, const town::TownData& t) {
   m._Player = *player.root;
   m.vcam = vcam;
   m._EnemyNames = t.enemyNames;
+  // The match's figures for balance work: automation's stats and the headless runner's --stats.
+  managerObject.add<MatchStats>().manager = m;
   buildMatchUi(s, m, t);
 
   Object& spawner = s.create("VillagerSpawner");

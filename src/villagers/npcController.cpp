@@ -1,11 +1,13 @@
 #include "villagers/npcController.h"
 
+#include "match/MatchStats.h"
 #include "platform/core/Runtime.h"
 #include "platform/inspect/Inspect.h"
 
 using namespace mt;
 
 void npcController::start() {
+  MatchStats::noteVillager();
   startRoutine(changeDirection());
   _rb = Ref<RigidBody>(object().get<RigidBody>());
 }

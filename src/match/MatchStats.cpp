@@ -1,0 +1,149 @@
+#include "match/MatchStats.h"
+
+#include <algorithm>
+
+#include "control/PlayerController.h"
+#include "creatures/EnemyController.h"
+#include "creatures/xpAnimal.h"
+#include "match/Manager.h"
+#include "platform/core/Runtime.h"
+#include "villagers/npcController.h"
+
+using namespace mt;
+
+Ref<MatchStats> MatchStats::instance_;
+
+namespace {
+
+constexpr size_t kWindowSteps = size_t(MatchStats::kStallWindow / Runtime::kFixedStep + 0.5);
+
+Vec3 ground(Vec3 p) {
+  return {p.x, 0, p.z};
+}
+
+}  // namespace
+
+void MatchStats::awake() {
+  instance_ = Ref<MatchStats>(this);
+}
+
+void MatchStats::start() {
+  if (manager) startTime_ = manager->_t;
+}
+
+double MatchStats::matchSeconds() const {
+  const Manager* m = manager.get();
+  // The timer may overshoot zero by a frame; the match lasted what it was set to.
+  return m ? std::clamp(double(startTime_) - double(m->_t), 0.0, double(startTime_)) : 0.0;
+}
+
+void MatchStats::noteBite(const Object& animal) {
+  if (MatchStats* s = current())
+    if (Track* t = s->trackOf(animal)) ++t->bites;
+}
+
+void MatchStats::noteEaten(const Object& eater, const Object& meal) {
+  MatchStats* s = current();
+  Track* t = s ? s->trackOf(eater) : nullptr;
+  if (!t) return;
+  if (meal.tag == "Buildings")
+    ++t->eaten.buildings;
+  else if (meal.tag == "Enemy" || meal.tag == "Player")
+    ++t->eaten.animals;
+  else if (meal.get<npcController>())
+    ++t->eaten.villagers;
+  else
+    ++t->eaten.pickups;
+}
+
+void MatchStats::noteVillager() {
+  if (MatchStats* s = current()) ++s->villagersSpawned_;
+}
+
+void MatchStats::followStandings() {
+  // Opponents join the standings one per frame as they spawn; their tracks follow.
+  if (const Manager* m = manager.get())
+    for (size_t i = tracks_.size(); i < m->scoreList.size(); ++i)
+      tracks_.emplace_back().animal = m->scoreList[i]._animal;
+}
+
+MatchStats::Track* MatchStats::trackOf(const Object& animal) {
+  followStandings();
+  for (Track& t : tracks_)
+    if (t.animal.get() == &animal) return &t;
+  return nullptr;
+}
+
+void MatchStats::fixedUpdate() {
+  const Manager* m = manager.get();
+  if (!m) return;
+  followStandings();
+  for (Track& t : tracks_) watch(t, Time::deltaTime());
+}
+
+void MatchStats::watch(Track& t, float dt) {
+  const Object* animal = t.animal.get();
+  const xpAnimal* record = animal ? animal->get<xpAnimal>() : nullptr;
+  if (!record) return;
+  const Manager& m = *manager;
+  const double now = matchSeconds();
+  while (int(t.levelTimes.size()) < record->level) t.levelTimes.push_back(now);
+  if (record->_isdead && !t.diedAt) t.diedAt = now;
+
+  // Walking is wanted while its controller drives it forward; a bite (push-back included) is no
+  // stall, and every bite or pause starts the look-back afresh.
+  bool wanted = m.GameStart && m._timeStart && !record->_isdead;
+  bool biting = false;
+  if (const auto* pc = animal->get<PlayerController>()) {
+    wanted = wanted && m._canmove;
+    biting = pc->isEating();
+  } else if (const auto* ec = animal->get<EnemyController>()) {
+    biting = ec->isEating();
+  }
+  if (!wanted || biting) {
+    t.recent.clear();
+    return;
+  }
+  t.recent.push_back(ground(animal->transform().position()));
+  if (t.recent.size() <= kWindowSteps) return;
+  t.recent.pop_front();
+  if (glm::distance(t.recent.front(), t.recent.back()) < kStallDistance) t.stalledSeconds += dt;
+}
+
+MatchStats::Report MatchStats::report() {
+  Report r;
+  r.matchSeconds = matchSeconds();
+  r.villagersSpawned = villagersSpawned_;
+  for (const Behaviour* b : Runtime::current().scene().behaviours())
+    if (b && !b->isBeingDestroyed() && dynamic_cast<const npcController*>(b)) ++r.villagersAlive;
+  const Manager* m = manager.get();
+  if (!m) return r;
+  followStandings();
+
+  std::vector<Manager::Scores> ranked;
+  for (const Track& t : tracks_) {
+    const Object* animal = t.animal.get();
+    const xpAnimal* record = animal ? animal->get<xpAnimal>() : nullptr;
+    if (!record) continue;
+    AnimalRow row;
+    row.name = record->_name;
+    row.player = animal->tag == "Player";
+    row.level = record->level;
+    row.points = record->points;
+    row.alive = !record->_isdead;
+    row.diedAt = t.diedAt;
+    row.bites = t.bites;
+    row.eaten = t.eaten;
+    row.stalledSeconds = t.stalledSeconds;
+    row.levelTimes = t.levelTimes;
+    r.animals.push_back(row);
+    ranked.emplace_back(t.animal, record->_name, record->points);
+  }
+  // Places as the standings give them: the same ordering over the points as they are now.
+  std::vector<size_t> order(ranked.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return Manager::SortByPoints(ranked[a], ranked[b]) < 0; });
+  for (size_t place = 0; place < order.size(); ++place) r.animals[order[place]].place = int(place) + 1;
+  return r;
+}

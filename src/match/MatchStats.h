@@ -1,0 +1,88 @@
+#pragma once
+// What one match did, animal by animal: bites started, what each animal ate, how long it stood
+// stuck while it wanted to walk, and when it reached each level. Balance work reads it through
+// automation and the headless runner; the game itself never looks at it.
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+
+class Manager;
+
+class MatchStats : public mt::Behaviour {
+ public:
+  /// Objects an animal destroyed or ate, by kind.
+  struct Eaten {
+    int villagers = 0;
+    int pickups = 0;
+    int buildings = 0;
+    int animals = 0;
+  };
+  /// One animal's figures, as the report gives them.
+  struct AnimalRow {
+    std::string name;
+    bool player = false;
+    int level = 1;
+    int points = 0;
+    int place = 0;  ///< from 1, ranked by points as the standings rank them
+    bool alive = true;
+    std::optional<double> diedAt;  ///< match seconds
+    int bites = 0;                 ///< bites started
+    Eaten eaten;
+    double stalledSeconds = 0;
+    std::vector<double> levelTimes;  ///< entry i: match seconds at which it reached level i + 1
+  };
+  struct Report {
+    double matchSeconds = 0;
+    int villagersSpawned = 0;
+    int villagersAlive = 0;
+    std::vector<AnimalRow> animals;  ///< the standings list's order: the player first
+  };
+
+  /// Stuck: the animal made less than this much way (world units) in the last kStallWindow.
+  static constexpr float kStallDistance = 0.25f;
+  static constexpr double kStallWindow = 0.5;  ///< seconds
+
+  /// The match this behaviour watches. Scene wiring.
+  mt::Ref<Manager> manager;
+
+  /// The stats of the loaded game scene, if it has them.
+  static MatchStats* current() { return instance_.get(); }
+
+  // Reports from the game; each does nothing when the scene keeps no stats.
+  /// `animal` started a bite (an Eat routine).
+  static void noteBite(const mt::Object& animal);
+  /// `eater` destroyed or ate `meal`.
+  static void noteEaten(const mt::Object& eater, const mt::Object& meal);
+  /// A villager came into the town.
+  static void noteVillager();
+
+  /// Seconds the match timer has run so far.
+  double matchSeconds() const;
+  Report report();
+
+  void awake() override;
+  void start() override;
+  void fixedUpdate() override;
+
+ private:
+  struct Track {
+    mt::Ref<mt::Object> animal;
+    int bites = 0;
+    Eaten eaten;
+    double stalledSeconds = 0;
+    std::vector<double> levelTimes{0.0};
+    std::optional<double> diedAt;
+    std::deque<mt::Vec3> recent;  // ground positions of the steps in the current walking run
+  };
+  void followStandings();
+  Track* trackOf(const mt::Object& animal);
+  void watch(Track& t, float dt);
+
+  static mt::Ref<MatchStats> instance_;
+  std::vector<Track> tracks_;  // one per standings entry, same order
+  float startTime_ = 0;        // the match time set for this match (seconds)
+  int villagersSpawned_ = 0;
+};
