@@ -84,12 +84,7 @@ int playHeadless(const CommonOptions& o, const town::TownData& t, const std::str
   setUp(rt, o, t);
   rt.scenes().loadNow(rt.scene(), game::kGameScene);
   // Menu, countdown, the match and the match-end screens; stop well after any sane match.
-  const double limit = t.matchTime + 120;
-  automation::Autoplay bot(rt);
-  while (!bot.matchOver() && rt.time() < limit) {
-    bot.beforeFrame();
-    rt.frame(runner.frameTime());
-  }
+  automation::playToTheEnd(rt, runner.frameTime(), t.matchTime + 120);
   rt.prefs().save();
   printStandings(std::cout);
   if (stats.is_open()) {

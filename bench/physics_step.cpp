@@ -1,7 +1,9 @@
 // Cost of one physics step of the town: 20 animals, 60 buildings and 500 to 5,000 walking
-// villagers, each given its velocity every step and a new heading every second or two. Our layer
-// (components, transform sync, trigger bookkeeping) is measured side by side with a bare Bullet
-// world holding the same bodies, and the ratio is printed at the end.
+// villagers, each given its velocity every step and a new heading every second or two. The
+// volumes are the game's own: an animal is an upright capsule with its contact box, a villager a
+// small box, and villagers never meet one another. Our layer (components, transform sync, trigger
+// bookkeeping) is measured side by side with a bare Bullet world holding the same bodies under the
+// same pair rules, and the ratio is printed at the end.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "creatures/AnimalTuning.h"
 #include "platform/core/HeadlessRunner.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsInternal.h"  // only to time the Bullet part of our step
@@ -24,6 +27,10 @@ constexpr int kAnimals = 20;
 constexpr float kTownHalf = 100;  // the town spans -100 .. 100 on x and z
 constexpr int kVillagersPerGroup = 5;
 constexpr float kRetargetSeconds = 1.75f;  // mean time between two heading changes of one villager
+// Collision layers, as the game scene has them.
+constexpr int kLayerScenery = 1;
+constexpr int kLayerAnimals = 2;
+constexpr int kLayerVillagers = 3;
 
 /// A small deterministic generator, so both worlds see the same town.
 struct Lcg {
@@ -92,11 +99,13 @@ struct OurTown {
     world = &mt::PhysicsWorld::current();
     mt::Object& ground = s.create("ground");
     ground.transform().setPosition({0, -0.5f, 0});
-    mt::addCollider(ground, {.shape = mt::Shape::Box, .size = {2 * kTownHalf, 1, 2 * kTownHalf}});
+    world->setLayersMeet(kLayerVillagers, kLayerVillagers, false);
+    mt::addCollider(
+        ground, {.shape = mt::Shape::Box, .size = {2 * kTownHalf, 1, 2 * kTownHalf}, .layer = kLayerScenery});
     for (const Building& b : buildings()) {
       mt::Object& o = s.create("building");
       o.transform().setPosition({b.x, b.h / 2, b.z});
-      mt::addCollider(o, {.shape = mt::Shape::Box, .size = {b.w, b.h, b.d}});
+      mt::addCollider(o, {.shape = mt::Shape::Box, .size = {b.w, b.h, b.d}, .layer = kLayerScenery});
     }
     for (int i = 0; i < kAnimals; ++i) {
       float x, z;
@@ -107,11 +116,19 @@ struct OurTown {
       rng.heading(1, hx, hz);
       o.transform().lookAt({x + hx, 0, z + hz});
       auto& rb = o.add<mt::RigidBody>();
-      rb.setMass(80);
+      rb.setMass(tuning::kBodyMass);
       rb.setFreezeRotation(true);
-      mt::addCollider(o, {.shape = mt::Shape::Capsule, .radius = 0.6f, .height = 2, .center = {0, 1, 0}});
-      mt::addCollider(o,
-                      {.shape = mt::Shape::Sphere, .radius = 1.2f, .center = {0, 1, 0}, .isTrigger = true});
+      rb.setLinearDamping(tuning::kBodyLinearDamping);
+      mt::addCollider(o, {.shape = mt::Shape::Box,
+                          .size = tuning::kContactSize,
+                          .center = tuning::kContactCenter,
+                          .isTrigger = true,
+                          .layer = kLayerAnimals});
+      mt::addCollider(o, {.shape = mt::Shape::Capsule,
+                          .radius = tuning::kBodyRadius,
+                          .height = tuning::kBodyHeight,
+                          .center = tuning::kBodyCenter,
+                          .layer = kLayerAnimals});
       animals.push_back(&rb);
     }
     mt::Object* group = nullptr;
@@ -125,9 +142,12 @@ struct OurTown {
       rng.heading(1, hx, hz);
       o.transform().lookAt({x + hx, 0, z + hz});
       auto& rb = o.add<mt::RigidBody>();
+      rb.setMass(tuning::kVillagerMass);
       rb.setFreezeRotation(true);
-      mt::addCollider(o,
-                      {.shape = mt::Shape::Capsule, .radius = 0.3f, .height = 1.6f, .center = {0, 0.8f, 0}});
+      mt::addCollider(o, {.shape = mt::Shape::Box,
+                          .size = tuning::kVillagerSize,
+                          .center = tuning::kVillagerCenter,
+                          .layer = kLayerVillagers});
       villagers.push_back(&rb);
     }
     world->physicsStep(kStep);  // everything enters the simulation
@@ -171,19 +191,23 @@ struct BareTown {
     return s;
   }
 
+  // The same pair rules with plain groups: statics meet bodies only, villagers meet no villager.
+  static constexpr int kStatic = 1, kAnimal = 2, kVillager = 4;
+
   void addStatic(btCollisionShape* shape, btVector3 at) {
     auto o = std::make_unique<btCollisionObject>();
     o->setCollisionShape(shape);
     o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
     o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
-                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    world.addCollisionObject(o.get(), kStatic, kAnimal | kVillager);
     statics.push_back(std::move(o));
   }
 
-  std::unique_ptr<btRigidBody> addWalker(btCollisionShape* shape, float mass, float x, float z,
-                                         float centreY) {
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, btVector3(0, 0, 0));
+  std::unique_ptr<btRigidBody> addWalker(btCollisionShape* shape, float mass, float x, float z, float centreY,
+                                         int group, int mask) {
+    btVector3 inertia(0, 0, 0);
+    shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
     info.m_friction = 0;
     auto rb = std::make_unique<btRigidBody>(info);
     float hx, hz;
@@ -192,7 +216,7 @@ struct BareTown {
     rb->setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), yaw), btVector3(x, centreY, z)));
     rb->setAngularFactor(0);
     rb->setActivationState(DISABLE_DEACTIVATION);
-    world.addRigidBody(rb.get());
+    world.addRigidBody(rb.get(), group, mask);
     return rb;
   }
 
@@ -201,25 +225,31 @@ struct BareTown {
     addStatic(keep(new btBoxShape(btVector3(kTownHalf, 0.5f, kTownHalf))), btVector3(0, -0.5f, 0));
     for (const Building& b : buildings())
       addStatic(keep(new btBoxShape(btVector3(b.w / 2, b.h / 2, b.d / 2))), btVector3(b.x, b.h / 2, b.z));
-    btCollisionShape* animalShape = keep(new btCapsuleShape(0.6f, 0.8f));
-    btCollisionShape* sensorShape = keep(new btSphereShape(1.2f));
+    const float r = tuning::kBodyRadius;
+    btCollisionShape* animalShape = keep(new btCapsuleShape(r, tuning::kBodyHeight - 2 * r));
+    mt::Vec3 half = tuning::kContactSize * 0.5f;
+    btCollisionShape* sensorShape = keep(new btBoxShape(btVector3(half.x, half.y, half.z)));
     for (int i = 0; i < kAnimals; ++i) {
       float x, z;
       streetSpot(rng, x, z);
-      animals.push_back(addWalker(animalShape, 80, x, z, 1));
+      animals.push_back(addWalker(animalShape, tuning::kBodyMass, x, z, tuning::kBodyCenter.y, kAnimal,
+                                  kStatic | kAnimal | kVillager));
+      animals.back()->setDamping(1.f - std::exp(-tuning::kBodyLinearDamping), 0);
       auto s = std::make_unique<btCollisionObject>();
       s->setCollisionShape(sensorShape);
       s->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
                            btCollisionObject::CF_NO_CONTACT_RESPONSE);
       s->setActivationState(DISABLE_DEACTIVATION);
-      world.addCollisionObject(s.get());
+      world.addCollisionObject(s.get(), kAnimal, kStatic | kAnimal | kVillager);
       sensors.push_back(std::move(s));
     }
-    btCollisionShape* villagerShape = keep(new btCapsuleShape(0.3f, 1.0f));
+    half = tuning::kVillagerSize * 0.5f;
+    btCollisionShape* villagerShape = keep(new btBoxShape(btVector3(half.x, half.y, half.z)));
     for (int i = 0; i < villagerCount; ++i) {
       float x, z;
       streetSpot(rng, x, z);
-      villagers.push_back(addWalker(villagerShape, 1, x, z, 0.8f));
+      villagers.push_back(addWalker(villagerShape, tuning::kVillagerMass, x, z, tuning::kVillagerCenter.y,
+                                    kVillager, kStatic | kAnimal));
     }
     world.stepSimulation(kStep, 0, kStep);
   }
@@ -248,8 +278,12 @@ struct BareTown {
     }
     for (auto& rb : villagers) rb->setLinearVelocity(forward(*rb) * 2.f);
     for (auto& rb : animals) rb->setLinearVelocity(forward(*rb) * 3.f);
+    // The contact box sits a little ahead of the capsule's centre.
+    const btTransform ahead(btQuaternion::getIdentity(),
+                            btVector3(0, tuning::kContactCenter.y - tuning::kBodyCenter.y,
+                                      tuning::kContactCenter.z - tuning::kBodyCenter.z));
     for (size_t i = 0; i < animals.size(); ++i)
-      sensors[i]->setWorldTransform(animals[i]->getWorldTransform());
+      sensors[i]->setWorldTransform(animals[i]->getWorldTransform() * ahead);
     world.stepSimulation(kStep, 0, kStep);
   }
 };

@@ -289,4 +289,12 @@ void Autoplay::releasePointer() {
   heading_ = Vec3(0);
 }
 
+void playToTheEnd(Runtime& runtime, double frameTime, double limitSeconds) {
+  Autoplay bot(runtime);
+  while (!bot.matchOver() && runtime.time() < limitSeconds) {
+    bot.beforeFrame();
+    runtime.frame(frameTime);
+  }
+}
+
 }  // namespace automation

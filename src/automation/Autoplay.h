@@ -82,4 +82,9 @@ class Autoplay {
   int escapes_ = 0;
 };
 
+/// Plays the loaded game scene with the bot at the controls, one fixed frame of `frameTime`
+/// seconds at a time, through the menu, the countdown, the match and the match-end screens; stops
+/// there or at `limitSeconds` of game time, whichever comes first.
+void playToTheEnd(mt::Runtime& runtime, double frameTime, double limitSeconds);
+
 }  // namespace automation
