@@ -3,6 +3,7 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,7 +32,24 @@ std::vector<char32_t> bakedCodepoints() {
   return cps;
 }
 
+/// FNV-1a, for naming a cache file after its key.
+uint64_t fnv1a(std::string_view s) {
+  uint64_t h = 1469598103934665603ull;
+  for (char c : s) h = (h ^ uint8_t(c)) * 1099511628211ull;
+  return h;
+}
+
 }  // namespace
+
+std::filesystem::path fontCacheDir() {
+  // A relative XDG_CACHE_HOME is invalid by the XDG rules and ignored.
+  const char* cacheHome = std::getenv("XDG_CACHE_HOME");
+  if (cacheHome && *cacheHome && std::filesystem::path(cacheHome).is_absolute())
+    return std::filesystem::path(cacheHome) / "munchtown";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".cache" / "munchtown";
+  return {};
+}
 
 FontChoice findFonts() {
   FontChoice f;
@@ -116,7 +134,7 @@ struct GlyphAtlas::Face {
 GlyphAtlas::GlyphAtlas() = default;
 GlyphAtlas::~GlyphAtlas() = default;
 
-bool GlyphAtlas::build(const FontChoice& fonts, std::string& error) {
+bool GlyphAtlas::build(const FontChoice& fonts, std::string& error, const std::filesystem::path& cacheDir) {
   ready_ = false;
   faces_.clear();
   if (fonts.regular.empty()) {
@@ -136,6 +154,21 @@ bool GlyphAtlas::build(const FontChoice& fonts, std::string& error) {
   lineGap_ = float(gap) * faces_[0]->unitsToEm;
 
   codepoints_ = bakedCodepoints();
+  std::filesystem::path cacheFile;
+  std::string key;
+  if (!cacheDir.empty()) {
+    key = cacheKey(fonts);
+    char name[40];
+    std::snprintf(name, sizeof name, "glyphs-%016llx.atlas", static_cast<unsigned long long>(fnv1a(key)));
+    cacheFile = cacheDir / name;
+    if (readCache(cacheFile, key)) return ready_ = true;
+  }
+  if (!bake(error)) return false;
+  if (!cacheFile.empty()) writeCache(cacheFile, key);
+  return ready_ = true;
+}
+
+bool GlyphAtlas::bake(std::string& error) {
   width_ = 1024;
   height_ = 2048;
   pixels_.assign(size_t(width_) * size_t(height_), 0);
@@ -188,8 +221,88 @@ bool GlyphAtlas::build(const FontChoice& fonts, std::string& error) {
       g.uv1.y *= float(height_) / float(used);
     }
   height_ = used;
-  ready_ = true;
   return true;
+}
+
+// The cache file: a magic line, the key, the atlas size, the glyph records of both styles, then
+// the atlas pixels. The key names everything the bake depends on, so a changed font, setting or
+// build of the game bakes afresh.
+namespace {
+constexpr char kCacheMagic[] = "munchtown glyph atlas 1\n";
+
+template <class T>
+void put(std::ostream& out, const T& v) {
+  out.write(reinterpret_cast<const char*>(&v), sizeof v);
+}
+template <class T>
+bool take(std::istream& in, T& v) {
+  return bool(in.read(reinterpret_cast<char*>(&v), sizeof v));
+}
+}  // namespace
+
+std::string GlyphAtlas::cacheKey(const FontChoice& fonts) const {
+  std::string key = "em " + std::to_string(kBakeEm) + " scale " + std::to_string(kDistanceScale) +
+                    " glyphs " + std::to_string(codepoints_.size()) + " record " +
+                    std::to_string(sizeof(Glyph));
+  for (const std::string& path : {fonts.regular, fonts.bold, fonts.fallback}) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    auto changed = std::filesystem::last_write_time(path, ec).time_since_epoch().count();
+    key += "\n" + path + " " + std::to_string(size) + " " + std::to_string(changed);
+  }
+  for (char32_t c : codepoints_) key += char(c & 0x7f);
+  return key;
+}
+
+bool GlyphAtlas::readCache(const std::filesystem::path& file, const std::string& key) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::string magic(sizeof kCacheMagic - 1, '\0'), stored(key.size(), '\0');
+  uint32_t keySize = 0;
+  int32_t w = 0, h = 0;
+  if (!in.read(magic.data(), std::streamsize(magic.size())) || magic != kCacheMagic) return false;
+  if (!take(in, keySize) || keySize != key.size()) return false;
+  if (!in.read(stored.data(), std::streamsize(stored.size())) || stored != key) return false;
+  if (!take(in, w) || !take(in, h) || w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
+  std::vector<std::vector<Glyph>> glyphs(2, std::vector<Glyph>(codepoints_.size()));
+  for (auto& style : glyphs)
+    if (!in.read(reinterpret_cast<char*>(style.data()), std::streamsize(style.size() * sizeof(Glyph))))
+      return false;
+  std::vector<uint8_t> pixels(size_t(w) * size_t(h));
+  if (!in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()))) return false;
+  if (in.peek() != std::char_traits<char>::eof()) return false;  // longer than it says: not ours
+  width_ = w;
+  height_ = h;
+  glyphs_ = std::move(glyphs);
+  pixels_ = std::move(pixels);
+  return true;
+}
+
+void GlyphAtlas::writeCache(const std::filesystem::path& file, const std::string& key) const {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  // Written aside and renamed into place, so that a reader never sees half a file.
+  std::filesystem::path part = file;
+  part += ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    out.write(kCacheMagic, sizeof kCacheMagic - 1);
+    put(out, uint32_t(key.size()));
+    out.write(key.data(), std::streamsize(key.size()));
+    put(out, int32_t(width_));
+    put(out, int32_t(height_));
+    for (const auto& style : glyphs_)
+      out.write(reinterpret_cast<const char*>(style.data()), std::streamsize(style.size() * sizeof(Glyph)));
+    out.write(reinterpret_cast<const char*>(pixels_.data()), std::streamsize(pixels_.size()));
+    if (!out) {
+      out.close();
+      std::filesystem::remove(part, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(part, file, ec);
+  if (ec) std::filesystem::remove(part, ec);
 }
 
 const GlyphAtlas::Glyph& GlyphAtlas::glyph(bool bold, char32_t c) const {

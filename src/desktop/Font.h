@@ -2,6 +2,7 @@
 // Text: a rounded TrueType font found at run time, baked into a signed-distance glyph atlas with
 // stb_truetype, and laid out in reference pixels.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ struct FontChoice {
 /// Looks for Quicksand, then Comic Neue, then DejaVu Sans (MUNCHTOWN_FONT overrides the regular
 /// and bold face with one file).
 FontChoice findFonts();
+
+/// Where baked glyph atlases are kept between runs: `$XDG_CACHE_HOME/munchtown/` or
+/// `~/.cache/munchtown/` (empty when neither can be told).
+std::filesystem::path fontCacheDir();
 
 /// Decodes UTF-8; malformed bytes become U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
@@ -40,7 +45,10 @@ class GlyphAtlas {
   GlyphAtlas();
   ~GlyphAtlas();
   /// Loads the fonts and bakes the atlas; false (with the reason) when no usable font exists.
-  bool build(const FontChoice& fonts, std::string& error);
+  /// With a `cacheDir`, an atlas baked earlier from the same font files is read from there instead
+  /// of baked again, and a fresh bake is stored there; a cache that cannot be read or written
+  /// only costs the bake.
+  bool build(const FontChoice& fonts, std::string& error, const std::filesystem::path& cacheDir = {});
   bool ready() const { return ready_; }
 
   int width() const { return width_; }
@@ -79,6 +87,11 @@ class GlyphAtlas {
     bool present = false;
   };
   const Glyph& glyph(bool bold, char32_t c) const;
+  bool bake(std::string& error);
+  /// What the atlas is baked from: the font files (path, size, change time) and the bake settings.
+  std::string cacheKey(const FontChoice& fonts) const;
+  bool readCache(const std::filesystem::path& file, const std::string& key);
+  void writeCache(const std::filesystem::path& file, const std::string& key) const;
   float kerning(bool bold, char32_t a, char32_t b) const;
 
   std::vector<std::unique_ptr<Face>> faces_;  // regular, bold, fallback

@@ -214,7 +214,7 @@ bool UiPass::init(std::string& error, std::string& warning) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   std::string fontError;
-  if (glyphs_.build(findFonts(), fontError)) {
+  if (glyphs_.build(findFonts(), fontError, fontCacheDir())) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, glyphs_.width(), glyphs_.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                  glyphs_.pixels().data());
   } else {

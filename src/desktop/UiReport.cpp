@@ -58,7 +58,7 @@ const GlyphAtlas& sharedGlyphs() {
   static const GlyphAtlas* atlas = [] {
     auto* a = new GlyphAtlas;  // lives for the whole run
     std::string error;
-    a->build(findFonts(), error);
+    a->build(findFonts(), error, fontCacheDir());
     return a;
   }();
   return *atlas;

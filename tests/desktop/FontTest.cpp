@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "desktop/Font.h"
 
 using namespace mt;
@@ -92,4 +95,45 @@ TEST_F(FontAtlas, CaretFollowsTheLastCharacter) {
   Vec2 empty(-1);
   atlas.layout("", 50, false, TextAlign::Center, {400, 100}, 0, &empty);
   EXPECT_NEAR(empty.x, 200, 1);
+}
+
+TEST_F(FontAtlas, CachedAtlasReadsBackTheSameAndABrokenCacheIsBakedAfresh) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(::testing::TempDir()) / "munchtown-font-cache";
+  fs::remove_all(dir);
+  FontChoice fonts = findFonts();
+  std::string err;
+  GlyphAtlas first;
+  ASSERT_TRUE(first.build(fonts, err, dir)) << err;
+  ASSERT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::path file = fs::directory_iterator(dir)->path();
+  auto sameAsBaked = [&](const GlyphAtlas& a) {
+    EXPECT_EQ(a.width(), atlas.width());
+    EXPECT_EQ(a.height(), atlas.height());
+    EXPECT_TRUE(a.pixels() == atlas.pixels());
+    EXPECT_FLOAT_EQ(a.measure("Munch Town", 48, true), atlas.measure("Munch Town", 48, true));
+    auto mine = a.layout("Zo\xC3\xAB!", 40, false, TextAlign::Left, {400, 60});
+    auto baked = atlas.layout("Zo\xC3\xAB!", 40, false, TextAlign::Left, {400, 60});
+    ASSERT_EQ(mine.size(), baked.size());
+    for (size_t i = 0; i < mine.size(); ++i) EXPECT_EQ(mine[i].uv1, baked[i].uv1);
+  };
+  GlyphAtlas cached;
+  ASSERT_TRUE(cached.build(fonts, err, dir)) << err;
+  sameAsBaked(cached);
+
+  // A file cut short, or one with something after it, is not trusted: the atlas is baked again
+  // and the cache written anew.
+  for (int damage : {-100, 7}) {
+    auto size = fs::file_size(file);
+    if (damage < 0) {
+      fs::resize_file(file, size - 100);
+    } else {
+      std::ofstream(file, std::ios::app | std::ios::binary) << "garbage";
+    }
+    GlyphAtlas rebuilt;
+    ASSERT_TRUE(rebuilt.build(fonts, err, dir)) << err;
+    sameAsBaked(rebuilt);
+    EXPECT_EQ(fs::file_size(file), size);
+  }
+  fs::remove_all(dir);
 }
