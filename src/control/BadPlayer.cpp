@@ -16,7 +16,3 @@ const inspect::ClassInfo& BadPlayer::describe() {
                                              .build();
   return info;
 }
-
-namespace {
-const bool registered = (inspect::Registry::instance().add(BadPlayer::describe()), true);
-}

@@ -45,7 +45,3 @@ const inspect::ClassInfo& InputManager::describe() {
                                              .build();
   return info;
 }
-
-namespace {
-const bool registered = (inspect::Registry::instance().add(InputManager::describe()), true);
-}

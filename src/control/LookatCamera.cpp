@@ -26,7 +26,3 @@ const inspect::ClassInfo& LookatCamera::describe() {
       inspect::ClassBuilder<LookatCamera>("LookatCamera").field("target", &LookatCamera::target).build();
   return info;
 }
-
-namespace {
-const bool registered = (inspect::Registry::instance().add(LookatCamera::describe()), true);
-}

@@ -50,7 +50,3 @@ const inspect::ClassInfo& OccludeWhenPointed::describe() {
           .build();
   return info;
 }
-
-namespace {
-const bool registered = (inspect::Registry::instance().add(OccludeWhenPointed::describe()), true);
-}

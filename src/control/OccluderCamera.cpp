@@ -36,7 +36,3 @@ const inspect::ClassInfo& OccluderCamera::describe() {
           .build();
   return info;
 }
-
-namespace {
-const bool registered = (inspect::Registry::instance().add(OccluderCamera::describe()), true);
-}

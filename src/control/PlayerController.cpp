@@ -108,7 +108,3 @@ const inspect::ClassInfo& PlayerController::describe() {
                                              .build();
   return info;
 }
-
-namespace {
-const bool registered = (inspect::Registry::instance().add(PlayerController::describe()), true);
-}

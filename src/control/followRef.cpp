@@ -14,7 +14,3 @@ const inspect::ClassInfo& followRef::describe() {
       inspect::ClassBuilder<followRef>("followRef").field("_player", &followRef::_player).build();
   return info;
 }
-
-namespace {
-const bool registered = (inspect::Registry::instance().add(followRef::describe()), true);
-}

@@ -93,7 +93,3 @@ const inspect::ClassInfo& EnemyController::describe() {
                                              .build();
   return info;
 }
-
-namespace {
-const bool registered = (inspect::Registry::instance().add(EnemyController::describe()), true);
-}

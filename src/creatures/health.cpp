@@ -56,7 +56,3 @@ const inspect::ClassInfo& health::describe() {
                                .build();
   return info;
 }
-
-namespace {
-const bool registered = (inspect::Registry::instance().add(health::describe()), true);
-}  // namespace

@@ -50,7 +50,3 @@ const inspect::ClassInfo& hitBox::describe() {
           .build();
   return info;
 }
-
-namespace {
-const bool registered = (inspect::Registry::instance().add(hitBox::describe()), true);
-}  // namespace

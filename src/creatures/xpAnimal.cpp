@@ -178,7 +178,3 @@ const inspect::ClassInfo& xpAnimal::describe() {
                                .build();
   return info;
 }
-
-namespace {
-const bool registered = (inspect::Registry::instance().add(xpAnimal::describe()), true);
-}  // namespace

@@ -306,7 +306,3 @@ const inspect::ClassInfo& Manager::describe() {
           .build();
   return info;
 }
-
-namespace {
-const bool registered = (inspect::Registry::instance().add(Manager::describe()), true);
-}  // namespace

@@ -82,7 +82,3 @@ const inspect::ClassInfo& ExperienceManager::describe() {
                                              .build();
   return info;
 }
-
-namespace {
-const bool registered = (inspect::Registry::instance().add(ExperienceManager::describe()), true);
-}

@@ -154,8 +154,3 @@ const inspect::ClassInfo& PowerupManager::describe() {
                                .build();
   return info;
 }
-
-namespace {
-// Published at program start, so automation reaches the boosts with no shop in the scene.
-const bool registered = (inspect::Registry::instance().add(PowerupManager::describe()), true);
-}  // namespace

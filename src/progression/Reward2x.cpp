@@ -64,7 +64,3 @@ const mt::inspect::ClassInfo& Reward2x::describe() {
                                .build();
   return info;
 }
-
-namespace {
-const bool registered = (mt::inspect::Registry::instance().add(Reward2x::describe()), true);
-}  // namespace

@@ -188,8 +188,3 @@ const inspect::ClassInfo& SelectionManager::describe() {
           .build();
   return info;
 }
-
-namespace {
-// Published at program start, so automation reaches the flag with no shop in the scene.
-const bool registered = (inspect::Registry::instance().add(SelectionManager::describe()), true);
-}  // namespace

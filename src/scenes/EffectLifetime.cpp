@@ -19,7 +19,3 @@ const mt::inspect::ClassInfo& EffectLifetime::describe() {
                                                  .build();
   return info;
 }
-
-namespace {
-const bool registered = (mt::inspect::Registry::instance().add(EffectLifetime::describe()), true);
-}

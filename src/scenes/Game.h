@@ -1,7 +1,10 @@
 #pragma once
 // Puts the game into a runtime: the town, the scene builders by build index (0 the splash,
 // 1 the game scene) and the published behaviour classes.
+#include <span>
+
 #include "platform/core/Runtime.h"
+#include "platform/inspect/Inspect.h"
 #include "scenes/TownData.h"
 
 namespace game {
@@ -10,8 +13,14 @@ namespace game {
 inline constexpr int kSplashScene = 0;
 inline constexpr int kGameScene = 1;
 
-/// Registers the scene builders for `town` (which must outlive the runtime).
+/// Publishes the game's classes (registerClasses), registers the scene builders for `town`
+/// (which must outlive the runtime) and the camera brain.
 void install(mt::Runtime& runtime, const town::TownData& town);
+
+/// Every behaviour class the game publishes to automation and inspection, in one list.
+std::span<const mt::inspect::ClassInfo* const> publishedClasses();
+/// Adds every published class to the inspection registry; calling it again changes nothing.
+void registerClasses();
 
 /// Builds the splash scene, which moves on to the game scene after a moment.
 void buildSplashScene(mt::Scene& scene);

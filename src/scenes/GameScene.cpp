@@ -81,11 +81,4 @@ void buildGameScene(Scene& s, const town::TownData& t) {
   ns.SpawnPoints = points.villagers;
 }
 
-void install(mt::Runtime& runtime, const town::TownData& t) {
-  const town::TownData* town = &t;
-  runtime.scenes().registerBuilder(kSplashScene, [](Scene& s) { buildSplashScene(s); });
-  runtime.scenes().registerBuilder(kGameScene, [town](Scene& s) { buildGameScene(s, *town); });
-  runtime.service<mt::CameraBrain>();
-}
-
 }  // namespace game

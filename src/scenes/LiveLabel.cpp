@@ -11,7 +11,3 @@ const mt::inspect::ClassInfo& LiveLabel::describe() {
       mt::inspect::ClassBuilder<LiveLabel>("LiveLabel").field("label", &LiveLabel::label).build();
   return info;
 }
-
-namespace {
-const bool registered = (mt::inspect::Registry::instance().add(LiveLabel::describe()), true);
-}

@@ -17,7 +17,3 @@ const mt::inspect::ClassInfo& ProfileLabel::describe() {
                                                  .build();
   return info;
 }
-
-namespace {
-const bool registered = (mt::inspect::Registry::instance().add(ProfileLabel::describe()), true);
-}

@@ -219,7 +219,3 @@ const mt::inspect::ClassInfo& FBAdsManager::describe() {
   }();
   return info;
 }
-
-namespace {
-const bool registered = (mt::inspect::Registry::instance().add(FBAdsManager::describe()), true);
-}  // namespace

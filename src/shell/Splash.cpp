@@ -21,7 +21,3 @@ const mt::inspect::ClassInfo& Splash::describe() {
                                                  .build();
   return info;
 }
-
-namespace {
-const bool registered = (mt::inspect::Registry::instance().add(Splash::describe()), true);
-}

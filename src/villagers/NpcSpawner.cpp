@@ -53,7 +53,3 @@ const inspect::ClassInfo& NpcSpawner::describe() {
           .build();
   return info;
 }
-
-namespace {
-const bool registered = (inspect::Registry::instance().add(NpcSpawner::describe()), true);
-}

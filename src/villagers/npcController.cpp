@@ -36,7 +36,3 @@ const inspect::ClassInfo& npcController::describe() {
                                              .build();
   return info;
 }
-
-namespace {
-const bool registered = (inspect::Registry::instance().add(npcController::describe()), true);
-}

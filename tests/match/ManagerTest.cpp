@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/inspect/Inspect.h"
+#include "scenes/Game.h"
 #include "support/MatchFixture.h"
 
 using namespace mt;
@@ -235,6 +236,7 @@ TEST(Manager, StandingsRefreshEveryElevenStepsOnlyDuringTheMatch) {
 }
 
 TEST(Manager, ClassWideFlagsAndFieldsArePublishedByGameName) {
+  game::registerClasses();
   const auto* pm = inspect::Registry::instance().find("PowerupManager");
   ASSERT_NE(pm, nullptr);
   ASSERT_NE(pm->field("_dmgBoost"), nullptr);

@@ -87,8 +87,4 @@ const inspect::ClassInfo& AdSimulator::describe() {
   return info;
 }
 
-namespace {
-const bool registered = (inspect::Registry::instance().add(AdSimulator::describe()), true);
-}  // namespace
-
 }  // namespace mt

@@ -244,6 +244,7 @@ TEST_F(Ads, BannerShowsOnceLoadedWhereItWasLastPlaced) {
 }
 
 TEST_F(Ads, SimulatorPublishesTheSettingsAndEndsTheAdOnTop) {
+  mt::inspect::Registry::instance().add(mt::AdSimulator::describe());  // as the game's install step does
   const auto* info = mt::inspect::Registry::instance().find("AdSimulator");
   ASSERT_NE(info, nullptr);
   auto& sim = runner.scene().create("sim").add<mt::AdSimulator>();

@@ -1,0 +1,57 @@
+// The shipped program, not a test binary, must know every class the game publishes: a class
+// whose only reference sits in its own object file is lost when the program links the game
+// library, so this asks the real executable over its automation protocol.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+#include "platform/core/HeadlessRunner.h"
+#include "scenes/Game.h"
+
+namespace fs = std::filesystem;
+
+TEST(PublishedClasses, TheRealProgramKnowsEveryClassOnTheList) {
+  const char* binary = std::getenv("MUNCHTOWN_BINARY");
+  ASSERT_NE(binary, nullptr) << "MUNCHTOWN_BINARY names the munchtown executable (CTest sets it)";
+  fs::path dir = fs::temp_directory_path() / ("munchtown-classes-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  {
+    std::ofstream in(dir / "in.jsonl");
+    for (const auto* info : game::publishedClasses())
+      in << nlohmann::json{{"cmd", "list"}, {"behaviour", info->name}}.dump() << "\n";
+    in << R"({"cmd":"quit"})"
+       << "\n";
+  }
+  std::string command = std::string("'") + binary + "' automate --seed 3 --profile '" + dir.string() +
+                        "/profile' < '" + (dir / "in.jsonl").string() + "' > '" +
+                        (dir / "out.jsonl").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  std::ifstream out(dir / "out.jsonl");
+  std::string line;
+  for (const auto* info : game::publishedClasses()) {
+    ASSERT_TRUE(std::getline(out, line)) << "no answer for " << info->name;
+    nlohmann::json answer = nlohmann::json::parse(line, nullptr, false);
+    EXPECT_EQ(answer.value("ok", false), true) << info->name << ": " << line;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(PublishedClasses, EveryClassInTheGameSceneIsOnTheList) {
+  mt::HeadlessRunner runner(5);
+  game::install(runner.runtime(), town::defaults());
+  runner.runtime().scenes().loadNow(runner.scene(), game::kGameScene);
+  runner.runFrames(2);
+  std::set<std::string> listed;
+  for (const auto* info : game::publishedClasses()) listed.insert(info->name);
+  for (mt::Behaviour* b : runner.scene().behaviours()) {
+    if (!b || !b->classInfo()) continue;
+    EXPECT_TRUE(listed.count(b->classInfo()->name)) << b->classInfo()->name;
+  }
+}
