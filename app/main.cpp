@@ -132,6 +132,8 @@ int main(int argc, char** argv) {
 
   CommonOptions common;
   addCommon(app, common);
+  // The window's options belong to the program; `play` passes them up (fallthrough), so they
+  // may stand before or after it.
   bool fullscreen = false;
   std::string screenshot;
   double after = 0;
@@ -140,14 +142,12 @@ int main(int argc, char** argv) {
   app.add_option("--after", after, "Game seconds before the screenshot")->check(CLI::NonNegativeNumber);
 
   CLI::App* play = app.add_subcommand("play", "Play the game (in a window, or headless with the bot)");
+  play->fallthrough();
   CommonOptions playOpts;
   addCommon(*play, playOpts);
   bool headless = false, autoplayOn = false;
   play->add_flag("--headless", headless, "Run without a window");
   play->add_flag("--autoplay", autoplayOn, "Let the bot play the player's animal");
-  play->add_flag("--fullscreen", fullscreen, "Open the window full screen");
-  play->add_option("--screenshot", screenshot, "Save a PNG of the window after --after seconds, then quit");
-  play->add_option("--after", after, "Game seconds before the screenshot")->check(CLI::NonNegativeNumber);
   std::string statsFile;
   play->add_option("--stats", statsFile, "Headless: write the match statistics (JSON) to this file");
 
@@ -165,17 +165,17 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : kExitBadInput;
   }
 
-  // Options given to a sub-command win over the same options before it.
-  auto merged = [&](const CommonOptions& sub) {
+  // Options given to a sub-command win over the same options before it, whatever their value.
+  auto merged = [&](const CLI::App& subcommand, const CommonOptions& sub) {
     CommonOptions o = common;
-    if (sub.seed != 1) o.seed = sub.seed;
-    if (!sub.profileDir.empty()) o.profileDir = sub.profileDir;
-    if (!sub.townFile.empty()) o.townFile = sub.townFile;
+    if (subcommand.count("--seed")) o.seed = sub.seed;
+    if (subcommand.count("--profile")) o.profileDir = sub.profileDir;
+    if (subcommand.count("--town")) o.townFile = sub.townFile;
     return o;
   };
 
   if (*automateCmd) {
-    CommonOptions o = merged(autoOpts);
+    CommonOptions o = merged(*automateCmd, autoOpts);
     auto t = loadTown(o);
     if (!t) return kExitBadInput;
     static town::TownData keep;
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     return automate(o, keep, frameTime, sceneIndex);
   }
 
-  CommonOptions o = *play ? merged(playOpts) : common;
+  CommonOptions o = *play ? merged(*play, playOpts) : common;
   auto t = loadTown(o);
   if (!t) return kExitBadInput;
   static town::TownData keep;
