@@ -151,147 +151,219 @@ bool renderToPng(mt::Runtime& runtime, const std::string& path, int width, int h
   return writePng(path, width, height, pixels, error);
 }
 
+namespace {
+
+/// SDL's video for as long as the window lives; SDL quits on every way out of run().
+struct SdlVideo {
+  SdlVideo() = default;
+  SdlVideo(const SdlVideo&) = delete;
+  ~SdlVideo() { SDL_Quit(); }
+};
+
+/// A window with its GL context, destroyed with its owner.
+struct OwnedSurface {
+  GlSurface surface;
+  OwnedSurface() = default;
+  OwnedSurface(const OwnedSurface&) = delete;
+  ~OwnedSurface() { destroyGlSurface(surface); }
+};
+
+int fail(const std::string& error) {
+  std::fprintf(stderr, "munchtown: %s\n", error.c_str());
+  return 1;
+}
+
+/// One run of the game in a window: the runtime and everything around it that talks to SDL,
+/// built after the window and gone before it.
+class WindowSession {
+ public:
+  WindowSession(const Options& options, SDL_Window* window, bool vsync)
+      : options_(options),
+        window_(window),
+        vsync_(vsync),
+        screenshotMode_(!options.screenshotPath.empty()),
+        runtime_(options.seed),
+        history_(runtime_.service<MotionHistory>()),
+        input_(runtime_, ui_, &history_, [this](const char* clip) { audio_.play(clip, 0.7f); }),
+        hook_(runtime_, renderer_, history_, ui_) {
+    runtime_.log().echoToStderr = true;
+  }
+  WindowSession(const WindowSession&) = delete;
+
+  /// The renderer, the sound and the rumble; false (with the reason) when nothing can be drawn.
+  bool open(std::string& error) {
+    std::string warning;
+    if (!renderer_.init(error, warning)) return false;
+    if (!warning.empty()) std::fprintf(stderr, "munchtown: %s\n", warning.c_str());
+    std::string audioError;
+    if (!screenshotMode_ && !audio_.open(audioError))
+      std::fprintf(stderr, "munchtown: %s\n", audioError.c_str());
+    if (!screenshotMode_) rumble_.open();
+    return true;
+  }
+
+  /// Sets the game up and plays frames until the window closes; the exit code.
+  int play(const std::function<void(mt::Runtime&)>& setup) {
+    measure();
+    setup(runtime_);
+    runtime_.service<mt::AddressOpener>().opener = [](const std::string& address) {
+      SDL_OpenURL(address.c_str());
+    };
+    runtime_.addService(hook_);
+    // In the window the player closes the ads; they do not go by themselves.
+    runtime_.service<mt::SimulatedAds>().settings.autoClose = false;
+
+    last_ = SDL_GetPerformanceCounter();
+    while (!quit_) {
+      if (paused_) {
+        waitWhilePaused();
+        continue;
+      }
+      pollEvents();
+      if (quit_ || paused_) continue;
+      Uint64 frameStart = step();
+      takePictures();
+      SDL_GL_SwapWindow(window_);
+      pace(frameStart);
+    }
+    runtime_.removeService(hook_);
+    runtime_.prefs().save();
+    return exitCode_;
+  }
+
+ private:
+  /// The window's size in points and pixels, told to the input, the screen and the renderer.
+  void measure() {
+    int ww, wh, pw, ph;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GL_GetDrawableSize(window_, &pw, &ph);
+    input_.setWindowSize(ww, wh, pw, ph);
+    runtime_.screen().width = pw;
+    runtime_.screen().height = ph;
+    hook_.width = pw;
+    hook_.height = ph;
+  }
+
+  /// While hidden or in the background the game waits, and its clock stands still.
+  void waitWhilePaused() {
+    SDL_Event e;
+    bool waited = false;
+    while (paused_ && !quit_ && !screenshotMode_ && SDL_WaitEventTimeout(&e, 250)) {
+      waited = true;
+      if (e.type == SDL_QUIT) quit_ = true;
+      if (e.type == SDL_WINDOWEVENT &&
+          (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED ||
+           e.window.event == SDL_WINDOWEVENT_SHOWN))
+        paused_ = false;
+    }
+    if (waited) last_ = SDL_GetPerformanceCounter();
+  }
+
+  /// This frame's events: quitting, the F12 picture, going away and resizing; the rest is input.
+  void pollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) quit_ = true;
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) quit_ = true;
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) snapshotAsked_ = true;
+      if (e.type == SDL_WINDOWEVENT) {
+        auto ev = e.window.event;
+        bool away = ev == SDL_WINDOWEVENT_FOCUS_LOST || ev == SDL_WINDOWEVENT_HIDDEN ||
+                    ev == SDL_WINDOWEVENT_MINIMIZED;
+        if (away && !screenshotMode_) {
+          paused_ = true;
+          input_.letGo();
+        }
+        if (ev == SDL_WINDOWEVENT_SIZE_CHANGED || ev == SDL_WINDOWEVENT_RESIZED) measure();
+      }
+      input_.handle(e);
+    }
+  }
+
+  /// One frame of the game (fixed 1/60 s while a screenshot is due), then its sounds and rumbles.
+  /// Returns when the frame began.
+  Uint64 step() {
+    measure();
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = screenshotMode_ ? 1.0 / 60.0 : double(now - last_) * tick_;
+    last_ = now;
+    runtime_.frame(dt);
+    finishWatchedVideo(runtime_);
+    if (auto* sound = runtime_.findService<mt::AudioSystem>()) {
+      for (const auto& p : sound->takePending()) audio_.play(p.clip, p.volume);
+      for (int n = sound->takePendingVibrations(); n > 0; --n) rumble_.vibrate();
+    }
+    return now;
+  }
+
+  /// The asked-for screenshot once its time has come, and the F12 picture.
+  void takePictures() {
+    std::string error;
+    if (screenshotMode_ && runtime_.time() + 1e-9 >= options_.screenshotAfter) {
+      std::vector<uint8_t> pixels = readPixels(hook_.width, hook_.height);
+      if (!writePng(options_.screenshotPath, hook_.width, hook_.height, pixels, error)) {
+        std::fprintf(stderr, "munchtown: %s\n", error.c_str());
+        exitCode_ = 1;
+      }
+      screenshotMode_ = false;
+      if (options_.quitAfterScreenshot) quit_ = true;
+    }
+    if (snapshotAsked_) {
+      // F12: a picture of the window, next to where the game was started.
+      snapshotAsked_ = false;
+      std::string path = "munchtown-" + std::to_string(++snapshots_) + ".png";
+      if (writePng(path, hook_.width, hook_.height, readPixels(hook_.width, hook_.height), error))
+        runtime_.log().write("saved " + path);
+      else
+        std::fprintf(stderr, "munchtown: %s\n", error.c_str());
+    }
+  }
+
+  /// No vsync (offscreen or a driver without it): keep to about 60 frames a second.
+  void pace(Uint64 frameStart) {
+    if (vsync_ || screenshotMode_) return;
+    double spent = double(SDL_GetPerformanceCounter() - frameStart) * tick_;
+    if (spent < 1.0 / 60.0) SDL_Delay(Uint32((1.0 / 60.0 - spent) * 1000.0));
+  }
+
+  const Options& options_;
+  SDL_Window* window_;
+  const bool vsync_;
+  bool screenshotMode_;
+  mt::Runtime runtime_;
+  MotionHistory& history_;
+  Renderer renderer_;
+  AudioOut audio_;
+  Rumble rumble_;
+  UiState ui_;
+  InputRouter input_;
+  DrawHook hook_;
+  bool quit_ = false, paused_ = false, snapshotAsked_ = false;
+  int snapshots_ = 0;
+  int exitCode_ = 0;
+  Uint64 last_ = 0;
+  const double tick_ = 1.0 / double(SDL_GetPerformanceFrequency());
+};
+
+}  // namespace
+
 int run(const Options& options, const std::function<void(mt::Runtime&)>& setup) {
   std::string error;
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is the mouse; fingers come as fingers
-  if (!initVideo(error)) {
-    std::fprintf(stderr, "munchtown: %s\n", error.c_str());
-    return 1;
-  }
+  SdlVideo video;
+  if (!initVideo(error)) return fail(error);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  GlSurface surface;
+  OwnedSurface window;
   if (!createGlSurface(options.title.c_str(), std::max(options.width, 64), std::max(options.height, 64),
-                       flags, surface, error)) {
-    std::fprintf(stderr, "munchtown: %s\n", error.c_str());
-    SDL_Quit();
-    return 1;
-  }
+                       flags, window.surface, error))
+    return fail(error);
   bool vsync = SDL_GL_SetSwapInterval(1) == 0;
   std::fprintf(stderr, "munchtown: %s on %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-  bool screenshotMode = !options.screenshotPath.empty();
-  int exitCode = 0;
-  {
-    mt::Runtime runtime(options.seed);
-    runtime.log().echoToStderr = true;
-    auto& history = runtime.service<MotionHistory>();
-    Renderer renderer;
-    std::string warning;
-    if (!renderer.init(error, warning)) {
-      std::fprintf(stderr, "munchtown: %s\n", error.c_str());
-      destroyGlSurface(surface);
-      SDL_Quit();
-      return 1;
-    }
-    if (!warning.empty()) std::fprintf(stderr, "munchtown: %s\n", warning.c_str());
-    AudioOut audio;
-    std::string audioError;
-    if (!screenshotMode && !audio.open(audioError))
-      std::fprintf(stderr, "munchtown: %s\n", audioError.c_str());
-    Rumble rumble;
-    if (!screenshotMode) rumble.open();
-    UiState ui;
-    InputRouter input(runtime, ui, &history, [&](const char* clip) { audio.play(clip, 0.7f); });
-    DrawHook hook(runtime, renderer, history, ui);
-
-    auto measure = [&] {
-      int ww, wh, pw, ph;
-      SDL_GetWindowSize(surface.window, &ww, &wh);
-      SDL_GL_GetDrawableSize(surface.window, &pw, &ph);
-      input.setWindowSize(ww, wh, pw, ph);
-      runtime.screen().width = pw;
-      runtime.screen().height = ph;
-      hook.width = pw;
-      hook.height = ph;
-    };
-    measure();
-    setup(runtime);
-    runtime.service<mt::AddressOpener>().opener = [](const std::string& address) {
-      SDL_OpenURL(address.c_str());
-    };
-    runtime.addService(hook);
-    // In the window the player closes the ads; they do not go by themselves.
-    runtime.service<mt::SimulatedAds>().settings.autoClose = false;
-
-    bool quit = false, paused = false, snapshotAsked = false;
-    int snapshots = 0;
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double tick = 1.0 / double(SDL_GetPerformanceFrequency());
-    while (!quit) {
-      SDL_Event e;
-      // While hidden or in the background the game waits (and its clock stands still).
-      bool waited = false;
-      while (paused && !quit && !screenshotMode && SDL_WaitEventTimeout(&e, 250)) {
-        waited = true;
-        if (e.type == SDL_QUIT) quit = true;
-        if (e.type == SDL_WINDOWEVENT &&
-            (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED ||
-             e.window.event == SDL_WINDOWEVENT_SHOWN))
-          paused = false;
-      }
-      if (waited) last = SDL_GetPerformanceCounter();
-      if (paused) continue;
-      while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) quit = true;
-        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL))
-          quit = true;
-        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) snapshotAsked = true;
-        if (e.type == SDL_WINDOWEVENT) {
-          auto ev = e.window.event;
-          bool away = ev == SDL_WINDOWEVENT_FOCUS_LOST || ev == SDL_WINDOWEVENT_HIDDEN ||
-                      ev == SDL_WINDOWEVENT_MINIMIZED;
-          if (away && !screenshotMode) {
-            paused = true;
-            input.letGo();
-          }
-          if (ev == SDL_WINDOWEVENT_SIZE_CHANGED || ev == SDL_WINDOWEVENT_RESIZED) measure();
-        }
-        input.handle(e);
-      }
-      if (quit || paused) continue;
-      measure();
-      Uint64 now = SDL_GetPerformanceCounter();
-      double dt = screenshotMode ? 1.0 / 60.0 : double(now - last) * tick;
-      last = now;
-      runtime.frame(dt);
-      finishWatchedVideo(runtime);
-
-      if (auto* sound = runtime.findService<mt::AudioSystem>()) {
-        for (const auto& p : sound->takePending()) audio.play(p.clip, p.volume);
-        for (int n = sound->takePendingVibrations(); n > 0; --n) rumble.vibrate();
-      }
-      if (screenshotMode && runtime.time() + 1e-9 >= options.screenshotAfter) {
-        std::vector<uint8_t> pixels = readPixels(hook.width, hook.height);
-        if (!writePng(options.screenshotPath, hook.width, hook.height, pixels, error)) {
-          std::fprintf(stderr, "munchtown: %s\n", error.c_str());
-          exitCode = 1;
-        }
-        screenshotMode = false;
-        if (options.quitAfterScreenshot) quit = true;
-      }
-      if (snapshotAsked) {
-        // F12: a picture of the window, next to where the game was started.
-        snapshotAsked = false;
-        std::string path = "munchtown-" + std::to_string(++snapshots) + ".png";
-        if (writePng(path, hook.width, hook.height, readPixels(hook.width, hook.height), error))
-          runtime.log().write("saved " + path);
-        else
-          std::fprintf(stderr, "munchtown: %s\n", error.c_str());
-      }
-      SDL_GL_SwapWindow(surface.window);
-      if (!vsync && !screenshotMode) {
-        // No vsync (offscreen or a driver without it): keep to about 60 frames a second.
-        double spent = double(SDL_GetPerformanceCounter() - now) * tick;
-        if (spent < 1.0 / 60.0) SDL_Delay(Uint32((1.0 / 60.0 - spent) * 1000.0));
-      }
-    }
-    runtime.removeService(hook);
-    runtime.prefs().save();
-  }
-  destroyGlSurface(surface);
-  SDL_Quit();
-  return exitCode;
+  WindowSession session(options, window.surface.window, vsync);
+  if (!session.open(error)) return fail(error);
+  return session.play(setup);
 }
 
 }  // namespace desktop
