@@ -178,16 +178,12 @@ int main(int argc, char** argv) {
     CommonOptions o = merged(*automateCmd, autoOpts);
     auto t = loadTown(o);
     if (!t) return kExitBadInput;
-    static town::TownData keep;
-    keep = *t;
-    return automate(o, keep, frameTime, sceneIndex);
+    return automate(o, *t, frameTime, sceneIndex);
   }
 
   CommonOptions o = *play ? merged(*play, playOpts) : common;
   auto t = loadTown(o);
   if (!t) return kExitBadInput;
-  static town::TownData keep;
-  keep = *t;
 
 #ifdef MUNCHTOWN_HAVE_DESKTOP
   // With no display to open a window on, play headless rather than fail.
@@ -204,7 +200,7 @@ int main(int argc, char** argv) {
     return desktop::run(win, [&](mt::Runtime& rt) {
       rt.random().reseed(o.seed);
       rt.log().echoToStderr = true;
-      setUp(rt, o, keep);
+      setUp(rt, o, *t);
       rt.scenes().loadNow(rt.scene(),
                           rt.scenes().hasBuilder(game::kSplashScene) ? game::kSplashScene : game::kGameScene);
     });
@@ -213,5 +209,5 @@ int main(int argc, char** argv) {
   if (!headless) std::cout << "This build has no window.\n";
 #endif
   if (!autoplayOn) std::cout << "Headless play needs a player: the autoplay bot takes over.\n";
-  return playHeadless(o, keep, statsFile);
+  return playHeadless(o, *t, statsFile);
 }

@@ -13,9 +13,9 @@ namespace game {
 inline constexpr int kSplashScene = 0;
 inline constexpr int kGameScene = 1;
 
-/// Publishes the game's classes (registerClasses), registers the scene builders for `town`
-/// (which must outlive the runtime) and the camera brain.
-void install(mt::Runtime& runtime, const town::TownData& town);
+/// Publishes the game's classes (registerClasses), keeps `town` in the runtime and registers
+/// the scene builders for it and the camera brain. Installing again replaces the town.
+void install(mt::Runtime& runtime, town::TownData town);
 
 /// Every behaviour class the game publishes to automation and inspection, in one list.
 std::span<const mt::inspect::ClassInfo* const> publishedClasses();

@@ -1,6 +1,7 @@
 // Putting the game into a runtime: the published behaviour classes, the scene builders and the
 // services every scene expects.
 #include <span>
+#include <utility>
 
 #include "control/BadPlayer.h"
 #include "control/InputManager.h"
@@ -54,9 +55,19 @@ void registerClasses() {
   for (const mt::inspect::ClassInfo* info : publishedClasses()) mt::inspect::Registry::instance().add(*info);
 }
 
-void install(mt::Runtime& runtime, const town::TownData& t) {
+namespace {
+
+/// The installed town, kept by the runtime for as long as its scene builders may run.
+struct InstalledTown : mt::FrameService {
+  explicit InstalledTown(mt::Runtime&) {}
+  town::TownData data;
+};
+
+}  // namespace
+
+void install(mt::Runtime& runtime, town::TownData t) {
   registerClasses();
-  const town::TownData* town = &t;
+  const town::TownData* town = &(runtime.service<InstalledTown>().data = std::move(t));
   runtime.scenes().registerBuilder(kSplashScene, [](Scene& s) { buildSplashScene(s); });
   runtime.scenes().registerBuilder(kGameScene, [town](Scene& s) { buildGameScene(s, *town); });
   runtime.service<mt::CameraBrain>();

@@ -91,3 +91,20 @@ TEST_F(GameScene, ReloadingLeavesOneManagerObject) {
   EXPECT_EQ(managers, 1);
   EXPECT_NE(Manager::Instance.get(), nullptr);
 }
+
+// The runtime keeps the installed town: a caller's copy may go before the scene is built.
+TEST(GameSceneInstall, TheRuntimeKeepsItsOwnCopyOfTheTown) {
+  mt::HeadlessRunner runner{5};
+  {
+    town::TownData t = town::defaults();
+    t.matchTime = 77;
+    t.enemyNames = {"Quince", "Radish"};
+    game::install(runner.runtime(), t);
+  }
+  runner.runtime().scenes().loadNow(runner.scene(), game::kGameScene);
+  mt::Object* o = runner.scene().findObject("Manager");
+  ASSERT_NE(o, nullptr);
+  Manager& m = *o->get<Manager>();
+  EXPECT_FLOAT_EQ(m._t, 77);
+  EXPECT_EQ(m._EnemyNames, (std::vector<std::string>{"Quince", "Radish"}));
+}
