@@ -54,17 +54,10 @@ void PlayerController::onTriggerEnter(Collider& other) {
   Manager* manager = Manager::Instance.get();
   if (!manager || !manager->GameStart || !manager->_timeStart) return;
   const Object& o = other.object();
-  if (o.tag == "Enemy") {
-    Debug::log(o.tag);
-    const xpAnimal* mine = _xpAnimal.get();
-    const xpAnimal* theirs = o.get<xpAnimal>();
-    // A smaller animal is bitten even while another bite runs.
-    if (mine && theirs && theirs->level < mine->level) startRoutine(Eat());
-  }
-  if ((o.tag == "Pickups" || o.tag == "Buildings") && !eating) {
-    startRoutine(Eat());
-    if (o.tag == "Buildings") startRoutine(PushBack());
-  }
+  if (o.tag == "Enemy") Debug::log(o.tag);
+  bite::Contact c = bite::contact(o, _xpAnimal.get(), eating, {"Enemy"});
+  if (c.eat) startRoutine(Eat());
+  if (c.pushBack) startRoutine(PushBack());
 }
 
 Routine PlayerController::Eat() {

@@ -1,6 +1,24 @@
 #include "creatures/Bite.h"
 
+#include "creatures/xpAnimal.h"
+
 namespace bite {
+
+Contact contact(const mt::Object& other, const xpAnimal* mine, bool eating,
+                std::initializer_list<std::string_view> rivals) {
+  Contact c;
+  for (std::string_view tag : rivals) {
+    if (other.tag != tag) continue;
+    const xpAnimal* theirs = other.get<xpAnimal>();
+    c.eat = mine && theirs && theirs->level < mine->level;
+    return c;
+  }
+  if ((other.tag == "Pickups" || other.tag == "Buildings") && !eating) {
+    c.eat = true;
+    c.pushBack = other.tag == "Buildings";
+  }
+  return c;
+}
 
 mt::Routine eat(bool& eating, mt::Ref<mt::Animator> anim, mt::Ref<mt::Object> hitBox) {
   eating = true;

@@ -60,16 +60,9 @@ Routine EnemyController::changeDirection() {
 void EnemyController::onTriggerEnter(Collider& other) {
   const xpAnimal* mine = _xpAnimal.get();
   if (!isActive(Manager::Instance.get(), mine)) return;
-  const Object& o = other.object();
-  if (o.tag == "Enemy" || o.tag == "Player") {
-    // A smaller animal is bitten even while another bite runs.
-    const xpAnimal* theirs = o.get<xpAnimal>();
-    if (theirs && theirs->level < mine->level) startRoutine(Eat());
-  }
-  if ((o.tag == "Pickups" || o.tag == "Buildings") && !eating) {
-    startRoutine(Eat());
-    if (o.tag == "Buildings") startRoutine(PushBack());
-  }
+  bite::Contact c = bite::contact(other.object(), mine, eating, {"Enemy", "Player"});
+  if (c.eat) startRoutine(Eat());
+  if (c.pushBack) startRoutine(PushBack());
 }
 
 Routine EnemyController::Eat() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "creatures/Bite.h"
 #include "creatures/health.h"
 #include "creatures/hitBox.h"
 #include "platform/physics/Collider.h"
@@ -233,4 +234,42 @@ TEST(health, TwoHitBoxesOpeningOnOneVillagerInTheSameStepPayOnce) {
   EXPECT_EQ(bites[0]->_damage, 2);
   EXPECT_EQ(bites[1]->_damage, 3);
   EXPECT_EQ(biters[0]->points + biters[1]->points, 1);
+}
+
+// The contact rule both controllers share, case by case.
+TEST(BiteContact, SmallerRivalsAlwaysPickupsAndBuildingsBetweenBites) {
+  Match f(fixture::kExactFrame, 7, 4);
+  Scene& s = f.runner.scene();
+  xpAnimal& me = fixture::makeAnimal(s, "Me", "Enemy");
+  me.level = 3;
+  struct Case {
+    const char* tag;
+    int theirLevel;  // 0: the other has no creature record
+    bool eating;
+    bool withMine;
+    bool eat, pushBack;
+  } cases[] = {
+      {"Enemy", 2, false, true, true, false},     {"Enemy", 2, true, true, true, false},
+      {"Enemy", 3, false, true, false, false},    {"Player", 1, false, true, true, false},
+      {"Player", 1, false, false, false, false},  {"Enemy", 0, false, true, false, false},
+      {"Pickups", 0, false, true, true, false},   {"Pickups", 0, true, true, false, false},
+      {"Buildings", 0, false, true, true, true},  {"Buildings", 0, true, true, false, false},
+      {"Buildings", 0, false, false, true, true}, {"Untagged", 0, false, true, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "Other " + std::to_string(++n);
+    Object* other = nullptr;
+    if (c.theirLevel > 0) {
+      xpAnimal& a = fixture::makeAnimal(s, name, c.tag);
+      a.level = c.theirLevel;
+      other = &a.object();
+    } else {
+      other = &s.create(name);
+      other->tag = c.tag;
+    }
+    bite::Contact got = bite::contact(*other, c.withMine ? &me : nullptr, c.eating, {"Enemy", "Player"});
+    EXPECT_EQ(got.eat, c.eat) << name << " " << c.tag;
+    EXPECT_EQ(got.pushBack, c.pushBack) << name << " " << c.tag;
+  }
 }
