@@ -140,6 +140,13 @@ int main(int argc, char** argv) {
   app.add_flag("--fullscreen", fullscreen, "Open the window full screen");
   app.add_option("--screenshot", screenshot, "Save a PNG of the window after --after seconds, then quit");
   app.add_option("--after", after, "Game seconds before the screenshot")->check(CLI::NonNegativeNumber);
+  int msaa = -1;
+  bool showFps = false;
+  app.add_option("--msaa", msaa,
+                 "Multisampling of the window: 0 (off), 2, 4 or 8 samples; by default 4 on a "
+                 "graphics card and off under a software driver")
+      ->check(CLI::IsMember({0, 1, 2, 4, 8, 16}));
+  app.add_flag("--show-fps", showFps, "Show the frame-time readout from the start (F3 shows and hides it)");
 
   CLI::App* play = app.add_subcommand("play", "Play the game (in a window, or headless with the bot)");
   play->fallthrough();
@@ -187,7 +194,8 @@ int main(int argc, char** argv) {
 
 #ifdef MUNCHTOWN_HAVE_DESKTOP
   // With no display to open a window on, play headless rather than fail.
-  const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+  const bool display =
+      std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
   if (!headless && !display) {
     std::cout << "No display found, so there is no window.\n";
     headless = true;
@@ -197,6 +205,8 @@ int main(int argc, char** argv) {
     win.fullscreen = fullscreen;
     win.screenshotPath = screenshot;
     win.screenshotAfter = after;
+    win.msaa = msaa;
+    win.showFps = showFps;
     return desktop::run(win, [&](mt::Runtime& rt) {
       rt.random().reseed(o.seed);
       rt.log().echoToStderr = true;

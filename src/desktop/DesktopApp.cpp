@@ -7,6 +7,7 @@
 
 #include "desktop/AdOverlay.h"
 #include "desktop/AudioOut.h"
+#include "desktop/FrameTimes.h"
 #include "desktop/Gl.h"
 #include "desktop/GlContext.h"
 #include "desktop/InputRouter.h"
@@ -223,7 +224,9 @@ class WindowSession {
       if (quit_ || paused_) continue;
       Uint64 frameStart = step();
       takePictures();
+      double busy = double(SDL_GetPerformanceCounter() - frameStart) * tick_;
       SDL_GL_SwapWindow(window_);
+      frameTimes_.add(interval_, busy);
       pace(frameStart);
     }
     runtime_.removeService(hook_);
@@ -259,13 +262,14 @@ class WindowSession {
     if (waited) last_ = SDL_GetPerformanceCounter();
   }
 
-  /// This frame's events: quitting, the F12 picture, going away and resizing; the rest is input.
+  /// This frame's events: quitting, the F12 picture, the F3 readout, going away and resizing; the rest is input.
   void pollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) quit_ = true;
       if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) quit_ = true;
       if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) snapshotAsked_ = true;
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) showFps_ = !showFps_;
       if (e.type == SDL_WINDOWEVENT) {
         auto ev = e.window.event;
         bool away = ev == SDL_WINDOWEVENT_FOCUS_LOST || ev == SDL_WINDOWEVENT_HIDDEN ||
@@ -285,8 +289,10 @@ class WindowSession {
   Uint64 step() {
     measure();
     Uint64 now = SDL_GetPerformanceCounter();
-    double dt = screenshotMode_ ? 1.0 / 60.0 : double(now - last_) * tick_;
+    interval_ = double(now - last_) * tick_;
+    double dt = screenshotMode_ ? 1.0 / 60.0 : interval_;
     last_ = now;
+    ui_.readout = showFps_ ? frameTimes_.readout() : std::string();
     runtime_.frame(dt);
     finishWatchedVideo(runtime_);
     if (auto* sound = runtime_.findService<mt::AudioSystem>()) {
@@ -339,6 +345,9 @@ class WindowSession {
   InputRouter input_;
   DrawHook hook_;
   bool quit_ = false, paused_ = false, snapshotAsked_ = false;
+  FrameTimes frameTimes_;
+  bool showFps_ = options_.showFps;  // F3 flips it
+  double interval_ = 0;              // seconds since the previous frame began
   int snapshots_ = 0;
   int exitCode_ = 0;
   Uint64 last_ = 0;
@@ -356,11 +365,14 @@ int run(const Options& options, const std::function<void(mt::Runtime&)>& setup) 
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   OwnedSurface window;
   if (!createGlSurface(options.title.c_str(), std::max(options.width, 64), std::max(options.height, 64),
-                       flags, window.surface, error))
+                       flags, window.surface, error, options.msaa))
     return fail(error);
   bool vsync = SDL_GL_SetSwapInterval(1) == 0;
-  std::fprintf(stderr, "munchtown: %s on %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  int samples = 0;
+  SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+  std::fprintf(stderr, "munchtown: %s on %s, %dx multisampling\n",
+               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), samples);
   WindowSession session(options, window.surface.window, vsync);
   if (!session.open(error)) return fail(error);
   return session.play(setup);

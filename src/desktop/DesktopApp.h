@@ -20,6 +20,10 @@ struct Options {
   bool quitAfterScreenshot = true;
   uint64_t seed = 1;  ///< the runtime's random seed
   std::string title = "Munch Town";
+  /// Multisampling of the window: samples per pixel, or -1 to choose by what the renderer
+  /// affords (4 on a graphics card, none under a software driver).
+  int msaa = -1;
+  bool showFps = false;  ///< the frame-time readout from the start (F3 toggles it)
 };
 
 /// Opens the window, creates the runtime, calls `setup` (register scene builders and load the

@@ -1,6 +1,10 @@
 #include "desktop/GlContext.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+
+#include "desktop/Gl.h"
 
 namespace mt::desktop {
 
@@ -45,19 +49,43 @@ bool tryContext(const char* title, int w, int h, Uint32 flags, bool es, int samp
 }
 }  // namespace
 
-bool createGlSurface(const char* title, int w, int h, Uint32 flags, GlSurface& out, std::string& error) {
+bool softwareRenderer() {
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!r) return false;
+  std::string name(r);
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software"})
+    if (name.find(cpu) != std::string::npos) return true;
+  return false;
+}
+
+bool createGlSurface(const char* title, int w, int h, Uint32 flags, GlSurface& out, std::string& error,
+                     int samples) {
   // MUNCHTOWN_GL=desktop skips GL ES (to try the fallback, or for a driver whose ES is poor).
   const char* pick = std::getenv("MUNCHTOWN_GL");
   bool esFirst = !(pick && std::string(pick) == "desktop");
-  // Smoothed edges (4x multisampling) where the driver offers them; a hidden window renders into
-  // its own framebuffers and needs none.
-  int smooth = (flags & SDL_WINDOW_HIDDEN) ? 0 : 4;
+  // A hidden window renders into its own framebuffers and needs no smoothing. Left to choose, the
+  // window opens plain; on a graphics card it is opened again with 4x multisampling.
+  bool choose = samples < 0;
+  int smooth = (flags & SDL_WINDOW_HIDDEN) ? 0 : std::max(samples, 0);
   std::string esError = "skipped by MUNCHTOWN_GL";
   for (bool es : {true, false}) {
     if (es && !esFirst) continue;
-    for (int samples : {smooth, 0}) {
-      if (tryContext(title, w, h, flags, es, samples, out)) return true;
-      if (samples == 0 && smooth == 0) break;
+    for (int tried : {smooth, 0}) {
+      if (!tryContext(title, w, h, flags, es, tried, out)) {
+        if (tried == 0) break;
+        continue;
+      }
+      if (choose && !(flags & SDL_WINDOW_HIDDEN) && !softwareRenderer()) {
+        GlSurface plain = out;
+        if (tryContext(title, w, h, flags, es, 4, out)) {
+          destroyGlSurface(plain);
+          SDL_GL_MakeCurrent(out.window, out.context);
+        } else {
+          out = plain;
+          SDL_GL_MakeCurrent(out.window, out.context);
+        }
+      }
+      return true;
     }
     if (es) esError = SDL_GetError();
   }

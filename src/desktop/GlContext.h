@@ -16,9 +16,14 @@ struct GlSurface {
   bool es = true;
 };
 
-/// A window with a current context; `flags` are added to SDL_WINDOW_OPENGL.
+/// A window with a current context; `flags` are added to SDL_WINDOW_OPENGL. `samples` is the
+/// multisampling to ask for (falls back to none where the driver has none); -1 chooses: 4 unless
+/// the renderer is a software one, where smoothing would cost more than the rest of the frame.
 bool createGlSurface(const char* title, int width, int height, Uint32 flags, GlSurface& out,
-                     std::string& error);
+                     std::string& error, int samples = -1);
+
+/// True when the current context draws on the CPU (llvmpipe, softpipe, swrast).
+bool softwareRenderer();
 void destroyGlSurface(GlSurface& s);
 
 }  // namespace mt::desktop

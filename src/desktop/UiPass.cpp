@@ -274,6 +274,19 @@ void UiPass::adLayer(Runtime& runtime, const CameraView& view) {
   }
 }
 
+void UiPass::readout(const std::string& line, const CameraView& view) {
+  if (!glyphs_.ready()) return;
+  float px = std::max(12.f, 22.f * float(view.height) / 960.f);  // font size in window pixels
+  float margin = 0.4f * px;
+  Vec2 size(glyphs_.measure(line, px, false) + 2 * margin, glyphs_.lineHeight(px) + margin);
+  Vec2 min(margin, float(view.height) - margin - size.y);
+  quad(min, min + size, {0, 0, 0, 0.6f}, {0, size.x / 2, size.y / 2, 0}, glm::vec4(0));
+  UiItem box;
+  box.min = min;
+  box.size = size;
+  text(line, box, px, false, TextAlign::Center, {1, 1, 1, 1}, 0, Vec2(0), -1, false);
+}
+
 void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* history, const UiState* ui,
                   RenderStats& stats) {
   vertices_.clear();
@@ -384,6 +397,7 @@ void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* histo
     }
   }
   adLayer(runtime, view);
+  if (ui && !ui->readout.empty()) readout(ui->readout, view);
   if (vertices_.empty()) return;
 
   glDisable(GL_DEPTH_TEST);

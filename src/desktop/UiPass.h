@@ -39,6 +39,8 @@ class UiPass {
 
   /// The ad layer (banner, shown interstitial or video) over everything else.
   void adLayer(Runtime& runtime, const CameraView& view);
+  /// One line of small white text on a dark strip in the top-left corner.
+  void readout(const std::string& line, const CameraView& view);
 
   GLuint program_ = 0, vao_ = 0, buffer_ = 0, atlas_ = 0;
   size_t capacity_ = 0;
