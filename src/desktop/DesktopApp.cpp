@@ -262,7 +262,8 @@ class WindowSession {
     if (waited) last_ = SDL_GetPerformanceCounter();
   }
 
-  /// This frame's events: quitting, the F12 picture, the F3 readout, going away and resizing; the rest is input.
+  /// This frame's events: quitting, the F12 picture, the F3 readout, going away and resizing;
+  /// the rest is input.
   void pollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
