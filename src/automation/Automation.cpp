@@ -1,5 +1,6 @@
 #include "automation/Automation.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,34 @@ struct Refused : std::runtime_error {
 
 [[noreturn]] void refuse(const std::string& why) {
   throw Refused(why);
+}
+
+/// A number as a message shows it.
+std::string shown(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", x);
+  return buf;
+}
+
+/// A whole number in [lo, hi]; anything else is refused with the range, never wrapped into it.
+int64_t wholeIn(const json& v, const std::string& what, int64_t lo, int64_t hi) {
+  auto range = [&] {
+    return what + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+  };
+  if (!v.is_number_integer()) refuse(range());
+  if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(hi)) refuse(range());
+  int64_t n = v.get<int64_t>();
+  if (n < lo || n > hi) refuse(range());
+  return n;
+}
+
+/// A number a game field can hold: finite and within a 32-bit real's range.
+float real(const json& v, const std::string& what) {
+  if (!v.is_number()) refuse(what + " must be a number");
+  double x = v.get<double>();
+  if (!(std::abs(x) <= FLT_MAX))
+    refuse(what + " must be a finite number within " + shown(-FLT_MAX) + " to " + shown(FLT_MAX));
+  return float(x);
 }
 
 /// Reals read from game fields are 32-bit: print them as such (0.3, not 0.30000001192092896).
@@ -93,15 +122,15 @@ json toJson(const Value& v) {
 Value fromJson(const json& j, const Value& like, const std::string& field) {
   auto numberAt = [&](const json& a, size_t i) -> float {
     if (!a[i].is_number()) refuse("field " + field + ": expected numbers in the array");
-    return a[i].get<float>();
+    return real(a[i], "field " + field + "[" + std::to_string(i) + "]");
   };
   switch (like.kind) {
     case Kind::Int:
       if (!j.is_number_integer()) refuse("field " + field + " holds a whole number");
-      return Value::ofInt(j.get<int64_t>());
+      return Value::ofInt(wholeIn(j, "field " + field, INT_MIN, INT_MAX));
     case Kind::Real:
       if (!j.is_number()) refuse("field " + field + " holds a number");
-      return Value::ofReal(j.get<double>());
+      return Value::ofReal(real(j, "field " + field));
     case Kind::Bool:
       if (!j.is_boolean()) refuse("field " + field + " holds a boolean");
       return Value::ofBool(j.get<bool>());
@@ -124,9 +153,9 @@ Value fromJson(const json& j, const Value& like, const std::string& field) {
         if (element.kind == Kind::Null) {
           // An empty list: take numbers, booleans and strings as they come.
           if (e.is_number_integer())
-            out.push_back(Value::ofInt(e.get<int64_t>()));
+            out.push_back(Value::ofInt(wholeIn(e, "field " + field, INT_MIN, INT_MAX)));
           else if (e.is_number())
-            out.push_back(Value::ofReal(e.get<double>()));
+            out.push_back(Value::ofReal(real(e, "field " + field)));
           else if (e.is_boolean())
             out.push_back(Value::ofBool(e.get<bool>()));
           else if (e.is_string())
@@ -161,11 +190,25 @@ double needNumber(const json& cmd, const char* key) {
   return v.get<double>();
 }
 
+/// A number in [-limit, limit] (positions and pointer coordinates).
+float needBounded(const json& v, const std::string& what, float limit) {
+  if (!v.is_number()) refuse(what + " must be a number");
+  double x = v.get<double>();
+  if (!(std::abs(x) <= limit)) refuse(what + " must lie in [" + shown(-limit) + ", " + shown(limit) + "]");
+  return float(x);
+}
+
+constexpr float kMaxWorldUnits = 100000;  // far beyond any town
+constexpr float kMaxPointerPx = 1000000;
+constexpr int64_t kMaxScreenPx = 16384;
+
 mt::Vec3 needVec3(const json& cmd, const char* key) {
   const json& v = need(cmd, key);
   if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
     refuse(std::string("\"") + key + "\" must be [x, y, z]");
-  return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+  const std::string what = std::string("\"") + key + "\" components";
+  return {needBounded(v[0], what, kMaxWorldUnits), needBounded(v[1], what, kMaxWorldUnits),
+          needBounded(v[2], what, kMaxWorldUnits)};
 }
 
 }  // namespace
@@ -215,16 +258,19 @@ struct Driver::Impl {
   json cmdAdvance(const json& cmd) {
     double s = needNumber(cmd, "seconds");
     if (s < 0) refuse("\"seconds\" must not be negative");
+    const Limits& most = driver.limits_;
+    if (!(s <= most.seconds) || s / driver.frameTime_ > double(most.frames))
+      refuse("\"seconds\" must be at most " +
+             shown(std::min(most.seconds, double(most.frames) * driver.frameTime_)) +
+             " in one command (split longer runs)");
     double end = rt.time() + s - 1e-9;
     while (rt.time() < end && !driver.quit_) driver.runFrame();
     return clock();
   }
 
   json cmdFrames(const json& cmd) {
-    const json& n = need(cmd, "count");
-    if (!n.is_number_integer() || n.get<int64_t>() < 0)
-      refuse("\"count\" must be a whole number of frames, 0 or more");
-    for (int64_t i = 0, e = n.get<int64_t>(); i < e; ++i) driver.runFrame();
+    int64_t frames = wholeIn(need(cmd, "count"), "\"count\"", 0, driver.limits_.frames);
+    for (int64_t i = 0; i < frames && !driver.quit_; ++i) driver.runFrame();
     return clock();
   }
 
@@ -310,7 +356,8 @@ struct Driver::Impl {
       if (!r.is_array() || r.size() != 4) refuse("\"rotation\" must be a quaternion [x, y, z, w]");
       for (const json& c : r)
         if (!c.is_number()) refuse("\"rotation\" must be a quaternion [x, y, z, w]");
-      mt::Quat q(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(), r[2].get<float>());
+      mt::Quat q(real(r[3], "\"rotation\""), real(r[0], "\"rotation\""), real(r[1], "\"rotation\""),
+                 real(r[2], "\"rotation\""));
       if (glm::length(q) < 1e-6f) refuse("\"rotation\" must not be the zero quaternion");
       o.transform().setRotation(glm::normalize(q));
     }
@@ -319,7 +366,8 @@ struct Driver::Impl {
 
   json cmdPointer(const json& cmd) {
     std::string action = needString(cmd, "action");
-    mt::Vec2 p{float(needNumber(cmd, "x")), float(needNumber(cmd, "y"))};
+    mt::Vec2 p{needBounded(need(cmd, "x"), "\"x\"", kMaxPointerPx),
+               needBounded(need(cmd, "y"), "\"y\"", kMaxPointerPx)};
     if (action == "down")
       rt.pointer().press(p);
     else if (action == "move")
@@ -332,12 +380,10 @@ struct Driver::Impl {
   }
 
   json cmdScreen(const json& cmd) {
-    const json& w = need(cmd, "width");
-    const json& h = need(cmd, "height");
-    if (!w.is_number_integer() || !h.is_number_integer() || w.get<int>() < 1 || h.get<int>() < 1)
-      refuse("\"width\" and \"height\" must be whole numbers of pixels, 1 or more");
-    rt.screen().width = w.get<int>();
-    rt.screen().height = h.get<int>();
+    int64_t w = wholeIn(need(cmd, "width"), "\"width\"", 1, kMaxScreenPx);
+    int64_t h = wholeIn(need(cmd, "height"), "\"height\"", 1, kMaxScreenPx);
+    rt.screen().width = int(w);
+    rt.screen().height = int(h);
     return ok();
   }
 
@@ -384,16 +430,15 @@ struct Driver::Impl {
     const json& v = need(cmd, "value");
     if (kind == "int") {
       if (!v.is_number_integer()) refuse("\"value\" must be a whole number for kind int");
-      int64_t n = v.get<int64_t>();
-      if (n < INT_MIN || n > INT_MAX) refuse("\"value\" does not fit a 32-bit integer");
-      rt.prefs().setInt(key, int(n));
+      rt.prefs().setInt(key, int(wholeIn(v, "\"value\" of kind int", INT_MIN, INT_MAX)));
     } else if (kind == "string") {
       if (!v.is_string()) refuse("\"value\" must be a string for kind string");
       rt.prefs().setString(key, v.get<std::string>());
     } else {
       refuse("\"kind\" must be int or string");
     }
-    rt.prefs().save();
+    // The value stays in memory either way, as every write of the game does.
+    if (!rt.prefs().save()) refuse("the value is kept for this run but not saved: " + rt.prefs().saveError());
     return ok();
   }
 
@@ -406,7 +451,7 @@ struct Driver::Impl {
   json cmdLoad(const json& cmd) {
     const json& i = need(cmd, "index");
     if (!i.is_number_integer()) refuse("\"index\" must be a whole number");
-    int index = i.get<int>();
+    int index = int(wholeIn(i, "\"index\"", INT_MIN, INT_MAX));
     if (!rt.scenes().hasBuilder(index)) refuse("no scene with build index " + std::to_string(index));
     rt.scenes().loadNow(rt.scene(), index);
     return ok();

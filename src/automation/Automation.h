@@ -23,6 +23,12 @@ class Driver {
   /// Called before each frame the driver runs (the autoplay bot hooks in here).
   using FrameHook = std::function<void()>;
 
+  /// The most one command may ask of the game, so that every line is answered in bounded time.
+  struct Limits {
+    double seconds = 86400;       ///< game seconds per `advance` (one game day)
+    int64_t frames = 10'000'000;  ///< frames per `advance` or `frames`
+  };
+
   Driver(mt::Runtime& runtime, double frameTime);
   ~Driver();
 
@@ -34,6 +40,7 @@ class Driver {
   void setUiReport(UiReport r) { uiReport_ = std::move(r); }
   /// The seed the run was started with, as the stats answer reports it. Default 1.
   void setSeed(uint64_t seed) { seed_ = seed; }
+  void setLimits(Limits limits) { limits_ = limits; }
   /// `on` switches the autoplay bot; the factory makes a fresh hook for each switch-on.
   void setAutoplayFactory(std::function<FrameHook(mt::Runtime&)> factory) {
     autoplayFactory_ = std::move(factory);
@@ -47,6 +54,7 @@ class Driver {
   mt::Runtime& runtime_;
   double frameTime_;
   uint64_t seed_ = 1;
+  Limits limits_;
   bool quit_ = false;
   Screenshot screenshot_;
   UiReport uiReport_;

@@ -92,23 +92,6 @@ std::u32string decodeUtf8(std::string_view s) {
   return out;
 }
 
-size_t utf8Length(std::string_view s) {
-  size_t n = 0;
-  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
-std::string utf8Truncate(std::string_view s, size_t maxChars) {
-  size_t chars = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (chars == maxChars) return std::string(s.substr(0, i));
-      ++chars;
-    }
-  }
-  return std::string(s);
-}
-
 struct GlyphAtlas::Face {
   std::vector<unsigned char> data;
   stbtt_fontinfo info{};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/ui/TextCut.h"
 #include "platform/ui/Ui.h"
 
 namespace mt::desktop {
@@ -27,10 +28,8 @@ std::filesystem::path fontCacheDir();
 
 /// Decodes UTF-8; malformed bytes become U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
-/// Number of characters (code points) in UTF-8 text.
-size_t utf8Length(std::string_view text);
-/// The text cut to at most `maxChars` characters.
-std::string utf8Truncate(std::string_view text, size_t maxChars);
+using text::utf8Length;
+using text::utf8Truncate;
 
 /// One glyph quad of laid-out text, in reference pixels relative to the text's rectangle
 /// (bottom-left origin, y up), with its atlas coordinates (0..1, v down).

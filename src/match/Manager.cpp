@@ -38,6 +38,13 @@ Manager::Scores::Scores(Ref<Object> g, std::string _name, int _points)
 void Manager::awake() {
   // Each load of the game scene opens on the main-menu view: the skin shop reads this.
   SelectionManager::firstTime = true;
+  // A manager kept from the previous load lost its scene with that load: it goes now, together
+  // with the object it was kept on (so restarts leave no empty objects behind), and nothing in
+  // the new scene's first frame can reach it.
+  if (Manager* other = Instance.get(); other && other != this && other->object().keptAcrossLoads()) {
+    destroy(other->object());
+    Instance = Ref<Manager>(this);
+  }
 }
 
 void Manager::start() {
@@ -56,14 +63,10 @@ void Manager::start() {
   UpdateTime();
   LoadName();
 
-  // A manager that survived the previous scene load is removed by this one, together with the
-  // object it was kept on (so restarts leave no empty objects behind). A manager that was not
-  // kept leaves the place empty, and this one takes it and is kept in turn.
+  // A second manager in one scene gives way to this one. A manager that was not kept leaves
+  // the place empty, and this one takes it and is kept in turn.
   if (Manager* other = Instance.get(); other && other != this) {
-    if (other->object().keptAcrossLoads())
-      destroy(other->object());
-    else
-      destroy(*other);
+    destroy(*other);
     Instance = Ref<Manager>(this);
   }
   if (!Instance) {
@@ -85,7 +88,8 @@ void Manager::update() {
 }
 
 void Manager::UpdateTime() {
-  int s = int(_t);  // whole seconds left, fractions dropped (toward zero)
+  // Whole seconds left, fractions dropped; held to what the labels can show.
+  int s = _t > 0 ? int(std::min(_t, 5999.f)) : 0;
   mmText->text = padded(s / 60, 10);
   ssText->text = padded(s % 60, 10);
 }

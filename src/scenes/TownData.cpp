@@ -1,10 +1,14 @@
 #include "scenes/TownData.h"
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
+
+#include "platform/ui/TextCut.h"
 
 namespace town {
 
@@ -13,6 +17,19 @@ extern const std::string_view embeddedTownJson;
 namespace {
 
 using nlohmann::json;
+
+// Upper bounds on everything a town file sizes, counts or times. A town far past them is a typo
+// or a hostile file, and would otherwise run the game out of memory or time before it could say so.
+constexpr size_t kMaxFileBytes = 4u << 20;  // the shipped town is about 20 kB
+constexpr int kMaxNesting = 32;             // the shipped town nests 4 deep
+constexpr float kMaxMatchSeconds = 3600;
+constexpr float kMaxCoordinate = 5000;  // world units from the town's centre
+constexpr float kMaxExtent = 2000;      // world units: ground, roads and buildings
+constexpr float kMaxRotation = 36000;   // degrees
+constexpr int kMaxHealth = 1'000'000;
+constexpr int kMaxPoints = 1'000'000'000;  // level thresholds and prices
+constexpr size_t kMaxText = 256;           // bytes of a name, kind or identifier
+constexpr size_t kMaxAddress = 2048;       // bytes of a store address
 
 /// A broken rule: the message names the field and the rule.
 struct Refusal : std::runtime_error {
@@ -45,19 +62,49 @@ const json& member(const json& obj, const std::string& field, const char* key) {
   return obj.at(key);
 }
 
-float number(const json& j, const std::string& field) {
+std::string shown(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", x);
+  return buf;
+}
+
+/// A number in [lo, hi]; anything else, infinities included, is refused with the range.
+float number(const json& j, const std::string& field, double lo, double hi) {
   if (!j.is_number()) refuse(field, std::string("must be a number, found ") + typeName(j));
-  return j.get<float>();
+  double x = j.get<double>();
+  if (!(x >= lo && x <= hi))
+    refuse(field, "must lie in [" + shown(lo) + ", " + shown(hi) + "], found " + shown(x));
+  return float(x);
 }
 
-int integer(const json& j, const std::string& field) {
+float coordinate(const json& j, const std::string& field) {
+  return number(j, field, -kMaxCoordinate, kMaxCoordinate);
+}
+
+float rotation(const json& j, const std::string& field) {
+  return number(j, field, -kMaxRotation, kMaxRotation);
+}
+
+/// A whole number in [lo, hi], never wrapped into range.
+int integer(const json& j, const std::string& field, int lo = std::numeric_limits<int>::min(),
+            int hi = std::numeric_limits<int>::max()) {
   if (!j.is_number_integer()) refuse(field, std::string("must be a whole number, found ") + typeName(j));
-  return j.get<int>();
+  // Above the signed 64-bit range only an unsigned reading is exact.
+  if (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(hi))
+    refuse(field, "must be at most " + std::to_string(hi) + ", found " + std::to_string(j.get<uint64_t>()));
+  int64_t n = j.get<int64_t>();
+  if (n < lo) refuse(field, "must be at least " + std::to_string(lo) + ", found " + std::to_string(n));
+  if (n > hi) refuse(field, "must be at most " + std::to_string(hi) + ", found " + std::to_string(n));
+  return int(n);
 }
 
-std::string text(const json& j, const std::string& field) {
+std::string text(const json& j, const std::string& field, size_t maxBytes = kMaxText) {
   if (!j.is_string()) refuse(field, std::string("must be a string, found ") + typeName(j));
-  return j.get<std::string>();
+  const std::string& s = j.get_ref<const std::string&>();
+  if (s.size() > maxBytes)
+    refuse(field, "must be at most " + std::to_string(maxBytes) + " bytes long, found " +
+                      std::to_string(s.size()) + " (\"" + mt::text::shortForMessage(s) + "\")");
+  return s;
 }
 
 const json& array(const json& j, const std::string& field) {
@@ -65,14 +112,24 @@ const json& array(const json& j, const std::string& field) {
   return j;
 }
 
+/// A position: three coordinates [x, y, z] within the town's bounds.
 mt::Vec3 vec3(const json& j, const std::string& field) {
   if (!j.is_array() || j.size() != 3) refuse(field, "must be an array of 3 numbers [x, y, z]");
-  return {number(j[0], field + "[0]"), number(j[1], field + "[1]"), number(j[2], field + "[2]")};
+  return {coordinate(j[0], field + "[0]"), coordinate(j[1], field + "[1]"), coordinate(j[2], field + "[2]")};
 }
 
-mt::Vec2 vec2(const json& j, const std::string& field) {
-  if (!j.is_array() || j.size() != 2) refuse(field, "must be an array of 2 numbers");
-  return {number(j[0], field + "[0]"), number(j[1], field + "[1]")};
+/// A size: extents above 0 and at most kMaxExtent.
+template <int N>
+glm::vec<N, float> extents(const json& j, const std::string& field) {
+  if (!j.is_array() || j.size() != N)
+    refuse(field, N == 3 ? "must be an array of 3 numbers [x, y, z]" : "must be an array of 2 numbers");
+  glm::vec<N, float> v(0);
+  for (int i = 0; i < N; ++i) {
+    std::string at = field + "[" + std::to_string(i) + "]";
+    v[i] = number(j[size_t(i)], at, 0, kMaxExtent);
+    if (!(v[i] > 0)) refuse(field, "every extent must be above 0");
+  }
+  return v;
 }
 
 mt::Color color(const json& j, const std::string& field) {
@@ -80,16 +137,17 @@ mt::Color color(const json& j, const std::string& field) {
     refuse(field, "must be an array of 3 or 4 numbers in [0, 1]");
   float c[4] = {1, 1, 1, 1};
   for (size_t i = 0; i < j.size(); ++i) {
-    c[i] = number(j[i], field + "[" + std::to_string(i) + "]");
-    if (c[i] < 0 || c[i] > 1) refuse(field, "components must lie in [0, 1]");
+    std::string at = field + "[" + std::to_string(i) + "]";
+    if (!j[i].is_number()) refuse(at, std::string("must be a number, found ") + typeName(j[i]));
+    double x = j[i].get<double>();
+    if (!(x >= 0 && x <= 1)) refuse(field, "components must lie in [0, 1]");
+    c[i] = float(x);
   }
   return {c[0], c[1], c[2], c[3]};
 }
 
 int health(const json& j, const std::string& field) {
-  int h = integer(j, field);
-  if (h < 1) refuse(field, "must be at least 1, found " + std::to_string(h));
-  return h;
+  return integer(j, field, 1, kMaxHealth);
 }
 
 std::string indexed(const std::string& field, size_t i) {
@@ -101,32 +159,62 @@ Placement placement(const json& j, const std::string& field) {
     refuse(field, std::string("must be an object {position, rotation}, found ") + typeName(j));
   Placement p;
   p.position = vec3(member(j, field, "position"), field + ".position");
-  if (j.contains("rotation")) p.rotation = number(j["rotation"], field + ".rotation");
+  if (j.contains("rotation")) p.rotation = rotation(j["rotation"], field + ".rotation");
   return p;
 }
 
+/// The entries of an array of at most `maxEntries`, each read by `each`.
 template <class T, class Fn>
-std::vector<T> list(const json& root, const char* key, Fn each, bool required = true) {
+std::vector<T> list(const json& root, const char* key, size_t maxEntries, Fn each, bool required = true) {
   std::vector<T> out;
   if (!root.contains(key)) {
     if (required) refuse(key, "missing");
     return out;
   }
   const json& a = array(root[key], key);
+  if (a.size() > maxEntries)
+    refuse(key,
+           "must have at most " + std::to_string(maxEntries) + " entries, found " + std::to_string(a.size()));
+  out.reserve(a.size());
   for (size_t i = 0; i < a.size(); ++i) out.push_back(each(a[i], indexed(key, i)));
   return out;
+}
+
+/// Where the text first nests deeper than kMaxNesting (npos when it never does). Checked before
+/// parsing, which would otherwise build every level first.
+size_t tooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string_view::npos;
 }
 
 TownData read(const json& root) {
   if (!root.is_object()) refuse("(top level)", std::string("must be an object, found ") + typeName(root));
   TownData t;
   if (root.contains("matchTime")) {
-    t.matchTime = number(root["matchTime"], "matchTime");
-    if (t.matchTime <= 0) refuse("matchTime", "must be above 0 seconds");
+    const json& m = root["matchTime"];
+    if (m.is_number() && !(m.get<double>() > 0)) refuse("matchTime", "must be above 0 seconds");
+    t.matchTime = number(m, "matchTime", 0, kMaxMatchSeconds);
   }
 
-  t.pointslevel =
-      list<int>(root, "pointslevel", [](const json& j, const std::string& f) { return integer(j, f); });
+  t.pointslevel = list<int>(root, "pointslevel", 100, [](const json& j, const std::string& f) {
+    return integer(j, f, std::numeric_limits<int>::min(), kMaxPoints);
+  });
   if (t.pointslevel.empty()) refuse("pointslevel", "need at least 1 entry, found 0");
   if (t.pointslevel[0] < 1)
     refuse("pointslevel[0]", "must be at least 1, found " + std::to_string(t.pointslevel[0]));
@@ -136,26 +224,27 @@ TownData read(const json& root) {
                                             std::to_string(t.pointslevel[i - 1]) + "), found " +
                                             std::to_string(t.pointslevel[i]));
 
-  if (root.contains("ground")) t.groundSize = vec2(member(root["ground"], "ground", "size"), "ground.size");
+  if (root.contains("ground"))
+    t.groundSize = extents<2>(member(root["ground"], "ground", "size"), "ground.size");
   t.roads = list<Road>(
-      root, "roads",
+      root, "roads", 500,
       [](const json& j, const std::string& f) {
-        return Road{vec3(member(j, f, "position"), f + ".position"), vec2(member(j, f, "size"), f + ".size")};
+        return Road{vec3(member(j, f, "position"), f + ".position"),
+                    extents<2>(member(j, f, "size"), f + ".size")};
       },
       false);
-  t.buildings = list<Building>(root, "buildings", [](const json& j, const std::string& f) {
+  t.buildings = list<Building>(root, "buildings", 1000, [](const json& j, const std::string& f) {
     Building b;
     b.name = text(member(j, f, "name"), f + ".name");
     b.kind = j.contains("kind") ? text(j["kind"], f + ".kind") : "house";
     b.position = vec3(member(j, f, "position"), f + ".position");
-    b.size = vec3(member(j, f, "size"), f + ".size");
-    if (b.size.x <= 0 || b.size.y <= 0 || b.size.z <= 0) refuse(f + ".size", "every extent must be above 0");
-    if (j.contains("rotation")) b.rotation = number(j["rotation"], f + ".rotation");
+    b.size = extents<3>(member(j, f, "size"), f + ".size");
+    if (j.contains("rotation")) b.rotation = rotation(j["rotation"], f + ".rotation");
     b.health = health(member(j, f, "health"), f + ".health");
     return b;
   });
   t.pickups = list<Pickup>(
-      root, "pickups",
+      root, "pickups", 200,
       [](const json& j, const std::string& f) {
         Pickup p;
         p.kind = j.contains("kind") ? text(j["kind"], f + ".kind") : "crate";
@@ -165,58 +254,56 @@ TownData read(const json& root) {
       },
       false);
   t.props = list<Prop>(
-      root, "props",
+      root, "props", 2000,
       [](const json& j, const std::string& f) {
         Prop p;
         p.kind = text(member(j, f, "kind"), f + ".kind");
         p.position = vec3(member(j, f, "position"), f + ".position");
-        if (j.contains("rotation")) p.rotation = number(j["rotation"], f + ".rotation");
+        if (j.contains("rotation")) p.rotation = rotation(j["rotation"], f + ".rotation");
         return p;
       },
       false);
 
   t.spawnPoints =
-      list<mt::Vec3>(root, "spawnPoints", [](const json& j, const std::string& f) { return vec3(j, f); });
+      list<mt::Vec3>(root, "spawnPoints", 64, [](const json& j, const std::string& f) { return vec3(j, f); });
   // The opponent spawning draws between 8 and one fewer than the points.
   if (t.spawnPoints.size() <= 8)
     refuse("spawnPoints", "need more than 8, found " + std::to_string(t.spawnPoints.size()));
-  t.playerSpawns = list<Placement>(root, "playerSpawns", placement);
+  t.playerSpawns = list<Placement>(root, "playerSpawns", 64, placement);
   if (t.playerSpawns.empty()) refuse("playerSpawns", "need at least 1, found 0");
-  t.villagerSpawns = list<Placement>(root, "villagerSpawns", placement);
+  t.villagerSpawns = list<Placement>(root, "villagerSpawns", 50, placement);
   if (t.villagerSpawns.empty()) refuse("villagerSpawns", "need at least 1, found 0");
 
   if (root.contains("villagerGroup")) {
     const json& g = root["villagerGroup"];
     if (!g.is_object()) refuse("villagerGroup", std::string("must be an object, found ") + typeName(g));
-    if (g.contains("count")) t.villagerGroup.count = integer(g["count"], "villagerGroup.count");
-    if (t.villagerGroup.count < 1) refuse("villagerGroup.count", "must be at least 1");
+    if (g.contains("count")) t.villagerGroup.count = integer(g["count"], "villagerGroup.count", 1, 20);
     if (g.contains("health")) t.villagerGroup.health = health(g["health"], "villagerGroup.health");
-    if (g.contains("speed")) t.villagerGroup.speed = number(g["speed"], "villagerGroup.speed");
-    if (g.contains("spread")) t.villagerGroup.spread = number(g["spread"], "villagerGroup.spread");
+    if (g.contains("speed")) t.villagerGroup.speed = number(g["speed"], "villagerGroup.speed", 0, 100);
+    if (g.contains("spread")) t.villagerGroup.spread = number(g["spread"], "villagerGroup.spread", 0, 100);
   }
 
-  t.enemyNames =
-      list<std::string>(root, "enemyNames", [](const json& j, const std::string& f) { return text(j, f); });
+  t.enemyNames = list<std::string>(root, "enemyNames", 1000,
+                                   [](const json& j, const std::string& f) { return text(j, f); });
   size_t neededNames = t.spawnPoints.size() - 1;
   if (t.enemyNames.size() < neededNames)
     refuse("enemyNames", "need at least " + std::to_string(neededNames) +
                              " (one fewer than spawnPoints), found " + std::to_string(t.enemyNames.size()));
 
   t.skins = list<Skin>(
-      root, "skins",
+      root, "skins", 64,
       [](const json& j, const std::string& f) {
         Skin s;
         s.name = text(member(j, f, "name"), f + ".name");
         s.species = j.contains("species") ? text(j["species"], f + ".species") : "bear";
         s.color = color(member(j, f, "color"), f + ".color");
-        s.price = integer(member(j, f, "price"), f + ".price");
-        if (s.price < 0) refuse(f + ".price", "must not be negative");
+        s.price = integer(member(j, f, "price"), f + ".price", 0, kMaxPoints);
         return s;
       },
       false);
   if (t.skins.empty()) t.skins.push_back(Skin{"Sunny Bear", "bear", {0.93f, 0.62f, 0.28f, 1}, 0});
   t.opponentSpecies = list<std::string>(
-      root, "opponentSpecies", [](const json& j, const std::string& f) { return text(j, f); }, false);
+      root, "opponentSpecies", 64, [](const json& j, const std::string& f) { return text(j, f); }, false);
   if (t.opponentSpecies.empty()) t.opponentSpecies = {"bear"};
 
   if (root.contains("ads")) {
@@ -229,20 +316,21 @@ TownData read(const json& root) {
       t.ads.bannerPosition = text(a["bannerPosition"], "ads.bannerPosition");
       const std::string& p = t.ads.bannerPosition;
       if (p != "top" && p != "bottom" && p != "custom" && p != "none")
-        refuse("ads.bannerPosition", "must be top, bottom, custom or none, found \"" + p + "\"");
+        refuse("ads.bannerPosition",
+               "must be top, bottom, custom or none, found \"" + mt::text::shortForMessage(p) + "\"");
     }
-    if (a.contains("loadSeconds")) t.ads.loadSeconds = number(a["loadSeconds"], "ads.loadSeconds");
-    if (a.contains("fillRate")) t.ads.fillRate = number(a["fillRate"], "ads.fillRate");
-    if (t.ads.fillRate < 0 || t.ads.fillRate > 1) refuse("ads.fillRate", "must lie in [0, 1]");
+    if (a.contains("loadSeconds")) t.ads.loadSeconds = number(a["loadSeconds"], "ads.loadSeconds", 0, 60);
+    if (a.contains("fillRate")) t.ads.fillRate = number(a["fillRate"], "ads.fillRate", 0, 1);
   }
   if (root.contains("store")) {
     const json& s = root["store"];
     if (!s.is_object()) refuse("store", std::string("must be an object, found ") + typeName(s));
     if (s.contains("appPageAddress"))
-      t.store.appPageAddress = text(s["appPageAddress"], "store.appPageAddress");
+      t.store.appPageAddress = text(s["appPageAddress"], "store.appPageAddress", kMaxAddress);
     if (s.contains("appId")) t.store.appId = text(s["appId"], "store.appId");
     if (s.contains("developerPageAddress"))
-      t.store.developerPageAddress = text(s["developerPageAddress"], "store.developerPageAddress");
+      t.store.developerPageAddress =
+          text(s["developerPageAddress"], "store.developerPageAddress", kMaxAddress);
   }
   return t;
 }
@@ -250,25 +338,31 @@ TownData read(const json& root) {
 }  // namespace
 
 std::optional<TownData> parse(std::string_view text, std::string_view label, std::string& error) {
+  // One line however the text is broken: the parser's message can quote a whole bad token.
+  auto fail = [&](const std::string& why) {
+    error = std::string(label) + ": " + mt::text::shortForMessage(why, 200);
+    return std::nullopt;
+  };
+  if (text.size() > kMaxFileBytes)
+    return fail("is " + std::to_string(text.size()) + " bytes; a town file holds at most " +
+                std::to_string(kMaxFileBytes) + " bytes");
+  if (size_t at = tooDeep(text); at != std::string_view::npos)
+    return fail("nests arrays and objects more than " + std::to_string(kMaxNesting) + " deep (at byte " +
+                std::to_string(at) + ")");
   json root;
   try {
     root = json::parse(text);
-  } catch (const json::parse_error& e) {
-    // nlohmann's message carries the byte position; keep it on one line.
-    std::string what = e.what();
-    for (char& c : what)
-      if (c == '\n') c = ' ';
-    error = std::string(label) + ": not valid JSON (" + what + ")";
-    return std::nullopt;
+  } catch (const json::exception& e) {
+    // Syntax errors and numbers beyond a double's range alike.
+    return fail(std::string("not valid JSON (") + e.what() + ")");
   }
   try {
     return read(root);
   } catch (const Refusal& r) {
-    error = std::string(label) + ": " + r.what();
+    return fail(r.what());
   } catch (const json::exception& e) {
-    error = std::string(label) + ": " + e.what();
+    return fail(e.what());
   }
-  return std::nullopt;
 }
 
 std::optional<TownData> load(const std::string& path, std::string& error) {
@@ -283,9 +377,19 @@ std::optional<TownData> load(const std::string& path, std::string& error) {
     error = path + ": cannot be opened (check the path and its read permission)";
     return std::nullopt;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return parse(buffer.str(), label, error);
+  // Read one byte past the limit, no more: a device or a pipe may never end.
+  std::string bytes(kMaxFileBytes + 1, '\0');
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  if (in.bad()) {
+    error = path + ": cannot be read";
+    return std::nullopt;
+  }
+  bytes.resize(size_t(in.gcount()));
+  if (bytes.size() > kMaxFileBytes) {
+    error = path + ": is larger than " + std::to_string(kMaxFileBytes) + " bytes; a town file is far smaller";
+    return std::nullopt;
+  }
+  return parse(bytes, label, error);
 }
 
 const TownData& defaults() {

@@ -7,6 +7,8 @@
 #include "platform/core/HeadlessRunner.h"
 #include "platform/inspect/Inspect.h"
 #include "platform/ui/Ui.h"
+#include "scenes/Game.h"
+#include "scenes/TownData.h"
 
 using nlohmann::json;
 
@@ -185,4 +187,96 @@ TEST_F(Driver, SessionAnswersEveryLineAndStopsAtQuit) {
   while (std::getline(lines, line)) ++n;
   EXPECT_EQ(n, 3);
   EXPECT_EQ(runner.runtime().frameCount(), 1u);
+}
+
+TEST_F(Driver, NumbersOutOfRangeAreRefusedWithTheirRangeNeverWrapped) {
+  struct Case {
+    std::string line, error;
+  };
+  const std::string int32 = "a whole number from -2147483648 to 2147483647";
+  for (const Case& c : {
+           Case{R"({"cmd":"advance","seconds":1e12})",
+                "\"seconds\" must be at most 86400 in one command (split longer runs)"},
+           Case{R"({"cmd":"advance","seconds":1e308})",
+                "\"seconds\" must be at most 86400 in one command (split longer runs)"},
+           Case{R"({"cmd":"frames","count":1000000000000})",
+                "\"count\" must be a whole number from 0 to 10000000"},
+           Case{R"({"cmd":"frames","count":18446744073709551615})",
+                "\"count\" must be a whole number from 0 to 10000000"},
+           Case{R"({"cmd":"screen","width":4294967297,"height":100})",
+                "\"width\" must be a whole number from 1 to 16384"},
+           Case{R"({"cmd":"screen","width":100,"height":2147483647})",
+                "\"height\" must be a whole number from 1 to 16384"},
+           Case{R"({"cmd":"load","index":4294967297})", "\"index\" must be " + int32},
+           Case{R"({"cmd":"set","behaviour":"Gadget","field":"count","value":4294967297})",
+                "field Gadget.count must be " + int32},
+           Case{R"({"cmd":"set","behaviour":"Gadget","field":"speed","value":1e300})",
+                "field Gadget.speed must be a finite number within -3.402823e+38 to 3.402823e+38"},
+           Case{R"({"cmd":"set","behaviour":"Gadget","field":"tint","value":[1,0,1e39]})",
+                "field Gadget.tint[2] must be a finite number within -3.402823e+38 to 3.402823e+38"},
+           Case{R"({"cmd":"prefs.set","key":"coins","kind":"int","value":4294967297})",
+                "\"value\" of kind int must be " + int32},
+           Case{R"({"cmd":"move","name":"First","position":[0,1e39,0]})",
+                "\"position\" components must lie in [-100000, 100000]"},
+           Case{R"({"cmd":"pointer","action":"down","x":1e300,"y":0})",
+                "\"x\" must lie in [-1000000, 1000000]"},
+       }) {
+    EXPECT_EQ(ask(c.line), (json{{"ok", false}, {"error", c.error}})) << c.line;
+  }
+  EXPECT_EQ(first->count, 3);
+  EXPECT_FLOAT_EQ(first->speed, 0.3f);
+  EXPECT_EQ(runner.runtime().frameCount(), 0u);
+  EXPECT_EQ(runner.runtime().screen().width, mt::Screen{}.width);
+  EXPECT_EQ(ask(R"({"cmd":"prefs.get","key":"coins","kind":"int"})")["value"], nullptr);
+}
+
+TEST_F(Driver, LimitsCapOneCommandAndFollowTheFrameTime) {
+  driver.setLimits({.seconds = 10, .frames = 100});
+  EXPECT_EQ(ask(R"({"cmd":"advance","seconds":2.5})")["error"],
+            "\"seconds\" must be at most 2 in one command (split longer runs)");
+  EXPECT_EQ(ask(R"({"cmd":"advance","seconds":2})")["frame"], 100);
+  EXPECT_EQ(ask(R"({"cmd":"frames","count":101})")["error"],
+            "\"count\" must be a whole number from 0 to 100");
+}
+
+namespace {
+
+/// A store whose saves fail, as on a full disk.
+class FullDisk : public mt::MemoryPreferenceStore {
+ public:
+  bool save() override { return false; }
+  std::string saveError() const override { return "cannot save to /p/profile.db (database or disk is full)"; }
+};
+
+}  // namespace
+
+TEST_F(Driver, PrefsSetSaysWhenTheSaveFailedAndKeepsTheValue) {
+  runner.runtime().setPrefs(std::make_unique<FullDisk>());
+  EXPECT_EQ(
+      ask(R"({"cmd":"prefs.set","key":"coins","kind":"int","value":7})"),
+      (json{
+          {"ok", false},
+          {"error",
+           "the value is kept for this run but not saved: cannot save to /p/profile.db (database or disk is "
+           "full)"}}));
+  EXPECT_EQ(ask(R"({"cmd":"prefs.get","key":"coins","kind":"int"})")["value"], 7);
+}
+
+TEST(DriverOnTheGame, ManagerFromBeforeALoadIsNeverAddressed) {
+  mt::HeadlessRunner runner(1);
+  mt::Runtime& rt = runner.runtime();
+  game::install(rt, town::defaults());
+  rt.scenes().loadNow(rt.scene(), game::kGameScene);
+  automation::Driver driver(rt, runner.frameTime());
+  runner.runFrames(2);  // the first manager is kept across loads now
+  for (const char* op : {"SaveName", "StartGame", "PlayerKilledContinue"}) {
+    SCOPED_TRACE(op);
+    EXPECT_EQ(json::parse(driver.handle(R"({"cmd":"load","index":1})"))["ok"], true);
+    json a =
+        json::parse(driver.handle(std::string(R"({"cmd":"call","behaviour":"Manager","op":")") + op + "\"}"));
+    EXPECT_EQ(a["ok"], true) << a;
+    json list = json::parse(driver.handle(R"({"cmd":"list","behaviour":"Manager"})"));
+    EXPECT_EQ(list["objects"].size(), 1u) << list;
+    EXPECT_EQ(json::parse(driver.handle(R"({"cmd":"frames","count":3})"))["ok"], true);
+  }
 }

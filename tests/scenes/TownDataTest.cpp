@@ -94,3 +94,80 @@ TEST(TownData, MissingFileIsNamedWithAHint) {
   EXPECT_FALSE(town::load("/", error));
   EXPECT_EQ(error, "/: is a folder; give the path of a town file (.json)");
 }
+
+TEST(TownData, RefusesValuesPastTheirBoundsNamingTheBound) {
+  struct Case {
+    const char* what;
+    std::function<void(json&)> breakIt;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"endless match", [](json& j) { j["matchTime"] = 1e30; },
+       "town.json: matchTime: must lie in [0, 3600], found 1e+30"},
+      {"huge villager groups", [](json& j) { j["villagerGroup"]["count"] = 2000000000; },
+       "town.json: villagerGroup.count: must be at most 20, found 2000000000"},
+      {"health past 32 bits", [](json& j) { j["buildings"][0]["health"] = 4294967297LL; },
+       "town.json: buildings[0].health: must be at most 1000000, found 4294967297"},
+      {"health past 64 bits", [](json& j) { j["buildings"][0]["health"] = 18446744073709551615ULL; },
+       "town.json: buildings[0].health: must be at most 1000000, found 18446744073709551615"},
+      {"negative price", [](json& j) { j["skins"][0]["price"] = -1; },
+       "town.json: skins[0].price: must be at least 0, found -1"},
+      {"position past a float", [](json& j) { j["spawnPoints"][2][0] = 1e39; },
+       "town.json: spawnPoints[2][0]: must lie in [-5000, 5000], found 1e+39"},
+      {"building wider than the world", [](json& j) { j["buildings"][1]["size"][0] = 1e9; },
+       "town.json: buildings[1].size[0]: must lie in [0, 2000], found 1e+09"},
+      {"ad that takes a day to load", [](json& j) { j["ads"]["loadSeconds"] = 86400; },
+       "town.json: ads.loadSeconds: must lie in [0, 60], found 86400"},
+      {"too many buildings",
+       [](json& j) {
+         json b = j["buildings"][0];
+         j["buildings"] = json::array();
+         for (int i = 0; i < 1001; ++i) j["buildings"].push_back(b);
+       },
+       "town.json: buildings: must have at most 1000 entries, found 1001"},
+      {"hostile banner position",
+       [](json& j) { j["ads"]["bannerPosition"] = "left\n\x1b[2J" + std::string(200, 'x'); },
+       "town.json: ads.bannerPosition: must be top, bottom, custom or none, found "
+       "\"left\\n\\x1b[2Jxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\u2026\""},
+  };
+  for (const Case& c : cases) {
+    json j = shipped();
+    c.breakIt(j);
+    std::string error;
+    EXPECT_FALSE(town::parse(j.dump(), "town.json", error)) << c.what;
+    EXPECT_EQ(error, c.message) << c.what;
+  }
+}
+
+TEST(TownData, RefusesHostileTextEarlyOnOneShortLine) {
+  std::string shippedText(town::embeddedTownJson);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string start;
+  };
+  std::string overflow = shippedText;
+  overflow.replace(overflow.find("\"matchTime\": 120"), 16, "\"matchTime\": 1e400");
+  const Case cases[] = {
+      {"number beyond a double", overflow, "town.json: not valid JSON ("},
+      {"deep nesting", std::string(1'000'000, '['),
+       "town.json: nests arrays and objects more than 32 deep (at byte 32)"},
+      {"too large", std::string(5u << 20, ' '),
+       "town.json: is 5242880 bytes; a town file holds at most 4194304 bytes"},
+      {"bad token a megabyte long", "{\"a\": \"" + std::string(1 << 20, 'x') + "\x01\"}",
+       "town.json: not valid JSON ("},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(town::parse(c.text, "town.json", error)) << c.what;
+    EXPECT_EQ(error.rfind(c.start, 0), 0u) << c.what << ": " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
+    EXPECT_LT(error.size(), 300u) << c.what;
+  }
+}
+
+TEST(TownData, EndlessFileIsRefusedAfterTheSizeLimit) {
+  std::string error;
+  EXPECT_FALSE(town::load("/dev/zero", error));
+  EXPECT_EQ(error, "/dev/zero: is larger than 4194304 bytes; a town file is far smaller");
+}

@@ -29,9 +29,9 @@ class JournalStore : public mt::MemoryPreferenceStore {
     journal.push_back(key + "=" + value);
     MemoryPreferenceStore::setString(key, value);
   }
-  void save() override {
+  bool save() override {
     journal.push_back("save");
-    MemoryPreferenceStore::save();
+    return MemoryPreferenceStore::save();
   }
   /// Journal entries that write `key`.
   std::vector<std::string> writesOf(const std::string& key) const {

@@ -10,6 +10,9 @@
 //         .build();
 //     return info;
 //   }
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -29,12 +32,13 @@ struct Traits;
 template <>
 struct Traits<int> {
   static Value get(const int& v) { return Value::ofInt(v); }
+  /// Refuses what an int cannot hold exactly: nothing is wrapped or rounded into range.
   static bool set(int& out, const Value& v) {
-    if (v.kind == Kind::Int) {
+    if (v.kind == Kind::Int && v.i >= INT_MIN && v.i <= INT_MAX) {
       out = int(v.i);
       return true;
     }
-    if (v.kind == Kind::Real && v.r == double(int(v.r))) {
+    if (v.kind == Kind::Real && v.r >= INT_MIN && v.r <= INT_MAX && v.r == double(int(v.r))) {
       out = int(v.r);
       return true;
     }
@@ -45,8 +49,10 @@ struct Traits<int> {
 template <>
 struct Traits<float> {
   static Value get(const float& v) { return Value::ofReal(v); }
+  /// Refuses infinities, NaN and numbers past a float's range.
   static bool set(float& out, const Value& v) {
     if (v.kind == Kind::Real) {
+      if (!(std::abs(v.r) <= FLT_MAX)) return false;
       out = float(v.r);
       return true;
     }

@@ -17,8 +17,11 @@ class PreferenceStore {
   virtual std::string getString(const std::string& key, const std::string& defaultValue) const = 0;
   virtual void setInt(const std::string& key, int value) = 0;
   virtual void setString(const std::string& key, const std::string& value) = 0;
-  /// Makes every write so far persistent.
-  virtual void save() = 0;
+  /// Makes every write so far persistent. False when that failed: the writes stay in memory and
+  /// saveError() says why.
+  virtual bool save() = 0;
+  /// Why the last save failed; empty after one that succeeded.
+  virtual std::string saveError() const { return {}; }
 };
 
 /// A store that lives in memory only (tests, and the fallback when no profile can be kept).
@@ -37,7 +40,10 @@ class MemoryPreferenceStore : public PreferenceStore {
   }
   void setInt(const std::string& key, int value) override { values_[key] = value; }
   void setString(const std::string& key, const std::string& value) override { values_[key] = value; }
-  void save() override { ++saves; }
+  bool save() override {
+    ++saves;
+    return true;
+  }
   int saves = 0;
 
  private:

@@ -287,8 +287,8 @@ void SqlitePreferenceStore::write(const std::string& key, Value value) {
   unsaved_.insert(key);
 }
 
-void SqlitePreferenceStore::save() {
-  if (unsaved_.empty()) return;
+bool SqlitePreferenceStore::save() {
+  if (unsaved_.empty()) return true;
   std::string error;
   if (!connection_) {
     // The file went away under us: write the whole profile, saved values included, to a new one.
@@ -305,7 +305,8 @@ void SqlitePreferenceStore::save() {
     if (rc == SQLITE_OK) {
       unsaved_.clear();
       failing_ = false;
-      return;
+      saveError_.clear();
+      return true;
     }
     // Deleted or renamed: this connection can never write again, so the next save reopens.
     if (rc == SQLITE_READONLY_DBMOVED) {
@@ -318,6 +319,8 @@ void SqlitePreferenceStore::save() {
     log_("profile: cannot save to " + file_.string() + " (" + error + "); keeping " +
          std::to_string(unsaved_.size()) + " unsaved value(s) in memory and trying again at the next save");
   failing_ = true;
+  saveError_ = "cannot save to " + file_.string() + " (" + error + ")";
+  return false;
 }
 
 fs::path defaultProfileDir() {

@@ -44,7 +44,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
   void setString(const std::string& key, const std::string& value) override;
   /// Commits every unsaved write in one transaction. On failure the writes stay unsaved, one
   /// log line reports it, and the next save tries again.
-  void save() override;
+  bool save() override;
+  std::string saveError() const override { return saveError_; }
 
  private:
   struct Connection;  // the open file and its prepared statements; SQLite stays in the .cpp
@@ -58,7 +59,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
   std::map<std::string, Value> values_;     ///< every known value, saved or not
   std::set<std::string> unsaved_;           ///< keys written since the last successful save
   LogLine log_;
-  bool failing_ = false;  ///< the last save failed; further failures are not logged again
+  bool failing_ = false;   ///< the last save failed; further failures are not logged again
+  std::string saveError_;  ///< why the last save failed
 };
 
 /// Where the profile lives unless the player names another directory:
