@@ -9,6 +9,8 @@
 
 #include "automation/Automation.h"
 #include "automation/Autoplay.h"
+#include "automation/Replay.h"
+#include "automation/Simulation.h"
 #include "automation/StatsReport.h"
 #include "match/Standings.h"
 #include "platform/core/HeadlessRunner.h"
@@ -55,19 +57,19 @@ void setUp(mt::Runtime& rt, const CommonOptions& o, const town::TownData& t) {
   game::install(rt, t);
 }
 
-void printStandings(std::ostream& out) {
-  out << "Place  Name                 Points  Level\n";
-  for (const game::StandingRow& r : game::currentStandings()) {
-    char line[96];
-    std::snprintf(line, sizeof line, "%5d  %-20.20s %6d  %5d%s\n", r.place, r.name.c_str(), r.points, r.level,
-                  r.isPlayer ? "  (you)" : "");
-    out << line;
-  }
+/// Checks up front that a recording can be written where asked, so a match is not played for nothing.
+bool canWrite(const std::string& path) {
+  if (path.empty()) return true;
+  std::ofstream probe(path, std::ios::app);
+  if (probe) return true;
+  std::cerr << "cannot write the recording " << path << " (does its folder exist and is it writable?)\n";
+  return false;
 }
 
 /// One whole match with the bot at the controls; prints the final standings and, with a
 /// `statsFile`, writes the match statistics there.
-int playHeadless(const CommonOptions& o, const town::TownData& t, const std::string& statsFile) {
+int playHeadless(const CommonOptions& o, const town::TownData& t, const std::string& statsFile,
+                 const std::string& recordPath, automation::BotKind botKind) {
   // A file that cannot be written is refused before the match, not after two minutes of it.
   std::ofstream stats;
   auto cannotWrite = [&] {
@@ -78,20 +80,40 @@ int playHeadless(const CommonOptions& o, const town::TownData& t, const std::str
     stats.open(statsFile);
     if (!stats) return cannotWrite();
   }
+  if (!canWrite(recordPath)) return 1;
   std::cout << "Playing one match headless; the autoplay bot steers the player's animal.\n";
   mt::HeadlessRunner runner(o.seed);
   mt::Runtime& rt = runner.runtime();
   setUp(rt, o, t);
+  std::optional<automation::Recorder> recorder;
+  if (!recordPath.empty()) recorder.emplace(rt, t, o.seed, runner.frameTime(), game::kGameScene);
   rt.scenes().loadNow(rt.scene(), game::kGameScene);
   // Menu, countdown, the match and the match-end screens; stop well after any sane match.
-  automation::playToTheEnd(rt, runner.frameTime(), t.matchTime + 120);
+  automation::playToTheEnd(rt, runner.frameTime(), t.matchTime + 120, botKind);
   rt.prefs().save();
-  printStandings(std::cout);
+  automation::printStandings(std::cout, game::currentStandings());
   if (stats.is_open()) {
     stats << automation::statsReport(o.seed).dump(1) << "\n";
     if (!stats.flush()) return cannotWrite();
   }
+  std::string error;
+  if (recorder && !automation::saveRecording(recorder->finish(), recordPath, error)) {
+    std::cerr << error << "\n";
+    return 1;
+  }
   return 0;
+}
+
+/// Replays a recording headless: `munchtown replay FILE`.
+int replay(const std::string& path, const town::TownData& t) {
+  std::string error;
+  auto recording = automation::loadRecording(path, error);
+  if (!recording || !automation::sameTown(*recording, t, path, error)) {
+    std::cerr << error << "\n";
+    return kExitBadInput;
+  }
+  std::cout << "Replaying " << path << " headless (seed " << recording->seed << ").\n";
+  return automation::replayHeadless(*recording, t, std::cout, std::cerr);
 }
 
 int automate(const CommonOptions& o, const town::TownData& t, double frameTime, int sceneIndex) {
@@ -123,6 +145,62 @@ int automate(const CommonOptions& o, const town::TownData& t, double frameTime, 
   rt.prefs().save();
   return code;
 }
+
+#ifdef MUNCHTOWN_HAVE_DESKTOP
+/// The game in its window, from the splash; with a record path, in fixed frames and recorded.
+int playWindow(desktop::Options win, const CommonOptions& o, const town::TownData& t,
+               const std::string& recordPath) {
+  std::optional<automation::Recorder> recorder;
+  std::string error;
+  if (!recordPath.empty()) {
+    win.fixedFrameTime = 1.0 / 60.0;
+    win.beforeClose = [&](mt::Runtime&) {
+      if (!automation::saveRecording(recorder->finish(), recordPath, error)) std::cerr << error << "\n";
+      recorder.reset();
+    };
+  }
+  int code = desktop::run(win, [&](mt::Runtime& rt) {
+    rt.random().reseed(o.seed);
+    rt.log().echoToStderr = true;
+    setUp(rt, o, t);
+    const int first = rt.scenes().hasBuilder(game::kSplashScene) ? game::kSplashScene : game::kGameScene;
+    if (!recordPath.empty()) recorder.emplace(rt, t, o.seed, win.fixedFrameTime, first);
+    rt.scenes().loadNow(rt.scene(), first);
+  });
+  return code == 0 && !error.empty() ? 1 : code;
+}
+
+/// A recording played in the window; the window's own input is left out.
+int showReplay(desktop::Options win, const std::string& path, const town::TownData& t) {
+  std::string error;
+  auto recording = automation::loadRecording(path, error);
+  if (!recording || !automation::sameTown(*recording, t, path, error)) {
+    std::cerr << error << "\n";
+    return kExitBadInput;
+  }
+  std::optional<automation::Playback> playback;
+  win.fixedFrameTime = recording->frameTime;
+  win.ignoreInput = true;
+  win.title = "Munch Town (replay of " + path.substr(path.find_last_of('/') + 1) + ")";
+  win.beforeFrame = [&](mt::Runtime&) {
+    if (playback->beforeFrame(error)) return true;
+    std::cerr << (error.empty() ? "The replay has ended; Ctrl+Q closes the window."
+                                : "The replay stopped at " + error)
+              << "\n";
+    return false;
+  };
+  int code = desktop::run(win, [&](mt::Runtime& rt) {
+    rt.random().reseed(recording->seed);
+    rt.log().echoToStderr = true;
+    automation::prepare(rt, *recording);
+    game::install(rt, t);
+    rt.scenes().loadNow(rt.scene(), recording->scene);
+    automation::afterFirstLoad(rt, *recording);
+    playback.emplace(rt, *recording);
+  });
+  return code == 0 && !error.empty() ? 1 : code;
+}
+#endif
 
 }  // namespace
 
@@ -157,6 +235,31 @@ int main(int argc, char** argv) {
   play->add_flag("--autoplay", autoplayOn, "Let the bot play the player's animal");
   std::string statsFile;
   play->add_option("--stats", statsFile, "Headless: write the match statistics (JSON) to this file");
+  std::string recordPath, replayPath, botName = "greedy";
+  play->add_option("--record", recordPath, "Record the match (seed, town, inputs) to a replay file");
+  play->add_option("--replay", replayPath, "Show a recorded match in the window");
+  play->add_option("--bot", botName, "Headless: the bot that plays, greedy, cautious or idle");
+
+  CLI::App* replayCmd =
+      app.add_subcommand("replay", "Re-run a recorded match headless and print its standings");
+  CommonOptions replayOpts;
+  addCommon(*replayCmd, replayOpts);
+  std::string replayFile;
+  replayCmd->add_option("file", replayFile, "The recording (from play --record)")->required();
+
+  CLI::App* simulateCmd = app.add_subcommand(
+      "simulate", "Play many headless bot matches and write a table, a report and a summary");
+  CommonOptions simOpts;
+  addCommon(*simulateCmd, simOpts);
+  automation::SimulationOptions sim;
+  simulateCmd->add_option("--matches", sim.matches, "How many matches (seeds S to S+N-1)")
+      ->required()
+      ->check(CLI::PositiveNumber);
+  simulateCmd->add_option("--jobs", sim.jobs, "Worker processes (default: one per core)")
+      ->check(CLI::PositiveNumber);
+  simulateCmd->add_option("--bot", botName, "Who plays the player's animal: greedy, cautious or idle");
+  simulateCmd->add_option("--out", sim.outDir,
+                          "Folder for matches.csv and report.html (default ./simulation)");
 
   CLI::App* automateCmd = app.add_subcommand("automate", "Drive the game with JSON lines on standard input");
   CommonOptions autoOpts;
@@ -180,6 +283,30 @@ int main(int argc, char** argv) {
     if (subcommand.count("--town")) o.townFile = sub.townFile;
     return o;
   };
+
+  auto bot = automation::botNamed(botName);
+  if (!bot) {
+    std::cerr << "--bot: no bot named \"" << botName << "\"; choose greedy, cautious or idle\n";
+    return kExitBadInput;
+  }
+
+  if (*simulateCmd) {
+    CommonOptions so = merged(*simulateCmd, simOpts);
+    auto t = loadTown(so);  // a bad town is refused here, before any worker starts
+    if (!t) return kExitBadInput;
+    sim.seed = so.seed;
+    sim.bot = *bot;
+    sim.townLabel =
+        so.townFile.empty() ? "town.json (built in)" : so.townFile.substr(so.townFile.find_last_of('/') + 1);
+    for (int i = 0; i < argc; ++i) sim.command += (i ? " " : "") + std::string(i ? argv[i] : "munchtown");
+    return automation::simulate(*t, sim, std::cout, std::cerr);
+  }
+
+  if (*replayCmd) {
+    auto t = loadTown(merged(*replayCmd, replayOpts));
+    if (!t) return kExitBadInput;
+    return replay(replayFile, *t);
+  }
 
   if (*automateCmd) {
     CommonOptions o = merged(*automateCmd, autoOpts);
@@ -207,17 +334,14 @@ int main(int argc, char** argv) {
     win.screenshotAfter = after;
     win.msaa = msaa;
     win.showFps = showFps;
-    return desktop::run(win, [&](mt::Runtime& rt) {
-      rt.random().reseed(o.seed);
-      rt.log().echoToStderr = true;
-      setUp(rt, o, *t);
-      rt.scenes().loadNow(rt.scene(),
-                          rt.scenes().hasBuilder(game::kSplashScene) ? game::kSplashScene : game::kGameScene);
-    });
+    if (!replayPath.empty()) return showReplay(win, replayPath, *t);
+    if (!canWrite(recordPath)) return 1;
+    return playWindow(win, o, *t, recordPath);
   }
 #else
   if (!headless) std::cout << "This build has no window.\n";
 #endif
+  if (!replayPath.empty()) return replay(replayPath, *t);
   if (!autoplayOn) std::cout << "Headless play needs a player: the autoplay bot takes over.\n";
-  return playHeadless(o, *t, statsFile);
+  return playHeadless(o, *t, statsFile, recordPath, *bot);
 }

@@ -29,6 +29,10 @@ constexpr float kDragShare = 0.1f;
 constexpr float kDangerBase = 10.f;
 // How strongly bigger animals must press before the bot runs (sum of closeness shares).
 constexpr float kFleeAt = 0.2f;
+// The cautious bot keeps twice as far from bigger animals, runs at the first hint of one and
+// never goes for a meal anywhere near one.
+constexpr float kCautiousReach = 2.f;
+constexpr float kCautiousFleeAt = 0.02f;
 // Stuck: less than this much way made (world units) in kStuckSeconds, and not biting.
 constexpr float kProgress = 0.5f;
 constexpr double kStuckSeconds = 1.2;
@@ -54,10 +58,10 @@ Vec3 turned(Vec3 v, float degrees) {
 
 }  // namespace
 
-Autoplay::Autoplay(Runtime& runtime) : Autoplay(runtime, Controls{}) {}
+Autoplay::Autoplay(Runtime& runtime, BotKind kind) : Autoplay(runtime, Controls{}, kind) {}
 
-Autoplay::Autoplay(Runtime& runtime, Controls controls)
-    : runtime_(&runtime), controls_(std::move(controls)) {}
+Autoplay::Autoplay(Runtime& runtime, Controls controls, BotKind kind)
+    : runtime_(&runtime), controls_(std::move(controls)), kind_(kind) {}
 
 void Autoplay::findControls() {
   // Once per match: the boxes and menus are built with the scene and only shown and hidden.
@@ -81,7 +85,7 @@ void Autoplay::beforeFrame() {
   if (!m) return;  // the game scene's manager has not had its first frame yet
   if (manager_.get() != m) {
     // A fresh load of the game scene: a new match from its menu.
-    if (manager_.wasSet()) *this = Autoplay(*runtime_, controls_);
+    if (manager_.wasSet()) *this = Autoplay(*runtime_, controls_, kind_);
     manager_ = Ref<Manager>(m);
     findControls();
   }
@@ -116,7 +120,7 @@ void Autoplay::beforeFrame() {
   }
   Object* player = m->_Player.get();
   const xpAnimal* record = player ? player->get<xpAnimal>() : nullptr;
-  if (!record || record->_isdead || !m->GameStart || !m->_timeStart) {
+  if (!record || record->_isdead || !m->GameStart || !m->_timeStart || kind_ == BotKind::Idle) {
     releasePointer();
     return;
   }
@@ -135,7 +139,7 @@ void Autoplay::steer(Object& player) {
   if (biting) lastProgressAt_ = now;
 
   // A bigger animal close by comes before any meal.
-  if (glm::length(threats(player, nullptr)) > kFleeAt) {
+  if (glm::length(threats(player, nullptr)) > fleeAt()) {
     escapeUntil_ = 0;
     if (target_ && target_->tag == "Buildings") target_ = Ref<Object>();
     framesToDecide_ = 0;
@@ -166,6 +170,10 @@ void Autoplay::steer(Object& player) {
   if (glm::length(heading) > 0) dragToward(heading);
 }
 
+float Autoplay::fleeAt() const {
+  return kind_ == BotKind::Cautious ? kCautiousFleeAt : kFleeAt;
+}
+
 Vec3 Autoplay::threats(Object& player, std::vector<Danger>* dangers) {
   const xpAnimal& me = *player.get<xpAnimal>();
   const Vec3 at = flat(player.transform().position());
@@ -178,8 +186,9 @@ Vec3 Autoplay::threats(Object& player, std::vector<Danger>* dangers) {
     if (!other || other->_isdead || other->level <= me.level) continue;
     Vec3 d = flat(o->transform().position()) - at;
     float dist = glm::length(d);
-    float radius = kDangerBase + 2.f * float(other->level);
-    if (dangers) dangers->push_back({at + d, radius * 0.6f});
+    float radius =
+        (kDangerBase + 2.f * float(other->level)) * (kind_ == BotKind::Cautious ? kCautiousReach : 1.f);
+    if (dangers) dangers->push_back({at + d, radius * (kind_ == BotKind::Cautious ? 1.f : 0.6f)});
     if (dist >= radius || dist < 1e-3f) continue;
     Vec3 away = -d / dist;
     // Opponents walk straight: one coming this way is dodged sideways, off its line.
@@ -245,7 +254,7 @@ Vec3 Autoplay::chooseHeading(Object& player) {
 
   Vec3 heading = heading_;
   if (best) heading = normalizedOrZero(flat(best->transform().position()) - at);
-  if (glm::length(flee) > kFleeAt) heading = normalizedOrZero(flee * 2.f + heading * 0.5f);
+  if (glm::length(flee) > fleeAt()) heading = normalizedOrZero(flee * 2.f + heading * 0.5f);
   // Near the edge of the town, head back in.
   if (std::abs(at.x) > kEdge || std::abs(at.z) > kEdge) heading = normalizedOrZero(heading - at / kEdge);
   if (glm::length(heading) == 0) heading = normalizedOrZero(-at);
@@ -289,11 +298,13 @@ void Autoplay::releasePointer() {
   heading_ = Vec3(0);
 }
 
-void playToTheEnd(Runtime& runtime, double frameTime, double limitSeconds) {
-  Autoplay bot(runtime);
+void playToTheEnd(Runtime& runtime, double frameTime, double limitSeconds, BotKind kind,
+                  const std::function<void()>& afterFrame) {
+  Autoplay bot(runtime, kind);
   while (!bot.matchOver() && runtime.time() < limitSeconds) {
     bot.beforeFrame();
     runtime.frame(frameTime);
+    if (afterFrame) afterFrame();
   }
 }
 

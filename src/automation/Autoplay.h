@@ -2,9 +2,11 @@
 // A simple bot for whole matches without a person: it presses the start and continue controls
 // and steers the player's animal only through the pointer drags a person would make (press in
 // the middle of the screen, slide toward where the animal should head, hold).
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "automation/BotKind.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 
@@ -24,8 +26,8 @@ class Autoplay {
     std::string start = "Manager.StartGame";
     std::string proceed = "Manager.PlayerKilledContinue";
   };
-  explicit Autoplay(mt::Runtime& runtime);
-  Autoplay(mt::Runtime& runtime, Controls controls);
+  explicit Autoplay(mt::Runtime& runtime, BotKind kind = BotKind::Greedy);
+  Autoplay(mt::Runtime& runtime, Controls controls, BotKind kind = BotKind::Greedy);
 
   /// Decides this frame's pointer input and control presses; call before each frame.
   void beforeFrame();
@@ -58,12 +60,15 @@ class Autoplay {
   mt::Vec3 chooseHeading(mt::Object& player);
   /// Away from the bigger animals near the player, stronger the closer they are; fills `dangers`.
   mt::Vec3 threats(mt::Object& player, std::vector<Danger>* dangers);
+  /// How strongly bigger animals must press before the bot runs from them.
+  float fleeAt() const;
   /// Moves the held finger so that the drag from the anchor points along `heading`.
   void dragToward(mt::Vec3 heading);
   void releasePointer();
 
   mt::Runtime* runtime_;
   Controls controls_;
+  BotKind kind_;
   mt::Ref<Manager> manager_;  // the match being played
   std::vector<mt::Ref<mt::Button>> startButtons_, proceedButtons_;
   Phase phase_ = Phase::Menu;
@@ -84,7 +89,9 @@ class Autoplay {
 
 /// Plays the loaded game scene with the bot at the controls, one fixed frame of `frameTime`
 /// seconds at a time, through the menu, the countdown, the match and the match-end screens; stops
-/// there or at `limitSeconds` of game time, whichever comes first.
-void playToTheEnd(mt::Runtime& runtime, double frameTime, double limitSeconds);
+/// there or at `limitSeconds` of game time, whichever comes first. `afterFrame`, when given, runs
+/// after every frame.
+void playToTheEnd(mt::Runtime& runtime, double frameTime, double limitSeconds, BotKind kind = BotKind::Greedy,
+                  const std::function<void()>& afterFrame = {});
 
 }  // namespace automation

@@ -211,8 +211,9 @@ class WindowSession {
       SDL_OpenURL(address.c_str());
     };
     runtime_.addService(hook_);
-    // In the window the player closes the ads; they do not go by themselves.
-    runtime_.service<mt::SimulatedAds>().settings.autoClose = false;
+    // In the window the player closes the ads; they do not go by themselves. A replay does as
+    // its recording did.
+    if (!options_.ignoreInput) runtime_.service<mt::SimulatedAds>().settings.autoClose = false;
 
     last_ = SDL_GetPerformanceCounter();
     while (!quit_) {
@@ -229,6 +230,7 @@ class WindowSession {
       frameTimes_.add(interval_, busy);
       pace(frameStart);
     }
+    if (options_.beforeClose) options_.beforeClose(runtime_);
     runtime_.removeService(hook_);
     runtime_.prefs().save();
     return exitCode_;
@@ -241,8 +243,10 @@ class WindowSession {
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GL_GetDrawableSize(window_, &pw, &ph);
     input_.setWindowSize(ww, wh, pw, ph);
-    runtime_.screen().width = pw;
-    runtime_.screen().height = ph;
+    if (!options_.ignoreInput) {
+      runtime_.screen().width = pw;
+      runtime_.screen().height = ph;
+    }
     hook_.width = pw;
     hook_.height = ph;
   }
@@ -277,25 +281,33 @@ class WindowSession {
                     ev == SDL_WINDOWEVENT_MINIMIZED;
         if (away && !screenshotMode_) {
           paused_ = true;
-          input_.letGo();
+          if (!options_.ignoreInput) input_.letGo();
         }
         if (ev == SDL_WINDOWEVENT_SIZE_CHANGED || ev == SDL_WINDOWEVENT_RESIZED) measure();
       }
-      input_.handle(e);
+      if (!options_.ignoreInput) input_.handle(e);
     }
   }
 
-  /// One frame of the game (fixed 1/60 s while a screenshot is due), then its sounds and rumbles.
-  /// Returns when the frame began.
+  /// One frame of the game (fixed 1/60 s while a screenshot is due, or the options' fixed frame
+  /// time), then its sounds and rumbles. Returns when the frame began.
   Uint64 step() {
     measure();
     Uint64 now = SDL_GetPerformanceCounter();
     interval_ = double(now - last_) * tick_;
     double dt = screenshotMode_ ? 1.0 / 60.0 : interval_;
+    if (options_.fixedFrameTime > 0) dt = options_.fixedFrameTime;
     last_ = now;
     ui_.readout = showFps_ ? frameTimes_.readout() : std::string();
+    if (!held_ && options_.beforeFrame && !options_.beforeFrame(runtime_)) held_ = true;
+    if (held_) {
+      // Nothing more to play: keep showing the game as it stands.
+      hook_.render();
+      return now;
+    }
     runtime_.frame(dt);
-    finishWatchedVideo(runtime_);
+    // Watched to its end, a video goes; in a replay the recording says when.
+    if (!options_.ignoreInput) finishWatchedVideo(runtime_);
     if (auto* sound = runtime_.findService<mt::AudioSystem>()) {
       for (const auto& p : sound->takePending()) audio_.play(p.clip, p.volume);
       for (int n = sound->takePendingVibrations(); n > 0; --n) rumble_.vibrate();
@@ -306,7 +318,7 @@ class WindowSession {
   /// The asked-for screenshot once its time has come, and the F12 picture.
   void takePictures() {
     std::string error;
-    if (screenshotMode_ && runtime_.time() + 1e-9 >= options_.screenshotAfter) {
+    if (screenshotMode_ && (held_ || runtime_.time() + 1e-9 >= options_.screenshotAfter)) {
       std::vector<uint8_t> pixels = readPixels(hook_.width, hook_.height);
       if (!writePng(options_.screenshotPath, hook_.width, hook_.height, pixels, error)) {
         std::fprintf(stderr, "munchtown: %s\n", error.c_str());
@@ -346,6 +358,7 @@ class WindowSession {
   InputRouter input_;
   DrawHook hook_;
   bool quit_ = false, paused_ = false, snapshotAsked_ = false;
+  bool held_ = false;  // the options' beforeFrame said there is nothing more to play
   FrameTimes frameTimes_;
   bool showFps_ = options_.showFps;  // F3 flips it
   double interval_ = 0;              // seconds since the previous frame began

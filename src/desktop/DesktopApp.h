@@ -19,6 +19,15 @@ struct Options {
   double screenshotAfter = 0;  ///< game seconds
   bool quitAfterScreenshot = true;
   uint64_t seed = 1;  ///< the runtime's random seed
+  /// Above 0: every frame advances the game by this many seconds, whatever the real time (the
+  /// frames of a recording or a replay); otherwise by the real time since the last frame.
+  double fixedFrameTime = 0;
+  /// Replays: the window's own pointer, keys and size never reach the game (Ctrl+Q still quits).
+  bool ignoreInput = false;
+  /// Runs before every frame; false holds the last picture and runs no more frames.
+  std::function<bool(mt::Runtime&)> beforeFrame;
+  /// Runs once when the window closes, before the runtime goes.
+  std::function<void(mt::Runtime&)> beforeClose;
   std::string title = "Munch Town";
   /// Multisampling of the window: samples per pixel, or -1 to choose by what the renderer
   /// affords (4 on a graphics card, none under a software driver).

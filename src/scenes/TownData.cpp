@@ -335,6 +335,19 @@ TownData read(const json& root) {
   return t;
 }
 
+/// FNV-1a over the document as nlohmann writes it back (keys sorted, no spacing), so that the
+/// same town laid out differently in its file keeps its digest.
+std::string digestOf(const json& root) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : root.dump()) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
+}
+
 }  // namespace
 
 std::optional<TownData> parse(std::string_view text, std::string_view label, std::string& error) {
@@ -357,7 +370,9 @@ std::optional<TownData> parse(std::string_view text, std::string_view label, std
     return fail(std::string("not valid JSON (") + e.what() + ")");
   }
   try {
-    return read(root);
+    TownData t = read(root);
+    t.digest = digestOf(root);
+    return t;
   } catch (const Refusal& r) {
     return fail(r.what());
   } catch (const json::exception& e) {

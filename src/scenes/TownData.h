@@ -85,6 +85,9 @@ struct TownData {
   std::vector<std::string> opponentSpecies;
   AdSettings ads;
   StoreSettings store;
+  /// 16 hex digits naming the town's content (set by parse): recordings carry it, so a match is
+  /// never replayed on another town.
+  std::string digest;
 };
 
 /// Reads and checks town data. On a rule the game relies on being broken, gives nothing and one

@@ -14,9 +14,10 @@ namespace {
 struct Bot {
   fixture::MatchStub match;
   Object* player;
-  automation::Autoplay bot{match.runtime()};
+  automation::Autoplay bot;
 
-  Bot() : player(&match.player()) {
+  explicit Bot(automation::BotKind kind = automation::BotKind::Greedy)
+      : player(&match.player()), bot(match.runtime(), kind) {
     match.ground();
     match.manager->_Player = Ref<Object>(*player);
     match.running(false);
@@ -59,6 +60,35 @@ TEST(Autoplay, KeepsAwayFromABiggerAnimalEvenWithAMealBehindIt) {
   b.play(1.5);
   EXPECT_LT(b.player->transform().position().z, 0.f);
   EXPECT_FALSE(bear.get<xpAnimal>()->_isdead);
+}
+
+TEST(Autoplay, EachBotMeetsABiggerAnimalFarOffItsOwnWay) {
+  // A meal ahead, and beyond it a bigger animal walking across: far enough for the greedy bot to
+  // eat the meal, near enough for the cautious one to keep off; the idle one never moves.
+  using automation::BotKind;
+  struct Case {
+    BotKind kind;
+    bool released, eats;
+    float zAtLeast, zAtMost;
+  };
+  const Case cases[] = {{BotKind::Greedy, true, true, 4.f, 1e9f},
+                        {BotKind::Cautious, true, false, -1e9f, -0.5f},
+                        {BotKind::Idle, false, false, -0.1f, 0.1f}};
+  for (const Case& c : cases) {
+    Bot b(c.kind);
+    Object& bear = b.match.animal("bear", "Enemy", 3, {0, 0, 20});
+    bear.get<RigidBody>()->setKinematic(true);
+    bear.transform().lookAt({10, 0, 20});
+    b.match.manager->scoreList.emplace_back(Ref<Object>(bear), "bear", 0);
+    Ref<Object> meal(b.meal({0, 0, 8}));
+    b.play(3.0);
+    const char* name = automation::nameOf(c.kind);
+    EXPECT_EQ(b.match.manager->_canmove, c.released) << name;
+    EXPECT_EQ(!meal, c.eats) << name;
+    float z = b.player->transform().position().z;
+    EXPECT_GE(z, c.zAtLeast) << name;
+    EXPECT_LE(z, c.zAtMost) << name;
+  }
 }
 
 TEST(Autoplay, PlaysTheGameSceneTheSameWayForTheSameSeed) {

@@ -317,6 +317,10 @@ float SimulatedAds::topElapsed() const {
 
 bool SimulatedAds::end(Ending how) {
   if (shown_.empty()) return false;
+  using K = InputEvent::Kind;
+  runtime_.noteInput(InputEvent(how == Ending::Close  ? K::AdClose
+                                : how == Ending::Skip ? K::AdSkip
+                                                      : K::AdFinish));
   Shown top = std::move(shown_.back());
   shown_.pop_back();
   // The player acts between frames; the ad's callbacks come from the frame loop as always.
@@ -326,6 +330,7 @@ bool SimulatedAds::end(Ending how) {
 
 bool SimulatedAds::click() {
   if (shown_.empty()) return false;
+  runtime_.noteInput(InputEvent(InputEvent::Kind::AdTap));
   schedule(0, shown_.back().clicked);
   return true;
 }

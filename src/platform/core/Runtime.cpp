@@ -35,7 +35,20 @@ void Runtime::removeService(FrameService& s) {
   std::erase(services_, &s);
 }
 
+void Runtime::listenToInput(InputListener listener) {
+  inputListener_ = std::move(listener);
+  notedScreen_ = screen_;
+  if (inputListener_)
+    pointer_.listener = [this](const InputEvent& e) { noteInput(e); };
+  else
+    pointer_.listener = nullptr;
+}
+
 void Runtime::frame(double frameSeconds) {
+  if (inputListener_ && (screen_.width != notedScreen_.width || screen_.height != notedScreen_.height)) {
+    notedScreen_ = screen_;
+    noteInput(InputEvent(InputEvent::Kind::Screen, Vec2(float(screen_.width), float(screen_.height))));
+  }
   double dt = std::clamp(frameSeconds, 0.0, kMaxFrameTime);
   frameDelta_ = float(dt);
   time_ += dt;

@@ -52,6 +52,14 @@ class Runtime {
   PreferenceStore& prefs() { return *prefs_; }
   void setPrefs(std::unique_ptr<PreferenceStore> store) { prefs_ = std::move(store); }
 
+  /// Tells `listener` of every outside input from now on (an empty one stops that); screen size
+  /// changes are told at the start of the frame that first sees them.
+  void listenToInput(InputListener listener);
+  /// Front ends and the engine's input entry points report an outside input here.
+  void noteInput(const InputEvent& event) {
+    if (inputListener_) inputListener_(frameCount_, event);
+  }
+
   void addService(FrameService& s) { services_.push_back(&s); }
   void removeService(FrameService& s);
   /// A service owned by the runtime, created on first use and freed after the scene.
@@ -92,6 +100,8 @@ class Runtime {
   Pointer pointer_;
   Screen screen_;
   std::unique_ptr<PreferenceStore> prefs_;
+  InputListener inputListener_;
+  Screen notedScreen_;  // the size the listener was last told of
   std::vector<FrameService*> services_;
   std::vector<std::unique_ptr<FrameService>> ownedServices_;
   double time_ = 0;

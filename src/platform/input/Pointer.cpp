@@ -2,6 +2,16 @@
 
 namespace mt {
 
+void Pointer::queue(Event::Kind kind, Vec2 position) {
+  queue_.push_back({kind, position});
+  if (!listener) return;
+  using K = InputEvent::Kind;
+  listener(InputEvent(kind == Event::Down ? K::PointerDown
+                      : kind == Event::Up ? K::PointerUp
+                                          : K::PointerMove,
+                      position));
+}
+
 void Pointer::beginFrame() {
   wentDown_ = wentUp_ = false;
   for (const Event& e : queue_) {

@@ -1,7 +1,9 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/input/InputEvent.h"
 
 namespace mt {
 
@@ -10,9 +12,12 @@ namespace mt {
 /// Positions are screen pixels with the origin at the bottom-left, y up.
 class Pointer {
  public:
-  void press(Vec2 position) { queue_.push_back({Event::Down, position}); }
-  void move(Vec2 position) { queue_.push_back({Event::Move, position}); }
-  void release(Vec2 position) { queue_.push_back({Event::Up, position}); }
+  void press(Vec2 position) { queue(Event::Down, position); }
+  void move(Vec2 position) { queue(Event::Move, position); }
+  void release(Vec2 position) { queue(Event::Up, position); }
+
+  /// Told of every press, move and release as it is queued (the runtime's input listener).
+  std::function<void(const InputEvent&)> listener;
 
   /// Step 1 of the frame.
   void beginFrame();
@@ -29,6 +34,8 @@ class Pointer {
     enum Kind { Down, Move, Up } kind;
     Vec2 position;
   };
+  void queue(Event::Kind kind, Vec2 position);
+
   std::vector<Event> queue_;
   bool held_ = false, wentDown_ = false, wentUp_ = false;
   Vec2 position_{0}, downPosition_{0};

@@ -1,15 +1,22 @@
 #include "platform/ui/Ui.h"
 
-#include <algorithm>
-
 #include "platform/core/Runtime.h"
 
 namespace mt {
 
-Vec2 screenCanvasSize(int width, int height) {
-  Vec2 screen(float(std::max(width, 1)), float(std::max(height, 1)));
-  float scale = std::min(screen.x / kReferenceCanvas.x, screen.y / kReferenceCanvas.y);
-  return screen / scale;
+bool Button::click() {
+  if (!canClick()) return false;
+  if (Runtime::exists())
+    Runtime::current().noteInput(InputEvent(InputEvent::Kind::Click, Vec2(0), &object()));
+  if (onClick) onClick();
+  return true;
+}
+
+void InputField::submit(std::string typed) {
+  if (Runtime::exists())
+    Runtime::current().noteInput(InputEvent(InputEvent::Kind::Submit, Vec2(0), &object(), typed));
+  text = std::move(typed);
+  if (onEndEdit) onEndEdit();
 }
 
 void RectTransform::setSize(Vec2 s) {
@@ -25,15 +32,9 @@ RectTransform::Rect RectTransform::canvasRect() const {
   if (p && !object().get<Canvas>()) {
     if (auto* prt = p->get<RectTransform>()) parentRect = prt->canvasRect();
   }
-  if (const Canvas* c = object().get<Canvas>()) {
-    // A screen canvas spans the screen it is shown on.
-    if (c->mode == Canvas::Mode::Screen && Runtime::exists())
-      return Rect{{0, 0}, screenCanvasSize(Runtime::current().screen().width, Runtime::current().screen().height)};
-    return Rect{{0, 0}, size_};
-  }
-  if (stretch) return parentRect;
+  if (object().get<Canvas>()) return Rect{{0, 0}, size_};
   Vec2 anchorPoint = parentRect.min + parentRect.size * anchor;
-  Vec2 origin = anchorPoint + anchoredPosition + layoutOffset - size_ * pivot;
+  Vec2 origin = anchorPoint + anchoredPosition - size_ * pivot;
   return Rect{origin, size_};
 }
 
