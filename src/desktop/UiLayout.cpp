@@ -5,9 +5,9 @@
 namespace mt::desktop {
 
 UiMapping fitReferenceCanvas(int width, int height) {
+  // The screen canvas takes the screen's shape (screenCanvasSize), so it covers the window.
   UiMapping m;
-  m.scale = std::min(float(width) / kReferenceCanvas.x, float(height) / kReferenceCanvas.y);
-  m.origin = (Vec2(float(width), float(height)) - kReferenceCanvas * m.scale) * 0.5f;
+  m.scale = float(std::max(width, 1)) / screenCanvasSize(width, height).x;
   return m;
 }
 
@@ -66,7 +66,7 @@ std::vector<UiItem> collectUi(const Scene& scene, int width, int height, const W
       Object& o = p.canvas->object();
       const RectTransform* rt = o.get<RectTransform>();
       Vec2 size = rt ? rt->size() : kReferenceCanvas;
-      if (p.canvas->mode == Canvas::Mode::Screen && !rt) size = kReferenceCanvas;
+      if (p.canvas->mode == Canvas::Mode::Screen) size = screenCanvasSize(width, height);
       Vec2 center = p.mapping.toWindow(size * 0.5f);
       walk(o, p.mapping, p.canvas->mode == Canvas::Mode::World, center, nullptr, items, true);
     }

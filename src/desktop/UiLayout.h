@@ -1,7 +1,7 @@
 #pragma once
-// Where the UI canvas lands in the window: the 1080 x 1920 reference canvas scaled to fit (aspect
-// kept, centred), world canvases at their object's projected position, the order elements are
-// drawn in and which button a press lands on.
+// Where the UI canvas lands in the window: the 1080 x 1920 reference canvas scaled to the window
+// and widened or heightened to its shape, world canvases at their object's projected position,
+// the order elements are drawn in and which button a press lands on.
 #include <functional>
 #include <vector>
 
@@ -18,7 +18,7 @@ struct UiMapping {
   Vec2 toReference(Vec2 window) const { return (window - origin) / scale; }
 };
 
-/// The screen canvas fitted into a window of `width` x `height` pixels.
+/// The screen canvas over a window of `width` x `height` pixels (it takes the window's shape).
 UiMapping fitReferenceCanvas(int width, int height);
 
 /// Where a world canvas's object is drawn in window pixels (origin bottom-left), and how many

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "match/ArrowLayout.h"
 #include "match/Manager.h"
+#include "match/PlayerRowMark.h"
 #include "progression/Profile.h"
 #include "progression/Reward2x.h"
 #include "scenes/Game.h"
@@ -18,10 +20,24 @@ namespace game {
 
 namespace {
 
+// The match HUD's frame: panels keep this far from the screen's top and side edges, and the
+// leaderboard takes the top-left corner.
+constexpr float kTopMargin = 24;
+constexpr float kSideMargin = 20;
+constexpr mt::Vec2 kBoardSize{380, 300};
+
+/// A highlight behind a standings row, shown on the player's row.
+Object& rowMark(Scene& s, Object& parent, const std::string& name, mt::Vec2 at, mt::Vec2 size) {
+  Object& mark = ui::panel(s, parent, name, {{0.5f, 0.5f}, at, size}, Color{1, 1, 1, 0.22f});
+  mark.get<mt::Image>()->cornerRadius = 16;
+  mark.setActive(false);
+  return mark;
+}
+
 /// The main menu: title, best score, the name entry; then the start control and the menu's
 /// economy screens.
 void mainMenu(Scene& s, Object& c, Manager& m, const town::TownData& t) {
-  Object& menu = ui::group(s, c, "MainMenu", {{0.5f, 0.5f}, {0, 0}, mt::kReferenceCanvas});
+  Object& menu = ui::fullScreen(s, c, "MainMenu");
   ui::label(s, menu, "Title", {{0.5f, 1}, {0, -230}, {1000, 170}}, "MUNCH TOWN", 140, ui::kSunny).bold = true;
   ui::label(s, menu, "Tagline", {{0.5f, 1}, {0, -350}, {1000, 70}},
             "Eat the town. Grow. Rule the leaderboard!", 44);
@@ -50,15 +66,16 @@ void mainMenu(Scene& s, Object& c, Manager& m, const town::TownData& t) {
 
 /// The match timer, minutes and seconds.
 void timer(Scene& s, Object& play, Manager& m) {
-  Object& timer = ui::panel(s, play, "Timer", {{0.5f, 1}, {0, -90}, {300, 110}}, ui::kPanel);
-  m.mmText = ui::label(s, timer, "Minutes", {{0.5f, 0.5f}, {-62, 0}, {110, 100}}, "02", 72);
-  ui::label(s, timer, "Separator", {{0.5f, 0.5f}, {0, 4}, {30, 100}}, ":", 72);
-  m.ssText = ui::label(s, timer, "Seconds", {{0.5f, 0.5f}, {62, 0}, {110, 100}}, "00", 72);
+  Object& timer = ui::panel(s, play, "Timer", {{0.5f, 1}, {0, -kTopMargin - 50}, {250, 100}}, ui::kPanel);
+  m.mmText = ui::label(s, timer, "Minutes", {{0.5f, 0.5f}, {-56, 0}, {96, 90}}, "02", 66);
+  ui::label(s, timer, "Separator", {{0.5f, 0.5f}, {0, 4}, {24, 90}}, ":", 66);
+  m.ssText = ui::label(s, timer, "Seconds", {{0.5f, 0.5f}, {56, 0}, {96, 90}}, "00", 66);
 }
 
 /// One edge arrow with its level label for each opponent the town can hold.
 void edgeArrows(Scene& s, Object& play, Manager& m, const town::TownData& t) {
-  Object& arrows = ui::group(s, play, "Arrows", {{0.5f, 0.5f}, {0, 0}, mt::kReferenceCanvas});
+  Object& arrows = ui::fullScreen(s, play, "Arrows");
+  auto& layout = arrows.add<ArrowLayout>();
   size_t arrowCount = t.spawnPoints.size() - 1;  // the most opponents a match can have
   for (size_t i = 0; i < arrowCount; ++i) {
     std::string n = "Arrow " + std::to_string(i + 1);
@@ -69,16 +86,19 @@ void edgeArrows(Scene& s, Object& play, Manager& m, const town::TownData& t) {
     m._arrowLevel.back()->bold = true;
     a.setActive(false);
     m._arrows.push_back(a);
+    layout.arrows.push_back(a);
   }
 }
 
 /// The kill feed: who ate whom.
 void killFeed(Scene& s, Object& play, Manager& m) {
-  Object& kill = ui::panel(s, play, "KillFeed", {{0.5f, 1}, {0, -230}, {820, 96}}, ui::kPanel);
-  m._killP1 = ui::label(s, kill, "KillEater", {{0.5f, 0.5f}, {-230, 0}, {340, 90}}, "", 48, ui::kSunny,
+  // Right of the leaderboard, under the timer and the pause button.
+  Object& kill =
+      ui::panel(s, play, "KillFeed", {{1, 1}, {-kSideMargin - 320, -kTopMargin - 160}, {640, 84}}, ui::kPanel);
+  m._killP1 = ui::label(s, kill, "KillEater", {{0.5f, 0.5f}, {-175, 0}, {260, 76}}, "", 42, ui::kSunny,
                         mt::TextAlign::Right);
-  ui::label(s, kill, "KillVerb", {{0.5f, 0.5f}, {0, 0}, {120, 90}}, "ate", 44);
-  m._killP2 = ui::label(s, kill, "KillEaten", {{0.5f, 0.5f}, {230, 0}, {340, 90}}, "", 48, ui::kCoral,
+  ui::label(s, kill, "KillVerb", {{0.5f, 0.5f}, {0, 0}, {80, 76}}, "ate", 38);
+  m._killP2 = ui::label(s, kill, "KillEaten", {{0.5f, 0.5f}, {175, 0}, {260, 76}}, "", 42, ui::kCoral,
                         mt::TextAlign::Left);
   kill.setActive(false);
   m._killedbox = kill;
@@ -100,7 +120,7 @@ void countdownAndHint(Scene& s, Object& play, Manager& m) {
 
 /// The in-match display, hidden until the match starts.
 void gamePlay(Scene& s, Object& c, Manager& m, const town::TownData& t) {
-  Object& play = ui::group(s, c, "GamePlayUI", {{0.5f, 0.5f}, {0, 0}, mt::kReferenceCanvas});
+  Object& play = ui::fullScreen(s, c, "GamePlayUI");
   timer(s, play, m);
   edgeArrows(s, play, m, t);
   killFeed(s, play, m);
@@ -111,15 +131,19 @@ void gamePlay(Scene& s, Object& c, Manager& m, const town::TownData& t) {
 
 /// The live leaderboard, top left: five places.
 void leaderboard(Scene& s, Object& c, Manager& m) {
-  Object& board = ui::panel(s, c, "Leaderboard", {{0, 1}, {230, -250}, {420, 330}}, ui::kPanel);
+  Object& board = ui::panel(s, c, "Leaderboard",
+                            {{0, 1}, {kSideMargin + kBoardSize.x / 2, -kTopMargin - kBoardSize.y / 2}, kBoardSize},
+                            ui::kPanel);
+  auto& marks = board.add<PlayerRowMark>();
   for (int i = 0; i < 5; ++i) {
-    float y = 128 - 62.f * float(i);
+    float y = 116 - 58.f * float(i);
     std::string n = std::to_string(i + 1);
-    ui::label(s, board, "Leader Place " + n, {{0.5f, 0.5f}, {-175, y}, {50, 58}}, n, 40, ui::kSunny);
-    m._namesText.push_back(ui::label(s, board, "Leader Name " + n, {{0.5f, 0.5f}, {-10, y}, {260, 58}}, "",
-                                     40, ui::kCream, mt::TextAlign::Left));
-    m._scoresText.push_back(ui::label(s, board, "Leader Points " + n, {{0.5f, 0.5f}, {150, y}, {110, 58}}, "",
-                                      40, ui::kCream, mt::TextAlign::Right));
+    marks.rows.push_back(rowMark(s, board, "Leader Mark " + n, {0, y}, {kBoardSize.x - 16, 54}));
+    ui::label(s, board, "Leader Place " + n, {{0.5f, 0.5f}, {-150, y}, {40, 54}}, n, 36, ui::kSunny);
+    m._namesText.push_back(ui::label(s, board, "Leader Name " + n, {{0.5f, 0.5f}, {-12, y}, {220, 54}}, "",
+                                     36, ui::kCream, mt::TextAlign::Left));
+    m._scoresText.push_back(ui::label(s, board, "Leader Points " + n, {{0.5f, 0.5f}, {132, y}, {76, 54}}, "",
+                                      36, ui::kCream, mt::TextAlign::Right));
   }
   board.setActive(false);
   m._topScores = board;
@@ -144,12 +168,14 @@ void matchEnd(Scene& s, Object& c, Manager& m) {
       true;
   m.playerPosText = ui::label(s, end, "Place", {{0.5f, 1}, {-180, -230}, {400, 140}}, "1st", 120, ui::kCream);
   m.playerPosText->bold = true;
-  ui::label(s, end, "RewardCaption", {{0.5f, 1}, {200, -200}, {360, 60}}, "COINS", 44, ui::kSunny);
-  m._rewardCoinsText = ui::label(s, end, "RewardCoins", {{0.5f, 1}, {200, -265}, {360, 80}}, "0", 72);
+  ui::label(s, end, "RewardCaption", {{0.5f, 1}, {200, -186}, {360, 50}}, "COINS EARNED", 40, ui::kSunny);
+  m._rewardCoinsText = ui::label(s, end, "RewardCoins", {{0.5f, 1}, {200, -268}, {360, 90}}, "0", 72);
+  auto& marks = end.add<PlayerRowMark>();
   for (int i = 0; i < 10; ++i) {
     std::string n = std::to_string(i + 1);
-    float y = -390 - 92.f * float(i);
-    Object& row = ui::panel(s, end, "Final Row " + n, {{0.5f, 1}, {0, y}, {860, 80}}, Color{1, 1, 1, 0.12f});
+    float y = -390 - 84.f * float(i);
+    Object& row = ui::panel(s, end, "Final Row " + n, {{0.5f, 1}, {0, y}, {860, 76}}, Color{1, 1, 1, 0.12f});
+    marks.rows.push_back(rowMark(s, row, "Final Mark " + n, {0, 0}, {852, 68}));
     ui::label(s, row, "Final Place " + n, {{0.5f, 0.5f}, {-380, 0}, {80, 70}}, n, 44, ui::kSunny);
     m._finalNamesText.push_back(ui::label(s, row, "Final Name " + n, {{0.5f, 0.5f}, {-60, 0}, {520, 70}}, "",
                                           44, ui::kCream, mt::TextAlign::Left));
@@ -158,7 +184,7 @@ void matchEnd(Scene& s, Object& c, Manager& m) {
     row.setActive(false);
     m.finalscores.push_back(row);
   }
-  Object& badge = ui::panel(s, end, "NewHighScore", {{0.5f, 0}, {0, 300}, {700, 110}}, ui::kSunny);
+  Object& badge = ui::panel(s, end, "NewHighScore", {{0.5f, 0}, {0, 310}, {700, 110}}, ui::kSunny);
   ui::label(s, badge, "NewHighScoreCaption", {{0.5f, 0.5f}, {-110, 0}, {420, 100}}, "NEW BEST!", 60, ui::kInk)
       .bold = true;
   m._newHighscoreText =
@@ -181,7 +207,7 @@ void rewards(Scene& s, Object& c, Manager& m, const town::TownData& t) {
   ui::label(s, rewards, "RewardsTitle", {{0.5f, 1}, {0, -110}, {900, 120}}, "REWARDS", 96, ui::kSunny).bold =
       true;
   Object& balance = ui::panel(s, rewards, "CoinBalance", {{0.5f, 1}, {0, -300}, {640, 130}}, ui::kPanel);
-  ui::label(s, balance, "CoinBalanceCaption", {{0.5f, 0.5f}, {-150, 0}, {300, 110}}, "COINS", 56, ui::kSunny)
+  ui::label(s, balance, "CoinBalanceCaption", {{0.5f, 0.5f}, {-150, 0}, {300, 110}}, "YOUR COINS", 48, ui::kSunny)
       .bold = true;
   auto& coins = balance.add<ProfileLabel>();
   coins.key = profile::coins.key;
@@ -226,6 +252,10 @@ void buildMatchUi(Scene& s, Manager& m, const town::TownData& t) {
   m._timeUpBox = endBox(s, c, m, "TimeUpBox", "TIME'S UP!", ui::kSunny, "TimeUpContinue");
   matchEnd(s, c, m);
   rewards(s, c, m, t);
+  // The arrows keep below the panels along the top.
+  if (Object* arrows = s.findObject("Arrows"))
+    if (auto* layout = arrows->get<ArrowLayout>())
+      layout->keepBelow = {mt::Ref<Object>(*s.findObject("Timer")), m._killedbox, m._topScores};
 }
 
 }  // namespace game

@@ -220,7 +220,7 @@ void buildSkinShop(Scene& s, Object& canvas, Object& menu, PowerupManager& bottl
   if (Object* menuCam = s.findObject("MenuCamera")) shop.MenuCam = menuCam->get<mt::VirtualCamera>();
   shop.menuPanel = menu;
 
-  Object& panel = ui::group(s, canvas, "SelectionPanel", {{0.5f, 0.5f}, {0, 0}, mt::kReferenceCanvas});
+  Object& panel = ui::fullScreen(s, canvas, "SelectionPanel");
   shop.SelectionPanel = panel;
   auto& back =
       ui::button(s, panel, "SkinsBackButton", {{0, 1}, {150, -90}, {240, 110}}, "BACK", ui::kCoral, 52);

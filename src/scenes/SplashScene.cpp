@@ -14,7 +14,9 @@ void buildSplashScene(mt::Scene& s) {
 
   mt::Object& c = ui::canvas(s, "SplashCanvas");
   ui::panel(s, c, "Backdrop", {{0.5f, 0.5f}, {0, 0}, mt::kReferenceCanvas}, {1.0f, 0.8f, 0.35f, 1},
-            mt::Image::Shape::Rect);
+            mt::Image::Shape::Rect)
+      .get<mt::RectTransform>()
+      ->stretch = true;
   ui::panel(s, c, "Badge", {{0.5f, 0.5f}, {0, 180}, {520, 520}}, {1.0f, 0.93f, 0.7f, 1},
             mt::Image::Shape::Circle);
   ui::label(s, c, "Title", {{0.5f, 0.5f}, {0, 200}, {1000, 200}}, "MUNCH TOWN", 150, ui::kCoral).bold = true;

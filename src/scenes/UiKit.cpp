@@ -26,6 +26,12 @@ mt::Object& group(mt::Scene& scene, mt::Object& parent, const std::string& name,
   return o;
 }
 
+mt::Object& fullScreen(mt::Scene& scene, mt::Object& parent, const std::string& name) {
+  mt::Object& o = group(scene, parent, name, {{0.5f, 0.5f}, {0, 0}, mt::kReferenceCanvas});
+  o.get<mt::RectTransform>()->stretch = true;
+  return o;
+}
+
 mt::Object& panel(mt::Scene& scene, mt::Object& parent, const std::string& name, Place place, mt::Color color,
                   mt::Image::Shape shape) {
   mt::Object& o = group(scene, parent, name, place);

@@ -28,6 +28,8 @@ inline constexpr mt::Color kSky{0.36f, 0.67f, 0.96f, 1};
 mt::Object& canvas(mt::Scene& scene, const std::string& name, int sortOrder = 0);
 /// An empty element (a group to show or hide together).
 mt::Object& group(mt::Scene& scene, mt::Object& parent, const std::string& name, Place place);
+/// An empty element over the whole screen, whatever its shape (a screen's worth of panels).
+mt::Object& fullScreen(mt::Scene& scene, mt::Object& parent, const std::string& name);
 /// A tinted image.
 mt::Object& panel(mt::Scene& scene, mt::Object& parent, const std::string& name, Place place, mt::Color color,
                   mt::Image::Shape shape = mt::Image::Shape::Rounded);

@@ -8,22 +8,31 @@
 using namespace mt;
 using namespace mt::desktop;
 
-TEST(UiLayout_ReferenceCanvasFitsTheWindowKeepingItsShape, Table) {
+TEST(UiLayout_ScreenCanvasTakesTheWindowsShapeAndHoldsTheReference, Table) {
   struct Case {
     int w, h;
     float scale;
-    Vec2 origin;
+    Vec2 canvas;
   } cases[] = {
-      {1080, 1920, 1.f, {0, 0}},    // the reference itself
-      {540, 960, 0.5f, {0, 0}},     // the default window
-      {1000, 960, 0.5f, {230, 0}},  // wider: centred with side margins
-      {540, 1200, 0.5f, {0, 120}},  // taller: centred with bands above and below
+      {1080, 1920, 1.f, {1080, 1920}},   // the reference itself
+      {540, 960, 0.5f, {1080, 1920}},    // the default window
+      {1080, 2340, 1.f, {1080, 2340}},   // 9:19.5: taller
+      {1080, 2520, 1.f, {1080, 2520}},   // 9:21
+      {1536, 2048, 1.0667f, {1440, 1920}},  // 3:4: wider
+      {1280, 720, 0.375f, {3413.3f, 1920}},  // a landscape window: much wider
   };
   for (const Case& c : cases) {
     UiMapping m = fitReferenceCanvas(c.w, c.h);
-    EXPECT_FLOAT_EQ(m.scale, c.scale) << c.w << "x" << c.h;
-    EXPECT_NEAR(m.origin.x, c.origin.x, 1e-3f) << c.w << "x" << c.h;
-    EXPECT_NEAR(m.origin.y, c.origin.y, 1e-3f) << c.w << "x" << c.h;
+    Vec2 canvas = screenCanvasSize(c.w, c.h);
+    EXPECT_NEAR(m.scale, c.scale, 1e-3f) << c.w << "x" << c.h;
+    EXPECT_NEAR(canvas.x, c.canvas.x, 0.5f) << c.w << "x" << c.h;
+    EXPECT_NEAR(canvas.y, c.canvas.y, 0.5f) << c.w << "x" << c.h;
+    EXPECT_GE(canvas.x, kReferenceCanvas.x - 0.01f);
+    EXPECT_GE(canvas.y, kReferenceCanvas.y - 0.01f);
+    // It covers the window exactly.
+    Vec2 corner = m.toWindow(canvas);
+    EXPECT_NEAR(corner.x, float(c.w), 0.5f);
+    EXPECT_NEAR(corner.y, float(c.h), 0.5f);
     Vec2 back = m.toReference(m.toWindow({300, 700}));
     EXPECT_NEAR(back.x, 300, 1e-3f);
     EXPECT_NEAR(back.y, 700, 1e-3f);

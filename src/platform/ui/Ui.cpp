@@ -1,5 +1,7 @@
 #include "platform/ui/Ui.h"
 
+#include <algorithm>
+
 #include "platform/core/Runtime.h"
 
 namespace mt {
@@ -19,6 +21,12 @@ void InputField::submit(std::string typed) {
   if (onEndEdit) onEndEdit();
 }
 
+Vec2 screenCanvasSize(int width, int height) {
+  Vec2 screen(float(std::max(width, 1)), float(std::max(height, 1)));
+  float scale = std::min(screen.x / kReferenceCanvas.x, screen.y / kReferenceCanvas.y);
+  return screen / scale;
+}
+
 void RectTransform::setSize(Vec2 s) {
   if (s == size_) return;
   size_ = s;
@@ -32,9 +40,15 @@ RectTransform::Rect RectTransform::canvasRect() const {
   if (p && !object().get<Canvas>()) {
     if (auto* prt = p->get<RectTransform>()) parentRect = prt->canvasRect();
   }
-  if (object().get<Canvas>()) return Rect{{0, 0}, size_};
+  if (const Canvas* c = object().get<Canvas>()) {
+    // A screen canvas spans the screen it is shown on.
+    if (c->mode == Canvas::Mode::Screen && Runtime::exists())
+      return Rect{{0, 0}, screenCanvasSize(Runtime::current().screen().width, Runtime::current().screen().height)};
+    return Rect{{0, 0}, size_};
+  }
+  if (stretch) return parentRect;
   Vec2 anchorPoint = parentRect.min + parentRect.size * anchor;
-  Vec2 origin = anchorPoint + anchoredPosition - size_ * pivot;
+  Vec2 origin = anchorPoint + anchoredPosition + layoutOffset - size_ * pivot;
   return Rect{origin, size_};
 }
 

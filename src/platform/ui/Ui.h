@@ -12,6 +12,12 @@ namespace mt {
 
 inline constexpr Vec2 kReferenceCanvas{1080, 1920};
 
+/// The screen canvas of a screen of `width` x `height` pixels: the reference canvas scaled by
+/// the smaller of the two ratios and widened or heightened to the screen's shape, so that a
+/// 9:19.5 phone gets a taller canvas (1080 x 2340) and a landscape window a wider one. Elements
+/// anchored to an edge follow that edge; the reference size is what every shape holds at least.
+Vec2 screenCanvasSize(int width, int height);
+
 /// A root of UI elements. Screen canvases fill the window; world canvases float at their object's
 /// world position (labels over the animals) and are drawn in screen space there.
 class Canvas : public Component {
@@ -30,6 +36,11 @@ class RectTransform : public Component {
   Vec2 anchor{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchoredPosition{0, 0};
+  /// Fills the parent's rectangle whatever the anchor, position and size (a full-screen group).
+  bool stretch = false;
+  /// Moved by a layout helper on top of its position (reference pixels), so that a game rule's
+  /// own position stays as the rule set it.
+  Vec2 layoutOffset{0, 0};
 
   Vec2 size() const { return size_; }
   /// Changes the size and tells the behaviours of this object (onRectSizeChanged).

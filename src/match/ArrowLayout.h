@@ -1,0 +1,24 @@
+#pragma once
+// The edge arrows keep clear of the HUD: where the arrow rule puts an arrow at the screen's edge
+// (up to 480 and 900 reference pixels from the centre), it is drawn at the same place on the edge
+// of the room the HUD leaves, and arrows that would sit on one another are spread along that edge.
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Object.h"
+
+/// Moves shown arrows by their layout offset only: the positions the arrow rule sets stay as set.
+class ArrowLayout : public mt::Behaviour {
+ public:
+  /// The edge arrows, children of one full-screen group.
+  std::vector<mt::Ref<mt::Object>> arrows;
+  /// HUD panels along the top that the arrows keep below (shown or not, so arrows do not jump).
+  std::vector<mt::Ref<mt::Object>> keepBelow;
+  /// Room kept free at the bottom (the banner's strip), reference pixels.
+  float bottomRoom = 170;
+  /// Gap to the edges and to the panels, reference pixels.
+  float margin = 10;
+
+  void update() override;
+};
