@@ -19,6 +19,7 @@
 #include "scenes/TownData.h"
 #ifdef MUNCHTOWN_HAVE_DESKTOP
 #include "desktop/DesktopApp.h"
+#include "desktop/InputRouter.h"
 #include "desktop/UiReport.h"
 #endif
 
@@ -140,6 +141,9 @@ int automate(const CommonOptions& o, const town::TownData& t, double frameTime, 
     return desktop::renderToPng(r, path, std::max(w, 1), std::max(h, 1), error);
   });
   driver.setUiReport([](mt::Runtime& r) { return mt::desktop::uiAnswer(r); });
+  driver.setButtonAt([](mt::Runtime& r, mt::Vec2 px) {
+    return mt::desktop::buttonUnder(r, r.screen().width, r.screen().height, px);
+  });
 #endif
   int code = automation::runSession(std::cin, std::cout, driver);
   rt.prefs().save();

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 #include "automation/StatsReport.h"
 #include "platform/core/Runtime.h"
+#include "platform/input/Touch.h"
 #include "platform/inspect/Inspect.h"
 #include "platform/ui/Ui.h"
 
@@ -58,6 +60,8 @@ float real(const json& v, const std::string& what) {
   return float(x);
 }
 
+constexpr int64_t kMostFinger = 9;  // fingers are numbered 0 to 9
+
 /// Reals read from game fields are 32-bit: print them as such (0.3, not 0.30000001192092896).
 double tidy(double r) {
   if (!std::isfinite(r)) return 0;
@@ -104,6 +108,7 @@ json toJson(const Value& v) {
     }
     case Kind::Reference: {
       json r = {{"name", v.object->name},
+                {"id", v.object->id()},
                 {"active", v.object->activeSelf()},
                 {"activeInHierarchy", v.object->activeInHierarchy()}};
       if (v.component) {
@@ -233,25 +238,18 @@ struct Driver::Impl {
     return *info;
   }
 
-  /// The instance a command addresses: on the named object, on the first object with the tag,
-  /// or the first live one in creation order.
+  /// The instance a command addresses: on the named object (or the object with the id), on the
+  /// first object with the tag, or the first live one in creation order.
   mt::Behaviour* instance(const json& cmd, const std::string& cls, bool required) {
-    std::string objectName = cmd.contains("object") ? needString(cmd, "object") : "";
-    std::string tag = cmd.contains("tag") ? needString(cmd, "tag") : "";
-    if (!objectName.empty() && !rt.scene().findObject(objectName))
-      refuse("no object named \"" + objectName + "\"");
-    for (mt::Behaviour* b : rt.scene().behaviours()) {
-      if (!b || b->isBeingDestroyed()) continue;
-      const auto* info = b->classInfo();
-      if (!info || info->name != cls) continue;
-      if (!objectName.empty() && b->object().name != objectName) continue;
-      if (!tag.empty() && b->object().tag != tag) continue;
-      return b;
-    }
+    Selector on = selector(cmd);
+    if (!on.name.empty() && !rt.scene().findObject(on.name)) refuse("no object named \"" + on.name + "\"");
+    if (on.id && !rt.scene().findObjectById(on.id)) refuse(noObjectWithId(on.id));
+    if (mt::Behaviour* b = firstInstance(on, cls)) return b;
     if (!required) return nullptr;
-    std::string where = !objectName.empty() ? " on object \"" + objectName + "\""
-                        : !tag.empty()      ? " on an object tagged \"" + tag + "\""
-                                            : "";
+    std::string where = !on.name.empty()  ? " on object \"" + on.name + "\""
+                        : on.id           ? " on object " + std::to_string(on.id)
+                        : !on.tag.empty() ? " on an object tagged \"" + on.tag + "\""
+                                          : "";
     refuse("no live " + cls + where);
   }
 
@@ -318,14 +316,22 @@ struct Driver::Impl {
     for (mt::Behaviour* b : rt.scene().behaviours()) {
       if (!b || b->isBeingDestroyed() || !b->classInfo() || b->classInfo()->name != cls) continue;
       const mt::Object& o = b->object();
-      objects.push_back({{"name", o.name}, {"tag", o.tag}, {"active", o.activeInHierarchy()}});
+      objects.push_back(listed(o));
     }
     json a = ok();
     a["objects"] = objects;
     return a;
   }
 
+  /// The object a command names by `key` (a name) or by "id".
   mt::Object& objectNamed(const json& cmd, const char* key) {
+    if (cmd.contains("id")) {
+      if (cmd.contains(key)) refuse(std::string("give \"") + key + "\" or \"id\", not both");
+      uint64_t id = idOf(cmd);
+      mt::Object* o = rt.scene().findObjectById(id);
+      if (!o) refuse(noObjectWithId(id));
+      return *o;
+    }
     std::string name = needString(cmd, key);
     mt::Object* o = rt.scene().findObject(name);
     if (!o) refuse("no object named \"" + name + "\"");
@@ -339,6 +345,7 @@ struct Driver::Impl {
     mt::Quat q = t.rotation();
     json a = ok();
     a["name"] = o.name;
+    a["id"] = o.id();
     a["tag"] = o.tag;
     a["active"] = o.activeSelf();
     a["activeInHierarchy"] = o.activeInHierarchy();
@@ -368,15 +375,7 @@ struct Driver::Impl {
     std::string action = needString(cmd, "action");
     mt::Vec2 p{needBounded(need(cmd, "x"), "\"x\"", kMaxPointerPx),
                needBounded(need(cmd, "y"), "\"y\"", kMaxPointerPx)};
-    if (action == "down")
-      rt.pointer().press(p);
-    else if (action == "move")
-      rt.pointer().move(p);
-    else if (action == "up")
-      rt.pointer().release(p);
-    else
-      refuse("\"action\" must be down, move or up");
-    return ok();
+    return touchAnswer(action, fingerOf(cmd), p);
   }
 
   json cmdScreen(const json& cmd) {
@@ -485,6 +484,212 @@ struct Driver::Impl {
     return ok();
   }
 
+  // ---- Objects by id, fingers, find and wait ----
+
+  /// Which object a behaviour command is aimed at: by "object" (a name) or "id", and "tag".
+  struct Selector {
+    std::string name, tag;
+    uint64_t id = 0;  ///< 0: any
+  };
+
+  static std::string noObjectWithId(uint64_t id) {
+    return "no object with id " + std::to_string(id) + " (it was destroyed, or never existed)";
+  }
+
+  static uint64_t idOf(const json& cmd) {
+    const json& v = need(cmd, "id");
+    if (!v.is_number_integer() || v.get<int64_t>() < 1) refuse("\"id\" must be a whole number, 1 or more");
+    return v.get<uint64_t>();
+  }
+
+  static Selector selector(const json& cmd) {
+    Selector on;
+    if (cmd.contains("object") && cmd.contains("id")) refuse("give \"object\" or \"id\", not both");
+    if (cmd.contains("object")) on.name = needString(cmd, "object");
+    if (cmd.contains("id")) on.id = idOf(cmd);
+    if (cmd.contains("tag")) on.tag = needString(cmd, "tag");
+    return on;
+  }
+
+  mt::Behaviour* firstInstance(const Selector& on, const std::string& cls) {
+    for (mt::Behaviour* b : rt.scene().behaviours()) {
+      if (!b || b->isBeingDestroyed()) continue;
+      const auto* info = b->classInfo();
+      if (!info || info->name != cls) continue;
+      const mt::Object& o = b->object();
+      if (o.isBeingDestroyed()) continue;
+      if (!on.name.empty() && o.name != on.name) continue;
+      if (on.id && o.id() != on.id) continue;
+      if (!on.tag.empty() && o.tag != on.tag) continue;
+      return b;
+    }
+    return nullptr;
+  }
+
+  /// An object as `list` and `find` show it.
+  static json listed(const mt::Object& o) {
+    return {{"name", o.name}, {"id", o.id()}, {"tag", o.tag}, {"active", o.activeInHierarchy()}};
+  }
+  static json named(const mt::Object& o) { return {{"name", o.name}, {"id", o.id()}}; }
+
+  // Fingers go through the same rule as the window's (the first finger steers; a press on a shown
+  // button is a click when let go over it).
+  mt::Touch touch{rt.pointer()};
+
+  static int64_t fingerOf(const json& cmd) {
+    return cmd.contains("finger") ? wholeIn(cmd["finger"], "\"finger\"", 0, kMostFinger) : 0;
+  }
+
+  json touchAnswer(const std::string& action, int64_t finger, mt::Vec2 p) {
+    mt::Touch::ButtonAt buttonAt;
+    if (driver.buttonAt_) buttonAt = [this](mt::Vec2 px) { return driver.buttonAt_(rt, px); };
+    json a = ok();
+    if (action == "down") {
+      bool primary = touch.fingerDown(finger);
+      if (primary) touch.press(p, buttonAt);
+      a["primary"] = primary;
+      if (primary && touch.pressed()) a["pressed"] = named(touch.pressed()->object());
+    } else if (action == "move") {
+      bool primary = touch.fingerMove(finger);
+      if (primary) touch.move(p);
+      a["primary"] = primary;
+    } else if (action == "up") {
+      bool primary = touch.fingerUp(finger);
+      mt::Button* clicked = primary ? touch.release(p, buttonAt) : nullptr;
+      a["primary"] = primary;
+      if (clicked) a["clicked"] = named(clicked->object());
+    } else {
+      refuse("\"action\" must be down, move or up");
+    }
+    return a;
+  }
+
+  json cmdFind(const json& cmd) {
+    if (cmd.contains("name") && cmd.contains("contains")) refuse("give \"name\" or \"contains\", not both");
+    std::string name = cmd.contains("name") ? needString(cmd, "name") : "";
+    std::string part = cmd.contains("contains") ? needString(cmd, "contains") : "";
+    std::string tag = cmd.contains("tag") ? needString(cmd, "tag") : "";
+    std::string cls = cmd.contains("behaviour") ? needString(cmd, "behaviour") : "";
+    if (!cmd.contains("name") && !cmd.contains("contains") && !cmd.contains("tag") && cls.empty())
+      refuse("find needs \"name\", \"contains\", \"tag\" or \"behaviour\"");
+    if (!cls.empty()) classNamed(cls);
+    auto hasBehaviour = [&](const mt::Object& o) {
+      for (const auto& c : o.components()) {
+        auto* b = dynamic_cast<const mt::Behaviour*>(c.get());
+        if (b && !b->isBeingDestroyed() && b->classInfo() && b->classInfo()->name == cls) return true;
+      }
+      return false;
+    };
+    json objects = json::array();
+    for (const mt::Object* o : rt.scene().objects()) {
+      if (!o || o->isBeingDestroyed()) continue;
+      if (cmd.contains("name") && o->name != name) continue;
+      if (!part.empty() && o->name.find(part) == std::string::npos) continue;
+      if (cmd.contains("tag") && o->tag != tag) continue;
+      if (!cls.empty() && !hasBehaviour(*o)) continue;
+      objects.push_back(listed(*o));
+    }
+    json a = ok();
+    a["objects"] = objects;
+    return a;
+  }
+
+  /// What a field wait waits for: equal to a value, or above and/or below numbers.
+  struct Condition {
+    json equals;
+    bool hasEquals = false;
+    std::optional<double> above, below;
+    bool holds(const json& v) const {
+      if (hasEquals) return v == equals;
+      if (!v.is_number()) return false;
+      double x = v.get<double>();
+      return (!above || x > *above) && (!below || x < *below);
+    }
+  };
+
+  static Condition conditionOf(const json& cmd) {
+    Condition c;
+    if (cmd.contains("equals")) {
+      if (cmd.contains("above") || cmd.contains("below"))
+        refuse("give \"equals\", or \"above\"/\"below\", not both");
+      c.equals = cmd["equals"];
+      c.hasEquals = true;
+      return c;
+    }
+    if (cmd.contains("above")) c.above = needNumber(cmd, "above");
+    if (cmd.contains("below")) c.below = needNumber(cmd, "below");
+    if (!c.above && !c.below)
+      refuse("wait needs \"equals\", \"above\" or \"below\" (or \"active\" for an object)");
+    return c;
+  }
+
+  /// Seconds a wait may run: its "timeout", within what one command may ask of the game.
+  double timeoutOf(const json& cmd) {
+    double s = needNumber(cmd, "timeout");
+    const Limits& most = driver.limits_;
+    double longest = std::min(most.seconds, double(most.frames) * driver.frameTime_);
+    if (!(s >= 0 && s <= longest))
+      refuse("\"timeout\" must be from 0 to " + shown(longest) + " seconds in one command (split longer waits)");
+    return s;
+  }
+
+  /// Runs frames until `met` holds (checked before the first frame and after each one) or
+  /// `seconds` of game time have passed; `met` also leaves the last value it saw in `value`.
+  json waitFor(double seconds, const std::function<bool(json& value)>& met) {
+    json value;
+    bool done = met(value);
+    double end = rt.time() + seconds - 1e-9;
+    while (!done && rt.time() < end && !driver.quit_) {
+      driver.runFrame();
+      done = met(value);
+    }
+    json a = clock();
+    a["met"] = done;
+    a["value"] = value;
+    return a;
+  }
+
+  json cmdWait(const json& cmd) {
+    if (cmd.contains("active")) return waitObject(cmd);
+    std::string cls;
+    const auto& f = fieldOf(cmd, cls);
+    Condition want = conditionOf(cmd);
+    Selector on = selector(cmd);
+    double seconds = timeoutOf(cmd);
+    mt::Behaviour* now = f.isStatic ? nullptr : firstInstance(on, cls);
+    if (!want.hasEquals && (f.isStatic || now)) {
+      Kind k = f.get(now).kind;
+      if (k != Kind::Int && k != Kind::Real)
+        refuse(cls + "." + f.name + " is not a number: wait on it with \"equals\"");
+    }
+    // The instance is looked for again each frame: it may come and go while the wait runs.
+    return waitFor(seconds, [&](json& value) {
+      mt::Behaviour* self = f.isStatic ? nullptr : firstInstance(on, cls);
+      value = f.isStatic || self ? toJson(f.get(self)) : json(nullptr);
+      return (f.isStatic || self) && want.holds(value);
+    });
+  }
+
+  /// Waits for an object (by name or id) to be shown (`"active":true`), or to be hidden or gone.
+  /// The value is whether it is shown, or null while there is no such object.
+  json waitObject(const json& cmd) {
+    const json& active = cmd["active"];
+    if (!active.is_boolean()) refuse("\"active\" must be true or false");
+    bool wantShown = active.get<bool>();
+    Selector on = selector(cmd);
+    if (on.name.empty() && !on.id) refuse("wait on \"active\" needs \"object\" or \"id\"");
+    double seconds = timeoutOf(cmd);
+    uint64_t seen = 0;
+    json a = waitFor(seconds, [&](json& value) {
+      mt::Object* o = on.id ? rt.scene().findObjectById(on.id) : rt.scene().findObject(on.name);
+      seen = o ? o->id() : 0;
+      value = o ? json(o->activeInHierarchy()) : json(nullptr);
+      return o ? o->activeInHierarchy() == wantShown : !wantShown;
+    });
+    if (seen) a["id"] = seen;
+    return a;
+  }
+
   json dispatch(const json& cmd) {
     if (!cmd.is_object()) refuse("each line must be a JSON object with a \"cmd\"");
     std::string c = needString(cmd, "cmd");
@@ -512,6 +717,8 @@ struct Driver::Impl {
       a.update(statsReport(driver.seed_));
       return a;
     }
+    if (c == "find") return cmdFind(cmd);
+    if (c == "wait") return cmdWait(cmd);
     if (c == "quit") {
       driver.quit_ = true;
       return ok();

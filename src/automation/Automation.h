@@ -8,8 +8,11 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
+#include "platform/core/Math.h"
+
 namespace mt {
 class Runtime;
+class Button;
 }
 
 namespace automation {
@@ -20,6 +23,8 @@ class Driver {
   using Screenshot = std::function<bool(mt::Runtime&, const std::string& path, std::string& error)>;
   /// Lists the shown UI elements for the `ui` command (window builds only).
   using UiReport = std::function<nlohmann::json(mt::Runtime&)>;
+  /// The shown button a press at screen pixels lands on, or null (window builds lay out the UI).
+  using ButtonAt = std::function<mt::Button*(mt::Runtime&, mt::Vec2 px)>;
   /// Called before each frame the driver runs (the autoplay bot hooks in here).
   using FrameHook = std::function<void()>;
 
@@ -38,6 +43,8 @@ class Driver {
 
   void setScreenshot(Screenshot s) { screenshot_ = std::move(s); }
   void setUiReport(UiReport r) { uiReport_ = std::move(r); }
+  /// Without it a `pointer` press never lands on a button and always steers.
+  void setButtonAt(ButtonAt b) { buttonAt_ = std::move(b); }
   /// The seed the run was started with, as the stats answer reports it. Default 1.
   void setSeed(uint64_t seed) { seed_ = seed; }
   void setLimits(Limits limits) { limits_ = limits; }
@@ -58,6 +65,7 @@ class Driver {
   bool quit_ = false;
   Screenshot screenshot_;
   UiReport uiReport_;
+  ButtonAt buttonAt_;
   std::function<FrameHook(mt::Runtime&)> autoplayFactory_;
   FrameHook autoplay_;
   std::unique_ptr<Impl> impl_;

@@ -18,8 +18,21 @@ Vec2 InputRouter::fromWindow(float x, float y) const {
   return {x * float(pixelW_) / float(windowW_), float(pixelH_) - y * float(pixelH_) / float(windowH_)};
 }
 
+Vec2 InputRouter::fromFinger(const SDL_TouchFingerEvent& f) const {
+  return {f.x * float(pixelW_), (1.f - f.y) * float(pixelH_)};
+}
+
+Button* buttonUnder(Runtime& runtime, int width, int height, Vec2 px, MotionHistory* history) {
+  std::vector<UiItem> items = collectUi(runtime.scene(), width, height,
+                                        cameraView(runtime, width, height, history).projector(history));
+  return buttonAt(items, px);
+}
+
+Button* InputRouter::buttonAt(Vec2 px) const {
+  return buttonUnder(runtime_, pixelW_, pixelH_, px, history_);
+}
+
 void InputRouter::press(Vec2 px) {
-  last_ = px;
   if (AdTap tap = layoutAds(runtime_, pixelW_, pixelH_).tapAt(px); tap != AdTap::None) {
     adTap_ = tap;
     return;
@@ -32,27 +45,18 @@ void InputRouter::press(Vec2 px) {
     if (ui_.editing.get() != field) beginEditing(*field);
     return;
   }
-  if (Button* b = buttonAt(items, px)) {
-    ui_.pressed = Ref<Button>(b);
-    return;
-  }
-  steering_ = true;
-  runtime_.pointer().press(px);
+  touch_.press(px, [&](Vec2 at) { return desktop::buttonAt(items, at); });
+  ui_.pressed = Ref<Button>(touch_.pressed());
 }
 
 void InputRouter::move(Vec2 px) {
-  last_ = px;
-  if (steering_) runtime_.pointer().move(px);
+  touch_.move(px);
 }
 
 void InputRouter::letGo() {
-  ui_.pressed.reset();
   adTap_ = AdTap::None;
-  finger_ = -1;
-  if (steering_) {
-    steering_ = false;
-    runtime_.pointer().release(last_);
-  }
+  touch_.letGo();
+  ui_.pressed.reset();
 }
 
 void InputRouter::release(Vec2 px) {
@@ -63,22 +67,9 @@ void InputRouter::release(Vec2 px) {
     if (layoutAds(runtime_, pixelW_, pixelH_).tapAt(px) == down) tapAd(runtime_, down);
     return;
   }
-  if (Button* b = ui_.pressed.get()) {
-    ui_.pressed.reset();
-    // Clicked when let go over the same button, as long as it still takes clicks.
-    std::vector<UiItem> items =
-        collectUi(runtime_.scene(), pixelW_, pixelH_,
-                  cameraView(runtime_, pixelW_, pixelH_, history_).projector(history_));
-    if (buttonAt(items, px) == b && b->canClick()) {
-      if (sound_) sound_("click");
-      b->click();
-    }
-    return;
-  }
-  if (steering_) {
-    steering_ = false;
-    runtime_.pointer().release(px);
-  }
+  Button* clicked = touch_.release(px, [this](Vec2 at) { return buttonAt(at); });
+  ui_.pressed.reset();
+  if (clicked && sound_) sound_("click");
 }
 
 void InputRouter::beginEditing(InputField& field) {
@@ -109,20 +100,13 @@ void InputRouter::handle(const SDL_Event& e) {
         release(fromWindow(float(e.button.x), float(e.button.y)));
       break;
     case SDL_FINGERDOWN:
-      if (finger_ < 0) {
-        finger_ = int64_t(e.tfinger.fingerId);
-        press({e.tfinger.x * float(pixelW_), (1.f - e.tfinger.y) * float(pixelH_)});
-      }
+      if (touch_.fingerDown(int64_t(e.tfinger.fingerId))) press(fromFinger(e.tfinger));
       break;
     case SDL_FINGERMOTION:
-      if (int64_t(e.tfinger.fingerId) == finger_)
-        move({e.tfinger.x * float(pixelW_), (1.f - e.tfinger.y) * float(pixelH_)});
+      if (touch_.fingerMove(int64_t(e.tfinger.fingerId))) move(fromFinger(e.tfinger));
       break;
     case SDL_FINGERUP:
-      if (int64_t(e.tfinger.fingerId) == finger_) {
-        finger_ = -1;
-        release({e.tfinger.x * float(pixelW_), (1.f - e.tfinger.y) * float(pixelH_)});
-      }
+      if (touch_.fingerUp(int64_t(e.tfinger.fingerId))) release(fromFinger(e.tfinger));
       break;
     case SDL_TEXTINPUT:
       if (InputField* f = ui_.editing.get()) {

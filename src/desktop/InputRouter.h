@@ -1,8 +1,8 @@
 #pragma once
 // Mouse, touch and keyboard into the game: the left button and the first finger are the primary
-// pointer; a press on a shown button goes to the button (clicked on release over it) instead of
-// the steering; a press on an input field gives it the keyboard until Enter. An ad on screen
-// takes every press before the game sees it.
+// pointer, read by the engine's Touch rule (a press on a shown button goes to the button, clicked
+// on release over it, instead of the steering); a press on an input field gives it the keyboard
+// until Enter. An ad on screen takes every press before the game sees it.
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -12,16 +12,21 @@
 #include "desktop/AdOverlay.h"
 #include "desktop/Renderer.h"
 #include "platform/core/Runtime.h"
+#include "platform/input/Touch.h"
 
 namespace mt::desktop {
 
 class MotionHistory;
 
+/// The shown button a press at pixels of a width x height window lands on, or null: the layout
+/// the window draws (with a motion history, world canvases where they are drawn this frame).
+Button* buttonUnder(Runtime& runtime, int width, int height, Vec2 px, MotionHistory* history = nullptr);
+
 class InputRouter {
  public:
   using PlaySound = std::function<void(const char* clip)>;
   InputRouter(Runtime& runtime, UiState& ui, MotionHistory* history, PlaySound sound)
-      : runtime_(runtime), ui_(ui), history_(history), sound_(std::move(sound)) {}
+      : runtime_(runtime), ui_(ui), history_(history), sound_(std::move(sound)), touch_(runtime.pointer()) {}
 
   /// The window's size in points and its drawable size in pixels (they differ on high-DPI).
   void setWindowSize(int windowW, int windowH, int pixelW, int pixelH);
@@ -36,6 +41,9 @@ class InputRouter {
 
  private:
   Vec2 fromWindow(float x, float y) const;
+  Vec2 fromFinger(const SDL_TouchFingerEvent& f) const;
+  /// The shown button under window pixels, from the layout the window draws.
+  Button* buttonAt(Vec2 px) const;
   void beginEditing(InputField& field);
   void endEditing(bool confirm);
 
@@ -44,9 +52,7 @@ class InputRouter {
   MotionHistory* history_;
   PlaySound sound_;
   int windowW_ = 1, windowH_ = 1, pixelW_ = 1, pixelH_ = 1;
-  bool steering_ = false;      // the pointer went down outside the UI
-  Vec2 last_{0};               // where the pointer was last seen
-  int64_t finger_ = -1;        // the primary finger while one is down
+  Touch touch_;
   AdTap adTap_ = AdTap::None;  // the press went down on the ad layer, here
 };
 

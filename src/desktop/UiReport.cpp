@@ -74,6 +74,7 @@ nlohmann::json uiAnswer(Runtime& runtime) {
   nlohmann::json list = nlohmann::json::array();
   for (const UiElement& e : elements) {
     nlohmann::json j = {{"name", e.name},
+                        {"id", e.object->id()},
                         {"kind", e.kind},
                         {"text", e.text},
                         {"space", e.world ? "world" : "screen"},

@@ -122,6 +122,7 @@ TEST_F(Driver, GetSetAndCallPickTheRightInstance) {
   EXPECT_EQ(first->table, (std::vector<int>{10, 20, 30}));
   json title = ask(R"({"cmd":"get","behaviour":"Gadget","field":"title"})")["value"];
   EXPECT_EQ(title, (json{{"name", "Title"},
+                         {"id", first->title->object().id()},
                          {"active", true},
                          {"activeInHierarchy", true},
                          {"text", "MUNCH"},
@@ -173,7 +174,8 @@ TEST_F(Driver, LogGivesOnlyNewLinesAndObjectReportsPlacement) {
   EXPECT_EQ(o["rotation"], json::array({0, 0, 0, 1}));
   json l = ask(R"({"cmd":"list","behaviour":"Gadget"})");
   EXPECT_EQ(l["objects"].size(), 2u);
-  EXPECT_EQ(l["objects"][1], (json{{"name", "Second"}, {"tag", "Special"}, {"active", true}}));
+  EXPECT_EQ(l["objects"][1],
+            (json{{"name", "Second"}, {"id", second->object().id()}, {"tag", "Special"}, {"active", true}}));
 }
 
 TEST_F(Driver, SessionAnswersEveryLineAndStopsAtQuit) {

@@ -126,3 +126,33 @@ TEST_F(Menu, TypingEditsTheNameUpToItsLimitAndEnterConfirms) {
   key(SDLK_ESCAPE);
   EXPECT_EQ(name->text, "Zo");
 }
+
+TEST_F(Menu, OnlyTheFirstFingerSteersAndALaterOneNeverClicks) {
+  auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {  // x, y: 0..1 from the top-left
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    input.handle(e);
+  };
+  finger(SDL_FINGERDOWN, 7, 0.2f, 0.2f);  // beside the buttons: steers
+  finger(SDL_FINGERDOWN, 8, 0.5f, 0.8f);  // on the start button, but a second finger
+  finger(SDL_FINGERMOTION, 8, 0.6f, 0.7f);
+  finger(SDL_FINGERUP, 8, 0.5f, 0.8f);
+  runner.runFrames(1);
+  EXPECT_TRUE(rt.pointer().held());
+  EXPECT_EQ(rt.pointer().position(), Vec2(108, 768));
+  EXPECT_EQ(clicks, 0);
+  finger(SDL_FINGERMOTION, 7, 0.3f, 0.25f);
+  runner.runFrames(1);
+  EXPECT_EQ(rt.pointer().position(), Vec2(162, 720));
+  finger(SDL_FINGERUP, 7, 0.3f, 0.25f);
+  runner.runFrames(1);
+  EXPECT_FALSE(rt.pointer().held());
+
+  // Once the first finger is up, the next one down is the primary one: a tap on the button clicks.
+  finger(SDL_FINGERDOWN, 8, 0.5f, 0.8f);
+  finger(SDL_FINGERUP, 8, 0.5f, 0.8f);
+  EXPECT_EQ(clicks, 1);
+}

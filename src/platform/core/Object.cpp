@@ -6,7 +6,14 @@
 
 namespace mt {
 
-Object::Object(Scene& scene, std::string n) : name(std::move(n)), scene_(scene) {}
+namespace {
+uint64_t nextObjectId() {
+  static uint64_t last = 0;
+  return ++last;
+}
+}  // namespace
+
+Object::Object(Scene& scene, std::string n) : name(std::move(n)), scene_(scene), id_(nextObjectId()) {}
 
 Object::~Object() = default;
 

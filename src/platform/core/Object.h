@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ class Object final : public Handled {
   ~Object() override;
 
   Scene& scene() const { return scene_; }
+  /// A number naming this object for its whole life, never given to another object in this
+  /// process (the first object is 1). Automation scripts address objects by it.
+  uint64_t id() const { return id_; }
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
@@ -109,6 +113,7 @@ class Object final : public Handled {
   void propagateActive(bool wasActive);
 
   Scene& scene_;
+  const uint64_t id_;
   Transform transform_{*this};
   bool active_ = true;
   bool beingDestroyed_ = false;

@@ -154,6 +154,12 @@ Object* Scene::findObject(std::string_view name) const {
   return nullptr;
 }
 
+Object* Scene::findObjectById(uint64_t id) const {
+  for (Object* o : order_)
+    if (o && o->id() == id && !o->beingDestroyed_) return o;
+  return nullptr;
+}
+
 void Scene::retire(Object& o, std::vector<Object*>& retired) {
   // onDestroy for every awoken behaviour of the subtree, parents before children.
   if (o.freed_) return;

@@ -64,6 +64,8 @@ class Scene {
 
   /// First active-or-not object with this name, in creation order.
   Object* findObject(std::string_view name) const;
+  /// The live object with this id (Object::id), or null once it is destroyed.
+  Object* findObjectById(uint64_t id) const;
   const std::vector<Object*>& objects() const { return order_; }
   /// Behaviours in creation order (entries of destroyed ones are null until compaction).
   const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
