@@ -2,15 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "desktop/MeshLibrary.h"
-#include "desktop/MotionHistory.h"
-#include "desktop/Pose.h"
-#include "platform/anim/Animator.h"
-#include "platform/render/Render.h"
-#include "platform/ui/Ui.h"
 
 namespace mt::desktop {
 
@@ -171,43 +165,6 @@ const Vec3 kSkin[4] = {
 const Vec3 kHair[4] = {
     {0.36f, 0.22f, 0.12f}, {0.14f, 0.12f, 0.12f}, {0.9f, 0.7f, 0.32f}, {0.66f, 0.32f, 0.16f}};
 
-// The six planes of the view volume (Gribb and Hartmann), normalised: inside is dot >= 0.
-struct Frustum {
-  glm::vec4 planes[6];
-  explicit Frustum(const Mat4& m) {
-    Mat4 t = glm::transpose(m);
-    planes[0] = t[3] + t[0];
-    planes[1] = t[3] - t[0];
-    planes[2] = t[3] + t[1];
-    planes[3] = t[3] - t[1];
-    planes[4] = t[3] + t[2];
-    planes[5] = t[3] - t[2];
-    for (auto& p : planes) p /= glm::length(Vec3(p));
-  }
-  bool sees(Vec3 c, float r) const {
-    for (const auto& p : planes)
-      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
-    return true;
-  }
-};
-
-float variantOf(const Object& o) {
-  // Stable per object across loads: from the names of the object and its root.
-  uint32_t h = 2166136261u;
-  auto mix = [&](const std::string& s) {
-    for (unsigned char c : s) h = (h ^ c) * 16777619u;
-  };
-  mix(rootOf(o).name);
-  mix(o.name);
-  h ^= h >> 13;
-  return float(h % 256);
-}
-
-float maxScale(const Mat4& m) {
-  return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
-                             glm::dot(Vec3(m[2]), Vec3(m[2]))}));
-}
-
 }  // namespace
 
 ScenePass::~ScenePass() {
@@ -222,56 +179,46 @@ ScenePass::~ScenePass() {
 bool ScenePass::init(std::string& error) {
   program_ = gl::buildProgram(kVertex, kFragment, error);
   if (!program_) return false;
-  for (const std::string& name : libraryMeshNames()) upload(name, buildMesh(name));
+  auto loc = [&](const char* n) { return glGetUniformLocation(program_, n); };
+  uniforms_ = {loc("uViewProj"),   loc("uTime"),          loc("uAccent"), loc("uSkin"),
+               loc("uHair"),       loc("uEye"),           loc("uSunDir"), loc("uSun"),
+               loc("uSkyAmbient"), loc("uGroundAmbient"), loc("uFog"),    loc("uFogRange")};
+  for (const std::string& name : libraryMeshNames()) catalog_.index(name);
   MeshBuilder b;
   b.part(Part::Blob).color(Color{0, 0, 0, 1}).disc(0, 1, 16);
-  blob_ = int(meshes_.size());
-  upload("(shadow)", b.finish(0));
+  blob_ = catalog_.add("(shadow)", b.finish(0));
+  uploadNew();
   return true;
 }
 
-ScenePass::GpuMesh& ScenePass::upload(const std::string& name, const MeshData& data) {
-  GpuMesh m;
-  m.name = name;
-  m.vertexCount = int(data.vertices.size());
-  m.boundsCenter = data.boundsCenter();
-  m.boundsRadius = data.boundsRadius();
-  m.shadowRadius = data.shadowRadius;
-  m.posed = isPosedBody(name);
-  m.effect = isEffect(name);
-  glGenVertexArrays(1, &m.vao);
-  glGenBuffers(1, &m.vertices);
-  glGenBuffers(1, &m.instances);
-  glBindVertexArray(m.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
-               GL_STATIC_DRAW);
-  auto attrib = [](GLuint index, int size, size_t stride, size_t offset) {
-    glEnableVertexAttribArray(index);
-    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, GLsizei(stride),
-                          reinterpret_cast<const void*>(offset));
-  };
-  attrib(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
-  attrib(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
-  attrib(2, 4, sizeof(MeshVertex), offsetof(MeshVertex, color));
-  attrib(3, 4, sizeof(MeshVertex), offsetof(MeshVertex, part));
-  glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-  for (GLuint i = 0; i < 6; ++i) {
-    attrib(4 + i, 4, sizeof(Instance), i * sizeof(glm::vec4));
-    glVertexAttribDivisor(4 + i, 1);
+void ScenePass::uploadNew() {
+  for (auto& [index, data] : catalog_.takeNew()) {
+    if (meshes_.size() <= size_t(index)) meshes_.resize(size_t(index) + 1);
+    GpuMesh& m = meshes_[size_t(index)];
+    m.vertexCount = int(data.vertices.size());
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vertices);
+    glGenBuffers(1, &m.instances);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
+                 GL_STATIC_DRAW);
+    auto attrib = [](GLuint at, int size, size_t stride, size_t offset) {
+      glEnableVertexAttribArray(at);
+      glVertexAttribPointer(at, size, GL_FLOAT, GL_FALSE, GLsizei(stride),
+                            reinterpret_cast<const void*>(offset));
+    };
+    attrib(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
+    attrib(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
+    attrib(2, 4, sizeof(MeshVertex), offsetof(MeshVertex, color));
+    attrib(3, 4, sizeof(MeshVertex), offsetof(MeshVertex, part));
+    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+    for (GLuint i = 0; i < 6; ++i) {
+      attrib(4 + i, 4, sizeof(Instance), i * sizeof(glm::vec4));
+      glVertexAttribDivisor(4 + i, 1);
+    }
+    glBindVertexArray(0);
   }
-  glBindVertexArray(0);
-  byName_[name] = int(meshes_.size());
-  meshes_.push_back(std::move(m));
-  return meshes_.back();
-}
-
-int ScenePass::meshIndex(const std::string& name) {
-  auto it = byName_.find(name);
-  if (it != byName_.end()) return it->second;
-  // Unknown names get the grey cube of the library, once per name.
-  upload(name, buildMesh(name));
-  return int(meshes_.size()) - 1;
 }
 
 void ScenePass::drawBatch(GpuMesh& m, const Instance* data, size_t count, RenderStats& stats) {
@@ -290,110 +237,26 @@ void ScenePass::drawBatch(GpuMesh& m, const Instance* data, size_t count, Render
 }
 
 void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* history, RenderStats& stats) {
-  Frustum frustum(view.viewProjection);
+  builder_.collect(runtime, view, history, catalog_, list_);
+  uploadNew();  // meshes first named this frame
   const double now = runtime.time();
-  for (GpuMesh& m : meshes_) {
-    m.opaque.clear();
-    m.clear.clear();
-  }
-  std::vector<Instance> shadows;
-  std::vector<std::pair<uint32_t, Mat4>> corrections;  // per root handle, this frame
-
-  for (Object* o : runtime.scene().objects()) {
-    if (!o || o->isBeingDestroyed() || !o->activeInHierarchy()) continue;
-    for (const auto& component : o->components()) {
-      auto* r = dynamic_cast<MeshRenderer*>(component.get());
-      if (!r || r->isBeingDestroyed() || r->mesh.empty()) continue;
-      // Which mesh, and the object's palette pick: cached by the renderer's handle.
-      uint32_t hi = r->handleIndex();
-      if (hi >= cache_.size()) cache_.resize(hi + 1);
-      ObjectCache& c = cache_[hi];
-      if (c.generation != r->handleGeneration() || c.meshName != r->mesh) {
-        c.generation = r->handleGeneration();
-        c.meshName = r->mesh;
-        c.mesh = meshIndex(r->mesh);
-        c.variant = variantOf(*o);
-      }
-      GpuMesh& m = meshes_[size_t(c.mesh)];
-      Instance inst;
-      Color tint = r->material ? r->material->color : Color::white();
-      // A mesh that shares its object with an image (the circle under an animal) shows the
-      // image's tint as well: game code tints the image.
-      if (const Image* img = o->get<Image>())
-        tint = {tint.r * img->color.r, tint.g * img->color.g, tint.b * img->color.b, tint.a};
-      inst.color = {tint.r, tint.g, tint.b, tint.a};
-      inst.anim = {0, 0, 0, c.variant};
-      if (m.effect) {
-        float age = float(now - r->createdAt) / kEffectSeconds;
-        if (age < 0 || age >= 1) continue;
-        inst.anim.z = age;
-      }
-      // Where it is drawn: blended between physics steps with its root.
-      const Object& root = rootOf(*o);
-      Mat4 world;
-      if (!history) {
-        world = o->transform().localToWorld();
-      } else if (&root == o) {
-        world = history->renderMatrix(root);
-      } else {
-        auto it = std::find_if(corrections.begin(), corrections.end(),
-                               [&](auto& e) { return e.first == root.handleIndex(); });
-        if (it == corrections.end()) {
-          corrections.emplace_back(root.handleIndex(), history->correction(root));
-          it = corrections.end() - 1;
-        }
-        world = it->second * o->transform().localToWorld();
-      }
-      // Shadow and culling from the placement; a pose moves a body only a little (posed bodies
-      // get some room for it), so hidden bodies are never posed.
-      Vec3 center = Vec3(world * glm::vec4(m.boundsCenter, 1));
-      float radius = m.boundsRadius * maxScale(world) * (m.posed ? 1.4f : 1.f);
-      if (r->castsShadow && m.shadowRadius > 0) {
-        Vec3 at(world[3]);
-        float sr = m.shadowRadius * std::max(glm::length(Vec3(world[0])), glm::length(Vec3(world[2])));
-        if (frustum.sees(Vec3(at.x, 0, at.z), sr)) {
-          Instance s;
-          s.model = glm::scale(glm::translate(Mat4(1), Vec3(at.x, 0.045f, at.z)), Vec3(sr, 1, sr));
-          s.color = glm::vec4(1);
-          s.anim = glm::vec4(0);
-          shadows.push_back(s);
-        }
-      }
-      if (!frustum.sees(center, radius)) continue;
-      if (m.posed) {
-        const Animator* a = o->getInParent<Animator>();
-        if (!a) a = root.getInChildren<Animator>();
-        BodyPose pose = a ? poseFromAnimator(*a, now)
-                          : poseFromMotion(history ? history->speed(root) : 0.f, now, c.variant / 256.f);
-        inst.anim.x = pose.phase;
-        inst.anim.y = pose.walk;
-        world = world * poseMatrix(pose);
-      }
-      inst.model = world;
-      bool seeThrough = m.effect || (r->material && r->material->transparent);
-      if (seeThrough)
-        m.clear.emplace_back(glm::dot(center - view.eye, view.forward), inst);
-      else
-        m.opaque.push_back(inst);
-    }
-  }
+  const Uniforms& u = uniforms_;
 
   glUseProgram(program_);
-  auto loc = [&](const char* n) { return glGetUniformLocation(program_, n); };
-  glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProjection));
-  glUniform1f(loc("uTime"), float(std::fmod(now, 1000.0)));
-  glUniform3fv(loc("uAccent"), 8, glm::value_ptr(kAccent[0]));
-  glUniform3fv(loc("uSkin"), 4, glm::value_ptr(kSkin[0]));
-  glUniform3fv(loc("uHair"), 4, glm::value_ptr(kHair[0]));
-  glUniform3fv(loc("uEye"), 1, glm::value_ptr(view.eye));
+  glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+  glUniform1f(u.time, float(std::fmod(now, 1000.0)));
+  glUniform3fv(u.accent, 8, glm::value_ptr(kAccent[0]));
+  glUniform3fv(u.skin, 4, glm::value_ptr(kSkin[0]));
+  glUniform3fv(u.hair, 4, glm::value_ptr(kHair[0]));
+  glUniform3fv(u.eye, 1, glm::value_ptr(view.eye));
   Vec3 sunDir = glm::normalize(Vec3(-0.4f, 1.0f, -0.45f));
-  glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(sunDir));
-  glUniform3f(loc("uSun"), 0.56f, 0.53f, 0.47f);
-  glUniform3f(loc("uSkyAmbient"), 0.55f, 0.58f, 0.65f);
-  glUniform3f(loc("uGroundAmbient"), 0.44f, 0.41f, 0.37f);
+  glUniform3fv(u.sunDir, 1, glm::value_ptr(sunDir));
+  glUniform3f(u.sun, 0.56f, 0.53f, 0.47f);
+  glUniform3f(u.skyAmbient, 0.55f, 0.58f, 0.65f);
+  glUniform3f(u.groundAmbient, 0.44f, 0.41f, 0.37f);
   Vec3 fog = glm::mix(Vec3(view.background.r, view.background.g, view.background.b), Vec3(1), 0.25f);
-  glUniform3fv(loc("uFog"), 1, glm::value_ptr(fog));
-  glUniform2f(loc("uFogRange"), 45.f, std::max(90.f, view.farPlane * 0.6f));
+  glUniform3fv(u.fog, 1, glm::value_ptr(fog));
+  glUniform2f(u.fogRange, 45.f, std::max(90.f, view.farPlane * 0.6f));
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -403,7 +266,8 @@ void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* hi
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  for (GpuMesh& m : meshes_) drawBatch(m, m.opaque.data(), m.opaque.size(), stats);
+  for (size_t i = 0; i < list_.opaque.size(); ++i)
+    drawBatch(meshes_[i], list_.opaque[i].data(), list_.opaque[i].size(), stats);
 
   // Soft shadows on the ground, then see-through things from far to near, mesh by mesh.
   glEnable(GL_BLEND);
@@ -411,22 +275,11 @@ void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* hi
   glDepthMask(GL_FALSE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1, -2);
-  drawBatch(meshes_[size_t(blob_)], shadows.data(), shadows.size(), stats);
+  drawBatch(meshes_[size_t(blob_)], list_.shadows.data(), list_.shadows.size(), stats);
   glDisable(GL_POLYGON_OFFSET_FILL);
 
-  std::vector<std::pair<float, GpuMesh*>> order;
-  for (GpuMesh& m : meshes_) {
-    if (m.clear.empty()) continue;
-    std::sort(m.clear.begin(), m.clear.end(), [](auto& a, auto& b) { return a.first > b.first; });
-    order.emplace_back(m.clear.front().first, &m);
-  }
-  std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
-  std::vector<Instance> sorted;
-  for (auto& [depth, m] : order) {
-    sorted.clear();
-    for (auto& e : m->clear) sorted.push_back(e.second);
-    drawBatch(*m, sorted.data(), sorted.size(), stats);
-  }
+  for (auto& [mesh, instances] : list_.clear)
+    drawBatch(meshes_[size_t(mesh)], instances.data(), instances.size(), stats);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -30,8 +31,9 @@ class MeshRenderer : public Component {
   /// Game time at which the renderer was created; effect meshes animate by their age.
   double createdAt = 0;
   MeshRenderer();
+  ~MeshRenderer() override;
+  /// Every renderer that exists, in creation order (the renderer walks these, not the scene).
+  static const std::vector<MeshRenderer*>& all();
 };
-
-inline MeshRenderer::MeshRenderer() : createdAt(Runtime::exists() ? Runtime::current().time() : 0.0) {}
 
 }  // namespace mt

@@ -1,0 +1,108 @@
+// The 3D pass's draw list, read with no window: what is drawn, in which batch and order.
+#include <gtest/gtest.h>
+
+#include "desktop/DrawList.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/HeadlessRunner.h"
+#include "platform/render/MeshNames.h"
+#include "platform/render/Render.h"
+#include "platform/ui/Ui.h"
+
+using namespace mt;
+using namespace mt::desktop;
+
+namespace {
+
+/// A camera at the origin looking along +z, and a few renderers in front of it.
+struct Drawn : ::testing::Test {
+  HeadlessRunner runner{1, 1.0 / 60.0};
+  Scene& scene = runner.scene();
+  MeshCatalog meshes;
+  DrawListBuilder builder;
+  DrawList list;
+
+  void SetUp() override { scene.create("Camera").add<Camera>(); }
+
+  MeshRenderer& put(const std::string& name, const std::string& mesh, Vec3 at, Color color = Color::white(),
+                    bool transparent = false) {
+    Object& o = scene.create(name);
+    o.transform().setPosition(at);
+    auto& r = o.add<MeshRenderer>();
+    r.mesh = mesh;
+    r.material = makeMaterial(mesh, color, transparent);
+    return r;
+  }
+  void collect() {
+    CameraView view = cameraView(runner.runtime(), 540, 960, nullptr);
+    builder.collect(runner.runtime(), view, nullptr, meshes, list);
+  }
+  /// Opaque instances of `mesh`.
+  const std::vector<Instance>& opaque(const std::string& mesh) {
+    return list.opaque.at(size_t(meshes.index(mesh)));
+  }
+};
+
+TEST_F(Drawn, OnlyActiveRenderersInViewAreDrawnAndEachMeshIsOneBatch) {
+  put("Near crown", mesh::kCrown, {0, 0, 10});
+  put("Far crown", mesh::kCrown, {1, 0, 40});
+  put("Behind", mesh::kCrown, {0, 0, -10});
+  put("Hidden", mesh::kCrown, {0, 0, 12}).object().setActive(false);
+  put("Nameless", "", {0, 0, 10});
+  MeshRenderer& gone = put("Gone", mesh::kCrown, {0, 0, 14});
+  destroy(gone.object());
+  put("Road", mesh::kRoad, {0, 0, 20});
+  collect();
+  ASSERT_EQ(opaque(mesh::kCrown).size(), 2u);
+  EXPECT_FLOAT_EQ(opaque(mesh::kCrown)[0].model[3].z, 10);
+  EXPECT_FLOAT_EQ(opaque(mesh::kCrown)[1].model[3].z, 40);
+  EXPECT_EQ(opaque(mesh::kRoad).size(), 1u);
+  EXPECT_TRUE(list.clear.empty());
+}
+
+TEST_F(Drawn, SeeThroughThingsComeFarToNearAndMeshesByTheirFarthest) {
+  put("Crown 10", mesh::kCrown, {0, 0, 10}, Color{1, 1, 1, 0.5f}, true);
+  put("Crown 30", mesh::kCrown, {0, 0, 30}, Color{1, 1, 1, 0.5f}, true);
+  put("Circle 20", mesh::kCircle, {0, 0, 20}, Color{1, 1, 1, 0.5f}, true);
+  put("Circle 50", mesh::kCircle, {0, 0, 50}, Color{1, 1, 1, 0.5f}, true);
+  collect();
+  EXPECT_TRUE(opaque(mesh::kCrown).empty());
+  ASSERT_EQ(list.clear.size(), 2u);
+  EXPECT_EQ(list.clear[0].first, meshes.index(mesh::kCircle));
+  EXPECT_EQ(list.clear[1].first, meshes.index(mesh::kCrown));
+  ASSERT_EQ(list.clear[0].second.size(), 2u);
+  EXPECT_FLOAT_EQ(list.clear[0].second[0].model[3].z, 50);
+  EXPECT_FLOAT_EQ(list.clear[0].second[1].model[3].z, 20);
+  EXPECT_FLOAT_EQ(list.clear[1].second[0].model[3].z, 30);
+}
+
+TEST_F(Drawn, AnImageOnTheObjectTintsItsMeshAndShadowsFallOnTheGround) {
+  MeshRenderer& ring = put("Ring", mesh::kCircle, {0, 0, 10}, Color{1, 0.5f, 1, 1});
+  ring.object().add<Image>().color = Color{0.5f, 1, 1, 0.2f};
+  MeshRenderer& villager = put("Villager", mesh::kVillager, {2, 0, 10});
+  villager.castsShadow = true;
+  collect();
+  ASSERT_EQ(opaque(mesh::kCircle).size(), 1u);
+  EXPECT_EQ(opaque(mesh::kCircle)[0].color, glm::vec4(0.5f, 0.5f, 1, 1))
+      << "the image's alpha is not the mesh's";
+  ASSERT_EQ(list.shadows.size(), 1u);
+  EXPECT_FLOAT_EQ(list.shadows[0].model[3].x, 2);
+  EXPECT_NEAR(list.shadows[0].model[3].y, 0.045f, 1e-6);
+}
+
+TEST_F(Drawn, EffectsAreSeeThroughUntilTheirTimeIsUpAndUnknownMeshesAreAddedOnce) {
+  put("Burst", mesh::kExplosion, {0, 0, 10});
+  put("Odd 1", "no such mesh", {0, 0, 10});
+  put("Odd 2", "no such mesh", {0, 0, 12});
+  size_t before = meshes.size();
+  collect();
+  EXPECT_EQ(meshes.size(), before + 2) << "the explosion and the unknown name, once each";
+  ASSERT_EQ(list.clear.size(), 1u);
+  EXPECT_EQ(list.clear[0].first, meshes.index(mesh::kExplosion));
+  EXPECT_EQ(opaque("no such mesh").size(), 2u);
+  EXPECT_EQ(meshes.takeNew().size(), before + 2);
+  runner.runFrames(70);  // a little over the effect's second
+  collect();
+  EXPECT_TRUE(list.clear.empty());
+}
+
+}  // namespace
