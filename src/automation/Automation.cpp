@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "automation/StatsReport.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Runtime.h"
 #include "platform/input/Touch.h"
 #include "platform/inspect/Inspect.h"
@@ -447,6 +448,16 @@ struct Driver::Impl {
     return a;
   }
 
+  /// Every sound started since the previous `sounds`, as the mix heard it.
+  json cmdSounds() {
+    json list = json::array();
+    for (const auto& p : rt.service<mt::AudioSystem>().takePending())
+      list.push_back({{"clip", p.clip}, {"source", p.source}, {"volume", tidy(p.volume)}, {"pan", tidy(p.pan)}});
+    json a = ok();
+    a["sounds"] = list;
+    return a;
+  }
+
   json cmdLoad(const json& cmd) {
     const json& i = need(cmd, "index");
     if (!i.is_number_integer()) refuse("\"index\" must be a whole number");
@@ -708,6 +719,7 @@ struct Driver::Impl {
     if (c == "prefs.get") return cmdPrefsGet(cmd);
     if (c == "prefs.set") return cmdPrefsSet(cmd);
     if (c == "log") return cmdLog();
+    if (c == "sounds") return cmdSounds();
     if (c == "load") return cmdLoad(cmd);
     if (c == "screenshot") return cmdScreenshot(cmd);
     if (c == "autoplay") return cmdAutoplay(cmd);

@@ -32,12 +32,44 @@ bool AudioOut::open(std::string& error) {
   return true;
 }
 
-void AudioOut::play(std::string_view name, float volume) {
-  if (!device_) return;
+namespace {
+
+/// Constant-power pan: the middle sends 1 to each ear, as a mono clip always did.
+void panGains(float volume, float pan, float& left, float& right) {
+  float angle = (std::clamp(pan, -1.f, 1.f) + 1.f) * 0.25f * 3.14159265f;
+  left = volume * std::cos(angle) * 1.41421356f;
+  right = volume * std::sin(angle) * 1.41421356f;
+}
+
+constexpr float kMasterLevel = 0.6f;  // headroom for several sounds at once before the limiter
+
+}  // namespace
+
+void AudioOut::play(uint32_t id, std::string_view name, float volume, float pan) {
+  if (!device_ || !(volume > 0)) return;
   const SoundClip& clip = clipFor(clips_, name);
+  Voice v{id, &clip, 0, 0, 0};
+  panGains(std::clamp(volume, 0.f, 1.f), pan, v.left, v.right);
   SDL_LockAudioDevice(device_);
-  if (voices_.size() >= 24) voices_.erase(voices_.begin());  // the oldest gives way
-  voices_.push_back({&clip, 0, std::clamp(volume, 0.f, 1.f)});
+  if (voices_.size() >= 32) voices_.erase(voices_.begin());  // the oldest gives way
+  voices_.push_back(v);
+  SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOut::stop(uint32_t id) {
+  if (!device_) return;
+  SDL_LockAudioDevice(device_);
+  for (Voice& v : voices_)
+    if (v.id == id) v.stopping = true;
+  SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOut::setMusic(std::string_view name, float volume) {
+  if (!device_) return;
+  const SoundClip* clip = name.empty() ? nullptr : &clipFor(clips_, name);
+  SDL_LockAudioDevice(device_);
+  if (clip && clip != music_.clip) music_ = {clip, 0, 0, 0};  // a new loop starts from silence
+  music_.target = clip ? std::clamp(volume, 0.f, 1.f) : 0.f;
   SDL_UnlockAudioDevice(device_);
 }
 
@@ -47,17 +79,38 @@ void AudioOut::callback(void* self, Uint8* stream, int bytes) {
 
 void AudioOut::mix(float* out, int frames) {
   std::fill(out, out + frames * 2, 0.f);
+  // A stopped voice fades over about 5 ms instead of ending mid-wave.
+  const float release = std::exp(-1.f / (0.005f * float(rate_)));
   for (Voice& v : voices_) {
     const auto& s = v.clip->samples;
     int n = int(std::min<size_t>(size_t(frames), s.size() - v.at));
     for (int i = 0; i < n; ++i) {
-      float x = s[v.at + size_t(i)] * v.volume * 0.6f;
-      out[2 * i] += x;
-      out[2 * i + 1] += x;
+      float x = s[v.at + size_t(i)] * kMasterLevel;
+      out[2 * i] += x * v.left;
+      out[2 * i + 1] += x * v.right;
+      if (v.stopping) {
+        v.left *= release;
+        v.right *= release;
+      }
     }
     v.at += size_t(n);
+    if (v.stopping && v.left + v.right < 1e-4f) v.at = s.size();
   }
   std::erase_if(voices_, [](const Voice& v) { return v.at >= v.clip->samples.size(); });
+
+  // The music glides to its level over about 50 ms, so ducking and switching it off never click.
+  if (Loop& m = music_; m.clip && !m.clip->samples.empty()) {
+    const float glide = 1.f - std::exp(-1.f / (0.05f * float(rate_)));
+    const auto& s = m.clip->samples;
+    for (int i = 0; i < frames; ++i) {
+      m.gain += (m.target - m.gain) * glide;
+      float x = s[m.at] * m.gain * kMasterLevel;
+      out[2 * i] += x;
+      out[2 * i + 1] += x;
+      if (++m.at >= s.size()) m.at = 0;
+    }
+    if (m.target == 0 && m.gain < 1e-4f) m = {};
+  }
   // A soft limiter keeps several loud clips at once from clipping.
   for (int i = 0; i < frames * 2; ++i) out[i] = std::tanh(out[i]);
 }

@@ -3,6 +3,7 @@
 // device, and rumble on the first haptic device that has it.
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -19,15 +20,29 @@ class AudioOut {
   AudioOut(const AudioOut&) = delete;
   /// Opens the default output; false (with the reason) leaves the game silent.
   bool open(std::string& error);
-  /// Starts a clip at `volume` (0..1); unknown names play the soft blip.
-  void play(std::string_view clip, float volume);
+  /// Starts a clip as voice `id` at `volume` (0..1) and `pan` (-1 left .. 1 right); unknown
+  /// names play the soft blip.
+  void play(uint32_t id, std::string_view clip, float volume, float pan);
+  /// Cuts voice `id` short (a short fade keeps it from clicking); gone voices are ignored.
+  void stop(uint32_t id);
+  /// The music loop: `clip` at `volume`, glided to so ducking does not click; an empty clip
+  /// fades the loop out and stops it.
+  void setMusic(std::string_view clip, float volume);
   bool isOpen() const { return device_ != 0; }
 
  private:
   struct Voice {
+    uint32_t id;
     const SoundClip* clip;
     size_t at;
-    float volume;
+    float left, right;
+    bool stopping = false;
+  };
+  struct Loop {
+    const SoundClip* clip = nullptr;
+    size_t at = 0;
+    float gain = 0;    // now
+    float target = 0;  // where it glides to
   };
   static void callback(void* self, Uint8* stream, int bytes);
   void mix(float* out, int frames);
@@ -35,7 +50,9 @@ class AudioOut {
   SDL_AudioDeviceID device_ = 0;
   int rate_ = 44100;
   std::map<std::string, SoundClip, std::less<>> clips_;
-  std::vector<Voice> voices_;  // guarded by the device lock
+  // Guarded by the device lock.
+  std::vector<Voice> voices_;
+  Loop music_;
 };
 
 class Rumble {

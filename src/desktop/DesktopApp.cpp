@@ -185,7 +185,7 @@ class WindowSession {
         screenshotMode_(!options.screenshotPath.empty()),
         runtime_(options.seed),
         history_(runtime_.service<MotionHistory>()),
-        input_(runtime_, ui_, &history_, [this](const char* clip) { audio_.play(clip, 0.7f); }),
+        input_(runtime_, ui_, &history_),
         hook_(runtime_, renderer_, history_, ui_) {
     runtime_.log().echoToStderr = true;
   }
@@ -309,7 +309,10 @@ class WindowSession {
     // Watched to its end, a video goes; in a replay the recording says when.
     if (!options_.ignoreInput) finishWatchedVideo(runtime_);
     if (auto* sound = runtime_.findService<mt::AudioSystem>()) {
-      for (const auto& p : sound->takePending()) audio_.play(p.clip, p.volume);
+      for (const auto& p : sound->takePending()) audio_.play(p.voice, p.clip, p.volume, p.pan);
+      for (uint32_t voice : sound->takeStopped()) audio_.stop(voice);
+      auto music = sound->music();
+      audio_.setMusic(music.clip, music.volume);
       for (int n = sound->takePendingVibrations(); n > 0; --n) rumble_.vibrate();
     }
     return now;

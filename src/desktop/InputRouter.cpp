@@ -67,9 +67,9 @@ void InputRouter::release(Vec2 px) {
     if (layoutAds(runtime_, pixelW_, pixelH_).tapAt(px) == down) tapAd(runtime_, down);
     return;
   }
-  Button* clicked = touch_.release(px, [this](Vec2 at) { return buttonAt(at); });
+  // A click plays the button's own press sound.
+  touch_.release(px, [this](Vec2 at) { return buttonAt(at); });
   ui_.pressed.reset();
-  if (clicked && sound_) sound_("click");
 }
 
 void InputRouter::beginEditing(InputField& field) {

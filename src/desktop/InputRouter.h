@@ -24,9 +24,8 @@ Button* buttonUnder(Runtime& runtime, int width, int height, Vec2 px, MotionHist
 
 class InputRouter {
  public:
-  using PlaySound = std::function<void(const char* clip)>;
-  InputRouter(Runtime& runtime, UiState& ui, MotionHistory* history, PlaySound sound)
-      : runtime_(runtime), ui_(ui), history_(history), sound_(std::move(sound)), touch_(runtime.pointer()) {}
+  InputRouter(Runtime& runtime, UiState& ui, MotionHistory* history)
+      : runtime_(runtime), ui_(ui), history_(history), touch_(runtime.pointer()) {}
 
   /// The window's size in points and its drawable size in pixels (they differ on high-DPI).
   void setWindowSize(int windowW, int windowH, int pixelW, int pixelH);
@@ -50,7 +49,6 @@ class InputRouter {
   Runtime& runtime_;
   UiState& ui_;
   MotionHistory* history_;
-  PlaySound sound_;
   int windowW_ = 1, windowH_ = 1, pixelW_ = 1, pixelH_ = 1;
   Touch touch_;
   AdTap adTap_ = AdTap::None;  // the press went down on the ad layer, here

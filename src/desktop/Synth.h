@@ -13,8 +13,8 @@ struct SoundClip {
   float seconds(int rate) const { return float(samples.size()) / float(rate); }
 };
 
-/// Every named clip: "crunch", "explosion", "death", "click", "beep", "go", "levelup", "coin",
-/// "pop", "whoosh" and "blip" (the soft sound of a name nobody made).
+/// Every clip of the sound bank (scenes/Sounds.h), each as long as the bank says, and "blip"
+/// (the soft sound of a name nobody made).
 std::map<std::string, SoundClip, std::less<>> synthesizeClips(int sampleRate);
 
 /// The clip to play for a name: the named one, or "blip".

@@ -282,3 +282,23 @@ TEST(DriverOnTheGame, ManagerFromBeforeALoadIsNeverAddressed) {
     EXPECT_EQ(json::parse(driver.handle(R"({"cmd":"frames","count":3})"))["ok"], true);
   }
 }
+
+TEST_F(Driver, SoundsGivesWhatStartedSinceThePreviousAskAsHeard) {
+  mt::Scene& s = runner.scene();
+  mt::Object& me = s.create("Player");
+  me.add<mt::AudioListener>();
+  mt::Object& rex = s.create("Rex");
+  rex.transform().setPosition({-10, 0, 0});
+  rex.add<mt::AudioSource>().playOneShot(mt::AudioClip{"crunch"});
+  me.add<mt::AudioSource>().playOneShot(mt::AudioClip{"death"});
+
+  json a = ask(R"({"cmd":"sounds"})");
+  ASSERT_EQ(a["sounds"].size(), 2u);
+  EXPECT_EQ(a["sounds"][0]["clip"], "crunch");
+  EXPECT_EQ(a["sounds"][0]["source"], "Rex");
+  EXPECT_GT(a["sounds"][0]["volume"].get<double>(), 0);
+  EXPECT_LT(a["sounds"][0]["volume"].get<double>(), 1);
+  EXPECT_EQ(a["sounds"][0]["pan"], -1);  // no camera: the listener's own right is the right
+  EXPECT_EQ(a["sounds"][1], (json{{"clip", "death"}, {"source", "Player"}, {"volume", 1}, {"pan", 0}}));
+  EXPECT_EQ(ask(R"({"cmd":"sounds"})")["sounds"], json::array());
+}

@@ -17,7 +17,7 @@ struct Window : ::testing::Test {
   Runtime& rt = runner.runtime();
   SimulatedAds& ads = rt.service<SimulatedAds>();
   UiState ui;
-  InputRouter input{rt, ui, nullptr, nullptr};
+  InputRouter input{rt, ui, nullptr};
   std::vector<Result> results;
 
   Window() {

@@ -12,8 +12,7 @@ struct Menu : ::testing::Test {
   HeadlessRunner runner;
   Runtime& rt = runner.runtime();
   UiState ui;
-  std::vector<std::string> sounds;
-  InputRouter input{rt, ui, nullptr, [this](const char* clip) { sounds.push_back(clip); }};
+  InputRouter input{rt, ui, nullptr};
   int clicks = 0;
   std::string saved;
   Button* start;
@@ -33,6 +32,7 @@ struct Menu : ::testing::Test {
     rt.scene().create("Canvas").add<Canvas>();
     start = &element("Start", {540, 400}, {500, 160}).add<Button>();
     start->onClick = [this] { ++clicks; };
+    start->pressSound = AudioClip{"click"};
     name = &element("Name", {540, 1200}, {600, 100}).add<InputField>();
     name->onEndEdit = [this] { saved = name->text; };
     input.setWindowSize(540, 960, 540, 960);
@@ -51,7 +51,9 @@ TEST_F(Menu, PressOnAButtonClicksItOnReleaseAndNeverSteers) {
   input.release({275, 205});
   runner.runFrames(1);
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(sounds, std::vector<std::string>{"click"});
+  const auto& sounds = AudioSystem::current().played();
+  ASSERT_EQ(sounds.size(), 1u);
+  EXPECT_EQ(sounds[0].clip, "click");
   EXPECT_FALSE(rt.pointer().wentUp());
 
   // Let go somewhere else: no click. A button that takes no clicks swallows the press silently.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "desktop/Synth.h"
+#include "scenes/Sounds.h"
 
 using namespace mt::desktop;
 
@@ -13,7 +14,9 @@ TEST(Synth_EveryGameSoundIsMadeAtStartUp, Table) {
     float minSeconds, maxSeconds;
   } cases[] = {{"crunch", 0.1f, 0.4f},  {"explosion", 0.5f, 1.5f}, {"death", 0.3f, 1.0f},
                {"click", 0.02f, 0.1f},  {"beep", 0.1f, 0.3f},      {"go", 0.2f, 0.8f},
-               {"levelup", 0.3f, 1.0f}, {"blip", 0.03f, 0.2f}};
+               {"levelup", 0.3f, 1.0f}, {"blip", 0.03f, 0.2f},      {"coin", 0.1f, 0.5f},
+               {"timeup", 0.4f, 1.2f},  {"eaten", 0.5f, 1.5f},     {"best", 0.4f, 1.2f},
+               {"rank", 0.5f, 1.5f},    {"music", 6.f, 20.f}};
   for (const Case& c : cases) {
     ASSERT_TRUE(clips.count(c.name)) << c.name;
     const SoundClip& s = clips.at(c.name);
@@ -30,6 +33,11 @@ TEST(Synth_EveryGameSoundIsMadeAtStartUp, Table) {
     // Starts and ends at rest, so clips do not click.
     EXPECT_LT(std::abs(s.samples.front()), 0.05f) << c.name;
     EXPECT_LT(std::abs(s.samples.back()), 0.05f) << c.name;
+  }
+  // Each clip of the bank is exactly as long as the bank says: the mix counts its voices by that.
+  for (const mt::AudioClip* bank : sounds::all) {
+    ASSERT_TRUE(clips.count(bank->name)) << bank->name;
+    EXPECT_NEAR(clips.at(bank->name).seconds(44100), bank->seconds, 1e-4) << bank->name;
   }
   EXPECT_EQ(&clipFor(clips, "no such sound"), &clips.at("blip"));
   EXPECT_EQ(&clipFor(clips, "go"), &clips.at("go"));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Object.h"
 
@@ -91,6 +92,8 @@ class Button : public Component {
   std::function<void()> onClick;
   /// Name of the bound operation, for the inspector ("Manager.StartGame").
   std::string boundTo;
+  /// Played (at full, wherever the listener is) on every click that goes through.
+  AudioClip pressSound;
   bool canClick() const { return interactable && object().activeInHierarchy(); }
   /// Presses the button as a player would (the runtime's input listener hears of it).
   bool click();
