@@ -1,5 +1,7 @@
 #include "scenes/UiKit.h"
 
+#include "scenes/Sounds.h"
+
 namespace ui {
 
 namespace {
@@ -56,6 +58,7 @@ mt::Button& button(mt::Scene& scene, mt::Object& parent, const std::string& name
                    const std::string& caption, mt::Color color, float fontSize) {
   mt::Object& o = panel(scene, parent, name, place, color);
   auto& b = o.add<mt::Button>();
+  b.pressSound = sounds::click;
   label(scene, o, name + " Caption", {{0.5f, 0.5f}, {0, 0}, place.size}, caption, fontSize, kCream).bold =
       true;
   return b;

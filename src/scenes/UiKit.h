@@ -37,7 +37,7 @@ mt::Object& panel(mt::Scene& scene, mt::Object& parent, const std::string& name,
 mt::Text& label(mt::Scene& scene, mt::Object& parent, const std::string& name, Place place,
                 const std::string& text, float fontSize, mt::Color color = kCream,
                 mt::TextAlign align = mt::TextAlign::Center);
-/// A button with a caption, bound to nothing yet.
+/// A button with a caption, bound to nothing yet; it clicks audibly.
 mt::Button& button(mt::Scene& scene, mt::Object& parent, const std::string& name, Place place,
                    const std::string& caption, mt::Color color, float fontSize = 64);
 
