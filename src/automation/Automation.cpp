@@ -452,7 +452,8 @@ struct Driver::Impl {
   json cmdSounds() {
     json list = json::array();
     for (const auto& p : rt.service<mt::AudioSystem>().takePending())
-      list.push_back({{"clip", p.clip}, {"source", p.source}, {"volume", tidy(p.volume)}, {"pan", tidy(p.pan)}});
+      list.push_back(
+          {{"clip", p.clip}, {"source", p.source}, {"volume", tidy(p.volume)}, {"pan", tidy(p.pan)}});
     json a = ok();
     a["sounds"] = list;
     return a;

@@ -77,15 +77,16 @@ SoundClip music(int rate, float seconds) {
         pad *= 0.18f * std::pow(std::sin(3.14159265f * inBar / bar), 2.f);
         // Bass on beats one and three, an octave under the chord's root.
         float inHalf = std::fmod(inBar, 2 * beat);
-        float bass = 0.5f * std::sin(kTau * c[0] * 0.5f * t) * std::exp(-inHalf * 3.f) *
-                     std::min(1.f, inHalf * 200.f);
+        float bass =
+            0.5f * std::sin(kTau * c[0] * 0.5f * t) * std::exp(-inHalf * 3.f) * std::min(1.f, inHalf * 200.f);
         // Eighth-note arpeggio up and down the chord.
         const int order[8] = {0, 1, 2, 1, 0, 1, 2, 1};
         float eighth = beat / 2;
         int step = std::min(7, int(inBar / bar * 8));
         float inStep = inBar - float(step) * eighth;
         float f = c[order[step]] * 2;
-        float pluck = 0.22f * std::sin(kTau * f * t) * std::exp(-inStep * 9.f) * std::min(1.f, inStep * 400.f);
+        float pluck =
+            0.22f * std::sin(kTau * f * t) * std::exp(-inStep * 9.f) * std::min(1.f, inStep * 400.f);
         return pad + bass + pluck;
       },
       0.5f);
@@ -127,8 +128,8 @@ std::map<std::string, SoundClip, std::less<>> synthesizeClips(int rate) {
       },
       0.45f);
   // The countdown: a clean beep for each number, a brighter chord for GO.
-  clips["beep"] =
-      render(rate, sounds::beep.seconds, [&](float t, float u) { return tone(kTau * 880 * t) * envelope(u, 0.04f, 1.2f); });
+  clips["beep"] = render(rate, sounds::beep.seconds,
+                         [&](float t, float u) { return tone(kTau * 880 * t) * envelope(u, 0.04f, 1.2f); });
   clips["go"] = render(rate, sounds::go.seconds, [&](float t, float u) {
     return (tone(kTau * 1046.5f * t) + 0.7f * tone(kTau * 1318.5f * t) + 0.5f * tone(kTau * 1568 * t)) *
            envelope(u, 0.03f, 1.6f);
@@ -170,7 +171,8 @@ std::map<std::string, SoundClip, std::less<>> synthesizeClips(int rate) {
     const float notes[] = {659.25f, 783.99f, 1046.5f, 1318.5f};
     int k = std::min(3, int(u * 8));
     float local = k < 3 ? u * 8 - float(k) : (u - 3.f / 8.f) / (5.f / 8.f);
-    return (tone(kTau * notes[k] * t) + 0.5f * tone(kTau * notes[k] * 1.5f * t)) * envelope(local, 0.05f, 1.2f);
+    return (tone(kTau * notes[k] * t) + 0.5f * tone(kTau * notes[k] * 1.5f * t)) *
+           envelope(local, 0.05f, 1.2f);
   });
   // A rank reached: a major chord that swells and shimmers.
   clips["rank"] = render(rate, sounds::rank.seconds, [&](float t, float u) {

@@ -35,7 +35,8 @@ inline const mt::AudioClip rank{"rank", 1, 1.0f};
 inline const mt::AudioClip music{"music", 1, 9.6f};
 
 /// The whole bank, for whoever makes or checks the clips.
-inline const mt::AudioClip* const all[] = {&crunch, &explosion, &death, &click, &beep, &go,     &levelup,
-                                           &coin,   &pop,       &whoosh, &timeup, &eaten, &best, &rank, &music};
+inline const mt::AudioClip* const all[] = {&crunch, &explosion, &death, &click, &beep,
+                                           &go,     &levelup,   &coin,  &pop,   &whoosh,
+                                           &timeup, &eaten,     &best,  &rank,  &music};
 
 }  // namespace sounds

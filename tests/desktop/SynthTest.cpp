@@ -14,7 +14,7 @@ TEST(Synth_EveryGameSoundIsMadeAtStartUp, Table) {
     float minSeconds, maxSeconds;
   } cases[] = {{"crunch", 0.1f, 0.4f},  {"explosion", 0.5f, 1.5f}, {"death", 0.3f, 1.0f},
                {"click", 0.02f, 0.1f},  {"beep", 0.1f, 0.3f},      {"go", 0.2f, 0.8f},
-               {"levelup", 0.3f, 1.0f}, {"blip", 0.03f, 0.2f},      {"coin", 0.1f, 0.5f},
+               {"levelup", 0.3f, 1.0f}, {"blip", 0.03f, 0.2f},     {"coin", 0.1f, 0.5f},
                {"timeup", 0.4f, 1.2f},  {"eaten", 0.5f, 1.5f},     {"best", 0.4f, 1.2f},
                {"rank", 0.5f, 1.5f},    {"music", 6.f, 20.f}};
   for (const Case& c : cases) {

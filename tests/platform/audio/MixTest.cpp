@@ -50,11 +50,11 @@ TEST_F(Town, SoundsFadeWithDistanceToSilenceAcrossTheTownAndPanBySide) {
     float minVolume, maxVolume;
     float minPan, maxPan;
   } cases[] = {
-      {{1, 0, 2}, 1, 1, 0, 0.5f},             // within reach: as loud as the player's own
-      {{8, 0, 0}, 0.3f, 0.6f, 0.99f, 1},      // beside the player on the right
-      {{-8, 0, 6}, 0.2f, 0.5f, -1, -0.7f},    // ahead on the left
+      {{1, 0, 2}, 1, 1, 0, 0.5f},                // within reach: as loud as the player's own
+      {{8, 0, 0}, 0.3f, 0.6f, 0.99f, 1},         // beside the player on the right
+      {{-8, 0, 6}, 0.2f, 0.5f, -1, -0.7f},       // ahead on the left
       {{0, 0, 25}, 0.01f, 0.2f, -0.01f, 0.01f},  // far ahead: faint, in the middle
-      {{60, 0, 40}, 0, 0, -1, 1},              // across the town: silent
+      {{60, 0, 40}, 0, 0, -1, 1},                // across the town: silent
   };
   float previous = 2;
   for (const Case& c : cases) {
@@ -151,7 +151,8 @@ TEST_F(Town, MusicDipsUnderACueAndComesBack) {
 
 TEST_F(Town, UntakenSoundsAreBounded) {
   AudioSource& own = *player.get<AudioSource>();
-  for (size_t i = 0; i < AudioSystem::kQueueLimit + 10; ++i) own.playOneShot(AudioClip{"tick" + std::to_string(i)});
+  for (size_t i = 0; i < AudioSystem::kQueueLimit + 10; ++i)
+    own.playOneShot(AudioClip{"tick" + std::to_string(i)});
   EXPECT_EQ(mix.played().size(), AudioSystem::kQueueLimit);
   EXPECT_EQ(mix.played().front().clip, "tick10");  // the oldest went first
   EXPECT_EQ(mix.takePending().size(), AudioSystem::kQueueLimit);
