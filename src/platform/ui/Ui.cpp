@@ -10,7 +10,7 @@ bool Button::click() {
   if (!canClick()) return false;
   if (Runtime::exists())
     Runtime::current().noteInput(InputEvent(InputEvent::Kind::Click, Vec2(0), &object()));
-  if (pressSound) AudioSystem::current().play(pressSound, object(), false);
+  if (pressSound && Runtime::exists()) AudioSystem::current().play(pressSound, object(), false);
   if (onClick) onClick();
   return true;
 }
