@@ -43,6 +43,11 @@ inline constexpr IntKey FirstTime{"FirstTime", 0};
 inline constexpr IntKey Hint{"Hint", 0};
 /// Index of the chosen skin.
 inline constexpr IntKey selectedSkin{"selectedSkin", 0};
+/// The settings panel's switches, each above 0 while on: sound effects, the music loop and
+/// vibration.
+inline constexpr IntKey SoundOn{"SoundOn", 1};
+inline constexpr IntKey MusicOn{"MusicOn", 1};
+inline constexpr IntKey VibrationOn{"VibrationOn", 1};
 
 /// A key whose name is made at run time (skins and ranks).
 struct NamedIntKey {

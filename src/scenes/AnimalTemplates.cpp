@@ -10,6 +10,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/MeshNames.h"
 #include "progression/Profile.h"
+#include "scenes/Sounds.h"
 #include "scenes/UiKit.h"
 #include "scenes/WorldKit.h"
 
@@ -108,7 +109,7 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
   record._crown = crown;
   record._circle = circleImage;
   record._levelUpBox = levelUp;
-  record.deathSound = mt::AudioClip{"death"};
+  record.deathSound = sounds::death;
 
   // The bite: a trigger ahead of the snout on an inactive child.
   Object& hb = s.create("HitBox", &root);
@@ -118,8 +119,8 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
                        .isTrigger = true,
                        .layer = world::kLayerAnimals});
   auto& bite = hb.add<hitBox>();
-  bite._crunch = mt::AudioClip{"crunch"};
-  bite._explosion = world::effectTemplate("Explosion", mt::mesh::kExplosion, "explosion", 1.2f);
+  bite._crunch = sounds::crunch;
+  bite._explosion = world::effectTemplate("Explosion", mt::mesh::kExplosion, sounds::explosion, 1.2f);
   hb.setActive(false);
 
   return {&root, &record, &body, &hb};

@@ -12,6 +12,8 @@
 #include "scenes/AnimalTemplates.h"
 #include "scenes/Game.h"
 #include "scenes/MatchUi.h"
+#include "scenes/ShowCue.h"
+#include "scenes/Sounds.h"
 #include "scenes/Town.h"
 #include "scenes/WorldKit.h"
 #include "villagers/NpcSpawner.h"
@@ -23,6 +25,8 @@ namespace game {
 
 void buildGameScene(Scene& s, const town::TownData& t) {
   buildAdManager(s, t);
+  // One soft loop under the menu and the match; a restart keeps it going where it was.
+  mt::AudioSystem::current().playMusic(sounds::music);
   buildTown(s, t);
 
   // Cameras: the one that renders, the menu view and the match view that follows the player.
@@ -45,6 +49,9 @@ void buildGameScene(Scene& s, const town::TownData& t) {
   pc._hitBox = *player.hitBoxObject;
   pc.vcam = vcam;
   player.root->add<InputManager>();
+  // The town is heard from the player's animal, and its own level-ups are news to the player.
+  player.root->add<mt::AudioListener>();
+  if (Object* levelUp = player.root->find("LevelUp")) levelUp->add<ShowCue>().clip = sounds::levelup;
   // Buildings between the camera and the player's animal fade so that the animal stays in sight.
   auto& occluder = camObject.add<OccluderCamera>();
   occluder.m_player = *player.root;

@@ -22,6 +22,7 @@
 #include "progression/PowerupManager.h"
 #include "progression/Reward2x.h"
 #include "progression/SelectionManager.h"
+#include "progression/SettingsManager.h"
 #include "scenes/EffectLifetime.h"
 #include "scenes/Game.h"
 #include "scenes/LiveLabel.h"
@@ -39,14 +40,15 @@ std::span<const mt::inspect::ClassInfo* const> publishedClasses() {
   // Every class automation and the debug overlay can name. A class left off this list does not
   // exist for them, however it is built.
   static const mt::inspect::ClassInfo* const classes[] = {
-      &Manager::describe(),        &xpAnimal::describe(),         &health::describe(),
-      &hitBox::describe(),         &EnemyController::describe(),  &PlayerController::describe(),
-      &InputManager::describe(),   &BadPlayer::describe(),        &LookatCamera::describe(),
-      &followRef::describe(),      &OccluderCamera::describe(),   &OccludeWhenPointed::describe(),
-      &NpcSpawner::describe(),     &npcController::describe(),    &ExperienceManager::describe(),
-      &PowerupManager::describe(), &SelectionManager::describe(), &Reward2x::describe(),
-      &FBAdsManager::describe(),   &Splash::describe(),           &EffectLifetime::describe(),
-      &LiveLabel::describe(),      &ProfileLabel::describe(),     &mt::AdSimulator::describe(),
+      &Manager::describe(),         &xpAnimal::describe(),         &health::describe(),
+      &hitBox::describe(),          &EnemyController::describe(),  &PlayerController::describe(),
+      &InputManager::describe(),    &BadPlayer::describe(),        &LookatCamera::describe(),
+      &followRef::describe(),       &OccluderCamera::describe(),   &OccludeWhenPointed::describe(),
+      &NpcSpawner::describe(),      &npcController::describe(),    &ExperienceManager::describe(),
+      &PowerupManager::describe(),  &SelectionManager::describe(), &Reward2x::describe(),
+      &FBAdsManager::describe(),    &Splash::describe(),           &EffectLifetime::describe(),
+      &LiveLabel::describe(),       &ProfileLabel::describe(),     &mt::AdSimulator::describe(),
+      &SettingsManager::describe(),
   };
   return classes;
 }

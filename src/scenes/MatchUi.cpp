@@ -7,8 +7,12 @@
 #include "match/PlayerRowMark.h"
 #include "progression/Profile.h"
 #include "progression/Reward2x.h"
+#include "progression/SettingsManager.h"
 #include "scenes/Game.h"
 #include "scenes/ProfileLabel.h"
+#include "scenes/SettingsPanel.h"
+#include "scenes/ShowCue.h"
+#include "scenes/Sounds.h"
 #include "scenes/UiKit.h"
 
 using mt::Color;
@@ -36,7 +40,7 @@ Object& rowMark(Scene& s, Object& parent, const std::string& name, mt::Vec2 at, 
 
 /// The main menu: title, best score, the name entry; then the start control and the menu's
 /// economy screens.
-void mainMenu(Scene& s, Object& c, Manager& m, const town::TownData& t) {
+void mainMenu(Scene& s, Object& c, Manager& m, SettingsManager& settings, const town::TownData& t) {
   Object& menu = ui::fullScreen(s, c, "MainMenu");
   ui::label(s, menu, "Title", {{0.5f, 1}, {0, -230}, {1000, 170}}, "MUNCH TOWN", 140, ui::kSunny).bold = true;
   ui::label(s, menu, "Tagline", {{0.5f, 1}, {0, -350}, {1000, 70}},
@@ -61,6 +65,7 @@ void mainMenu(Scene& s, Object& c, Manager& m, const town::TownData& t) {
   start.bind(m, &Manager::StartGame, "Manager.StartGame");
   m._startbtn = start.object();
   m._mainMenuUI = menu;
+  buildSettingsButton(s, menu, settings);
   buildMenuScreens(s, c, menu, t);
 }
 
@@ -93,8 +98,8 @@ void edgeArrows(Scene& s, Object& play, Manager& m, const town::TownData& t) {
 /// The kill feed: who ate whom.
 void killFeed(Scene& s, Object& play, Manager& m) {
   // Right of the leaderboard, under the timer and the pause button.
-  Object& kill =
-      ui::panel(s, play, "KillFeed", {{1, 1}, {-kSideMargin - 320, -kTopMargin - 160}, {640, 84}}, ui::kPanel);
+  Object& kill = ui::panel(s, play, "KillFeed", {{1, 1}, {-kSideMargin - 320, -kTopMargin - 160}, {640, 84}},
+                           ui::kPanel);
   m._killP1 = ui::label(s, kill, "KillEater", {{0.5f, 0.5f}, {-175, 0}, {260, 76}}, "", 42, ui::kSunny,
                         mt::TextAlign::Right);
   ui::label(s, kill, "KillVerb", {{0.5f, 0.5f}, {0, 0}, {80, 76}}, "ate", 38);
@@ -110,6 +115,10 @@ void countdownAndHint(Scene& s, Object& play, Manager& m) {
       ui::label(s, play, "Countdown", {{0.5f, 0.5f}, {0, 160}, {700, 360}}, "3", 300, ui::kSunny);
   countdown.bold = true;
   countdown.object().setActive(false);
+  // Each number beeps as it shows; "GO" has its own chord.
+  auto& cue = countdown.object().add<ShowCue>();
+  cue.clip = sounds::beep;
+  cue.byText = {{"GO", sounds::go}};
   m._startTimerText = countdown;
 
   Object& hint = ui::panel(s, play, "SteeringHint", {{0.5f, 0}, {0, 520}, {760, 150}}, ui::kPanel);
@@ -131,9 +140,9 @@ void gamePlay(Scene& s, Object& c, Manager& m, const town::TownData& t) {
 
 /// The live leaderboard, top left: five places.
 void leaderboard(Scene& s, Object& c, Manager& m) {
-  Object& board = ui::panel(s, c, "Leaderboard",
-                            {{0, 1}, {kSideMargin + kBoardSize.x / 2, -kTopMargin - kBoardSize.y / 2}, kBoardSize},
-                            ui::kPanel);
+  Object& board = ui::panel(
+      s, c, "Leaderboard",
+      {{0, 1}, {kSideMargin + kBoardSize.x / 2, -kTopMargin - kBoardSize.y / 2}, kBoardSize}, ui::kPanel);
   auto& marks = board.add<PlayerRowMark>();
   for (int i = 0; i < 5; ++i) {
     float y = 116 - 58.f * float(i);
@@ -151,8 +160,9 @@ void leaderboard(Scene& s, Object& c, Manager& m) {
 
 /// One of the two boxes that end a match (eaten, time up); its control starts the match end.
 Object& endBox(Scene& s, Object& c, Manager& m, const std::string& name, const std::string& title,
-               Color color, const std::string& buttonName) {
+               Color color, const std::string& buttonName, const mt::AudioClip& sound) {
   Object& b = ui::panel(s, c, name, {{0.5f, 0.5f}, {0, 60}, {860, 520}}, ui::kPanel);
+  b.add<ShowCue>().clip = sound;
   ui::label(s, b, name + " Title", {{0.5f, 0.5f}, {0, 120}, {820, 150}}, title, 104, color).bold = true;
   auto& go = ui::button(s, b, buttonName, {{0.5f, 0.5f}, {0, -120}, {500, 150}}, "CONTINUE", ui::kGo, 72);
   go.bind(m, &Manager::PlayerKilledContinue, "Manager.PlayerKilledContinue");
@@ -164,6 +174,10 @@ Object& endBox(Scene& s, Object& c, Manager& m, const std::string& name, const s
 /// rewards.
 void matchEnd(Scene& s, Object& c, Manager& m) {
   Object& end = ui::panel(s, c, "MatchEndPanel", {{0.5f, 0.5f}, {0, 0}, {960, 1600}}, ui::kPanel);
+  // The coins are paid as the panel shows; a moment after the continue control's own click.
+  auto& paid = end.add<ShowCue>();
+  paid.clip = sounds::coin;
+  paid.delay = 0.25f;
   ui::label(s, end, "MatchEndTitle", {{0.5f, 1}, {0, -90}, {900, 120}}, "MATCH OVER", 96, ui::kSunny).bold =
       true;
   m.playerPosText = ui::label(s, end, "Place", {{0.5f, 1}, {-180, -230}, {400, 140}}, "1st", 120, ui::kCream);
@@ -189,6 +203,10 @@ void matchEnd(Scene& s, Object& c, Manager& m) {
       .bold = true;
   m._newHighscoreText =
       ui::label(s, badge, "NewHighScoreValue", {{0.5f, 0.5f}, {200, 0}, {220, 100}}, "0", 64, ui::kInk);
+  // Shown with the panel: the new best is heard after the coins.
+  auto& fanfare = badge.add<ShowCue>();
+  fanfare.clip = sounds::best;
+  fanfare.delay = 0.7f;
   badge.setActive(false);
   m._newHighScore = badge;
   auto& next = ui::button(s, end, "ContinueButton", {{0.5f, 0}, {0, 130}, {500, 150}}, "NEXT", ui::kGo, 72);
@@ -207,7 +225,8 @@ void rewards(Scene& s, Object& c, Manager& m, const town::TownData& t) {
   ui::label(s, rewards, "RewardsTitle", {{0.5f, 1}, {0, -110}, {900, 120}}, "REWARDS", 96, ui::kSunny).bold =
       true;
   Object& balance = ui::panel(s, rewards, "CoinBalance", {{0.5f, 1}, {0, -300}, {640, 130}}, ui::kPanel);
-  ui::label(s, balance, "CoinBalanceCaption", {{0.5f, 0.5f}, {-150, 0}, {300, 110}}, "YOUR COINS", 48, ui::kSunny)
+  ui::label(s, balance, "CoinBalanceCaption", {{0.5f, 0.5f}, {-150, 0}, {300, 110}}, "YOUR COINS", 48,
+            ui::kSunny)
       .bold = true;
   auto& coins = balance.add<ProfileLabel>();
   coins.key = profile::coins.key;
@@ -227,6 +246,7 @@ void rewards(Scene& s, Object& c, Manager& m, const town::TownData& t) {
     return &l;
   };
   mt::Text* paid = notice("RewardNotice", "", ui::kSunny);
+  paid->object().add<ShowCue>().clip = sounds::coin;  // the doubled coins are paid as it shows
   r2x.Reward = paid->object();
   r2x._RewardText = *paid;
   r2x.Skipped = notice("SkippedNotice", "Video skipped: no bonus", ui::kCoral)->object();
@@ -245,13 +265,16 @@ void rewards(Scene& s, Object& c, Manager& m, const town::TownData& t) {
 
 void buildMatchUi(Scene& s, Manager& m, const town::TownData& t) {
   Object& c = ui::canvas(s, "MatchCanvas");
-  mainMenu(s, c, m, t);
+  SettingsManager& settings = buildSettingsKeeper(s);
+  mainMenu(s, c, m, settings, t);
   gamePlay(s, c, m, t);
   leaderboard(s, c, m);
-  m._YouDiedBox = endBox(s, c, m, "YouDiedBox", "YOU GOT EATEN!", ui::kCoral, "YouDiedContinue");
-  m._timeUpBox = endBox(s, c, m, "TimeUpBox", "TIME'S UP!", ui::kSunny, "TimeUpContinue");
+  m._YouDiedBox =
+      endBox(s, c, m, "YouDiedBox", "YOU GOT EATEN!", ui::kCoral, "YouDiedContinue", sounds::eaten);
+  m._timeUpBox = endBox(s, c, m, "TimeUpBox", "TIME'S UP!", ui::kSunny, "TimeUpContinue", sounds::timeup);
   matchEnd(s, c, m);
   rewards(s, c, m, t);
+  buildSettingsPanel(s, c, settings);
   // The arrows keep below the panels along the top.
   if (Object* arrows = s.findObject("Arrows"))
     if (auto* layout = arrows->get<ArrowLayout>())

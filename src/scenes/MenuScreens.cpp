@@ -9,6 +9,8 @@
 #include "progression/SelectionManager.h"
 #include "scenes/Game.h"
 #include "scenes/LiveLabel.h"
+#include "scenes/ShowCue.h"
+#include "scenes/Sounds.h"
 #include "scenes/UiKit.h"
 
 using mt::Color;
@@ -85,6 +87,7 @@ ExperienceManager& buildExperience(Scene& s, Object& menu) {
 /// The rank-reached notice: over the menu until the player taps OK.
 void buildRankNotice(Scene& s, Object& menu, ExperienceManager& xp) {
   Object& notice = ui::panel(s, menu, "RankAchieved", {{0.5f, 0.5f}, {0, 120}, {820, 560}}, kDialog);
+  notice.add<ShowCue>().clip = sounds::rank;
   ui::panel(s, notice, "RankAchievedStar", {{0.5f, 0.5f}, {0, 175}, {150, 150}}, ui::kSunny,
             Image::Shape::Star);
   ui::label(s, notice, "RankAchievedTitle", {{0.5f, 0.5f}, {0, 40}, {780, 110}}, "NEW RANK!", 84, ui::kSunny)
@@ -250,7 +253,9 @@ void buildSkinShop(Scene& s, Object& canvas, Object& menu, PowerupManager& bottl
   auto arrow = [&](const std::string& n, Place place, void (SelectionManager::*op)(),
                    const std::string& opName) {
     Object& o = ui::panel(s, panel, n, place, ui::kSunny, Image::Shape::Arrow);
-    o.add<mt::Button>().bind(shop, op, opName);
+    auto& b = o.add<mt::Button>();
+    b.bind(shop, op, opName);
+    b.pressSound = sounds::click;
   };
   arrow("PrevSkinButton", {{0, 0.5f}, {110, -40}, {190, 190}}, &SelectionManager::PreCar,
         "SelectionManager.PreCar");

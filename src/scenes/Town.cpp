@@ -57,7 +57,7 @@ void buildTown(Scene& s, const town::TownData& t) {
     addMesh(o, mt::mesh::kRoad, Color{0.36f, 0.37f, 0.42f, 1});
   }
 
-  mt::Template debris = world::effectTemplate("Debris", mt::mesh::kDeathParticles, "", 1.2f);
+  mt::Template debris = world::effectTemplate("Debris", mt::mesh::kDeathParticles, {}, 1.2f);
   const std::map<std::string, Color> buildingColors = {{"house", {0.98f, 0.85f, 0.65f, 1}},
                                                        {"shop", {0.62f, 0.85f, 0.95f, 1}},
                                                        {"tower", {0.86f, 0.75f, 0.95f, 1}},
@@ -135,7 +135,7 @@ SpawnPoints buildSpawnPoints(Scene& s, const town::TownData& t) {
 mt::Template villagerGroupTemplate(const town::VillagerGroup& g) {
   return mt::Template("Villagers", [g](Scene& s) -> Object& {
     Object& root = s.create("Villagers");
-    mt::Template puff = world::effectTemplate("Puff", mt::mesh::kDeathParticles, "", 1.0f);
+    mt::Template puff = world::effectTemplate("Puff", mt::mesh::kDeathParticles, {}, 1.0f);
     static const Color shirts[] = {{0.95f, 0.4f, 0.4f, 1},
                                    {0.4f, 0.6f, 0.95f, 1},
                                    {0.98f, 0.8f, 0.3f, 1},

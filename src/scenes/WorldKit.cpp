@@ -17,7 +17,7 @@ mt::MeshRenderer& addMesh(mt::Object& o, const std::string& mesh, mt::Color colo
   return r;
 }
 
-mt::Template effectTemplate(const std::string& name, const std::string& mesh, const std::string& sound,
+mt::Template effectTemplate(const std::string& name, const std::string& mesh, const mt::AudioClip& sound,
                             float lifetime) {
   return mt::Template(name, [=](mt::Scene& s) -> mt::Object& {
     mt::Object& o = s.create(name);
@@ -25,7 +25,7 @@ mt::Template effectTemplate(const std::string& name, const std::string& mesh, co
     o.add<mt::AudioSource>();
     auto& e = o.add<EffectLifetime>();
     e.lifetime = lifetime;
-    e.sound = mt::AudioClip{sound};
+    e.sound = sound;
     return o;
   });
 }

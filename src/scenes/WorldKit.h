@@ -3,6 +3,7 @@
 // a drawn mesh and a short-lived effect.
 #include <string>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Render.h"
 
@@ -20,7 +21,7 @@ mt::Quat yaw(float degrees);
 mt::MeshRenderer& addMesh(mt::Object& o, const std::string& mesh, mt::Color color, bool shadow = false);
 
 /// An effect that plays `sound` (none when empty) and removes itself after `lifetime` seconds.
-mt::Template effectTemplate(const std::string& name, const std::string& mesh, const std::string& sound,
+mt::Template effectTemplate(const std::string& name, const std::string& mesh, const mt::AudioClip& sound,
                             float lifetime);
 
 }  // namespace world

@@ -1,0 +1,78 @@
+#include "progression/SettingsManager.h"
+
+#include "platform/audio/Audio.h"
+#include "platform/inspect/Inspect.h"
+#include "progression/Profile.h"
+
+using namespace mt;
+
+namespace {
+
+void flip(const profile::IntKey& key) {
+  key.write(profile::isSet(key.read()) ? 0 : 1);
+  profile::save();
+}
+
+void caption(const Ref<Text>& label, bool on) {
+  if (Text* t = label.get()) t->text = on ? "ON" : "OFF";
+}
+
+}  // namespace
+
+void SettingsManager::awake() {
+  Apply();
+}
+
+void SettingsManager::start() {
+  Apply();
+}
+
+void SettingsManager::Apply() {
+  AudioSettings& s = AudioSystem::current().settings;
+  s.effects = profile::isSet(profile::SoundOn.read());
+  s.music = profile::isSet(profile::MusicOn.read());
+  s.vibration = profile::isSet(profile::VibrationOn.read());
+  caption(_sfxText, s.effects);
+  caption(_musicText, s.music);
+  caption(_vibrationText, s.vibration);
+}
+
+void SettingsManager::OpenSettings() {
+  Apply();
+  mt::setActive(_settingsPanel, true);
+}
+
+void SettingsManager::CloseSettings() {
+  mt::setActive(_settingsPanel, false);
+}
+
+void SettingsManager::ToggleSfx() {
+  flip(profile::SoundOn);
+  Apply();
+}
+
+void SettingsManager::ToggleMusic() {
+  flip(profile::MusicOn);
+  Apply();
+}
+
+void SettingsManager::ToggleVibration() {
+  flip(profile::VibrationOn);
+  Apply();
+}
+
+const inspect::ClassInfo& SettingsManager::describe() {
+  static const auto info = inspect::ClassBuilder<SettingsManager>("SettingsManager")
+                               .field("_settingsPanel", &SettingsManager::_settingsPanel)
+                               .field("_sfxText", &SettingsManager::_sfxText)
+                               .field("_musicText", &SettingsManager::_musicText)
+                               .field("_vibrationText", &SettingsManager::_vibrationText)
+                               .op("OpenSettings", &SettingsManager::OpenSettings)
+                               .op("CloseSettings", &SettingsManager::CloseSettings)
+                               .op("ToggleSfx", &SettingsManager::ToggleSfx)
+                               .op("ToggleMusic", &SettingsManager::ToggleMusic)
+                               .op("ToggleVibration", &SettingsManager::ToggleVibration)
+                               .op("Apply", &SettingsManager::Apply)
+                               .build();
+  return info;
+}

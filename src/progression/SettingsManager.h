@@ -1,0 +1,34 @@
+#pragma once
+// The settings panel: sound effects, music and vibration, each switched on or off at once and
+// kept in the profile. The engine's mix is told the stored choice as the scene opens.
+#include "platform/core/Behaviour.h"
+#include "platform/ui/Ui.h"
+
+namespace mt::inspect {
+struct ClassInfo;
+}
+
+class SettingsManager : public mt::Behaviour {
+ public:
+  /// The panel; opened from the menu (and the pause panel), closed by its back control.
+  mt::Ref<mt::Object> _settingsPanel;
+  /// Captions of the three switches, reading "ON" or "OFF".
+  mt::Ref<mt::Text> _sfxText;
+  mt::Ref<mt::Text> _musicText;
+  mt::Ref<mt::Text> _vibrationText;
+
+  /// Hands the stored choice to the mix before anything plays.
+  void awake() override;
+  void start() override;
+
+  void OpenSettings();
+  void CloseSettings();
+  void ToggleSfx();
+  void ToggleMusic();
+  void ToggleVibration();
+  /// The mix and the captions from the profile.
+  void Apply();
+
+  static const mt::inspect::ClassInfo& describe();
+  const mt::inspect::ClassInfo* classInfo() const override { return &describe(); }
+};

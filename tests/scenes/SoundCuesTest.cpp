@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "creatures/xpAnimal.h"
+#include "match/Manager.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/HeadlessRunner.h"
+#include "platform/ui/Ui.h"
+#include "progression/PowerupManager.h"
+#include "progression/Profile.h"
+#include "progression/Reward2x.h"
+#include "scenes/Game.h"
+
+namespace {
+
+/// The real game scene, with its sounds read as the mix heard them.
+class Cues : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PowerupManager::_dmgBoost = PowerupManager::_speedBoost = false;
+    game::install(runner.runtime(), town::defaults());
+    load();
+  }
+  void load() {
+    runner.runtime().scenes().loadNow(runner.scene(), game::kGameScene);
+    runner.runFrames(2);
+    mix().takePending();
+  }
+  mt::AudioSystem& mix() { return mt::AudioSystem::current(); }
+  mt::Object& named(const std::string& n) {
+    mt::Object* o = runner.scene().findObject(n);
+    EXPECT_NE(o, nullptr) << n;
+    return *o;
+  }
+  void click(const std::string& button) {
+    auto* b = named(button).get<mt::Button>();
+    ASSERT_NE(b, nullptr) << button;
+    ASSERT_TRUE(b->click()) << button << " is not shown";
+  }
+  /// The sounds heard since the last look, in order, as "clip@source".
+  std::vector<std::string> heard() {
+    std::vector<std::string> out;
+    for (const auto& p : mix().takePending())
+      if (p.volume > 0) out.push_back(p.clip + "@" + p.source);
+    return out;
+  }
+  /// Starts the match and runs until the timer runs.
+  Manager& playing() {
+    click("StartButton");
+    runner.runFor(4.2);
+    Manager* m = Manager::Instance.get();
+    EXPECT_TRUE(m && m->_timeStart);
+    return *m;
+  }
+  static bool has(const std::vector<std::string>& sounds, const std::string& one) {
+    return std::find(sounds.begin(), sounds.end(), one) != sounds.end();
+  }
+  mt::HeadlessRunner runner{5};
+};
+
+}  // namespace
+
+TEST_F(Cues, TheCountdownBeepsThreeTimesAndSaysGoOnTheSecond) {
+  click("StartButton");
+  const double start = runner.runtime().time();
+  std::vector<std::pair<std::string, double>> cues;
+  while (runner.runtime().time() < start + 4.5) {
+    for (const auto& p : mix().takePending())
+      if (p.clip == "beep" || p.clip == "go") cues.push_back({p.clip, p.time - start});
+    runner.runFrames(1);
+  }
+  ASSERT_EQ(cues.size(), 4u);
+  const char* clips[] = {"beep", "beep", "beep", "go"};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(cues[i].first, clips[i]) << i;
+    EXPECT_NEAR(cues[i].second, double(i), 0.05) << i;  // each number shows a second after the last
+  }
+}
+
+TEST_F(Cues, EveryKeyMomentOfAMatchIsHeard) {
+  Manager& m = playing();
+  heard();
+  auto* player = named("Player").get<xpAnimal>();
+  auto* opponent = m.scoreList.size() > 1 ? m.scoreList[1]._animal->get<xpAnimal>() : nullptr;
+  ASSERT_NE(opponent, nullptr);
+
+  opponent->points = 60;  // an opponent's level-up is not the player's news
+  runner.runFor(0.5);
+  EXPECT_FALSE(has(heard(), "levelup@LevelUp"));
+  player->points = 60;
+  runner.runFor(0.5);
+  EXPECT_TRUE(has(heard(), "levelup@LevelUp"));
+
+  m._t = 0.01f;
+  runner.runFor(0.2);
+  EXPECT_TRUE(has(heard(), "timeup@TimeUpBox"));
+
+  player->points = 500;  // above the stored best
+  click("TimeUpContinue");
+  runner.runFor(1.0);
+  std::vector<std::string> end = heard();
+  EXPECT_TRUE(has(end, "click@TimeUpContinue"));
+  EXPECT_TRUE(has(end, "coin@MatchEndPanel"));
+  EXPECT_TRUE(has(end, "best@NewHighScore"));
+  // Coins first, then the new best, so each is heard.
+  EXPECT_LT(std::find(end.begin(), end.end(), "coin@MatchEndPanel"),
+            std::find(end.begin(), end.end(), "best@NewHighScore"));
+
+  runner.runFor(5);  // the final rows come in, then the control to the rewards
+  click("ContinueButton");
+  heard();
+  named("DoubleCoins").get<Reward2x>()->GiveReward();
+  runner.runFor(0.2);
+  EXPECT_TRUE(has(heard(), "coin@RewardNotice"));
+}
+
+TEST_F(Cues, BeingEatenAndANewRankAreHeard) {
+  playing();
+  heard();
+  Manager::Instance->PlayerKilled();
+  runner.runFor(0.2);
+  EXPECT_TRUE(has(heard(), "eaten@YouDiedBox"));
+
+  // Enough experience for the first rank: the menu tells it as the scene opens.
+  profile::XpLevel.write(2);
+  runner.runtime().scenes().loadNow(runner.scene(), game::kGameScene);
+  heard();
+  runner.runFor(0.5);
+  EXPECT_TRUE(has(heard(), "rank@RankAchieved"));
+}
+
+TEST_F(Cues, TheSettingsSwitchSoundMusicAndVibrationAtOnceAndKeepThem) {
+  // A fresh profile: everything on, the music plays.
+  EXPECT_EQ(mix().music().clip, "music");
+  click("SettingsButton");
+  EXPECT_TRUE(named("SettingsPanel").activeInHierarchy());
+  EXPECT_TRUE(has(heard(), "click@SettingsButton"));
+  auto caption = [&](const std::string& row) {
+    return named(row + "Toggle").find(row + "Toggle Caption")->get<mt::Text>()->text;
+  };
+  EXPECT_EQ(caption("SoundEffects"), "ON");
+
+  click("MusicToggle");
+  EXPECT_EQ(mix().music().clip, "");  // the loop stops at once
+  EXPECT_EQ(caption("Music"), "OFF");
+  click("VibrationToggle");
+  mt::Haptics::vibrate();
+  EXPECT_EQ(mix().takePendingVibrations(), 0);
+  click("SoundEffectsToggle");
+  EXPECT_EQ(caption("SoundEffects"), "OFF");
+  click("SettingsBack");
+  EXPECT_FALSE(named("SettingsPanel").activeInHierarchy());
+  std::vector<mt::AudioSystem::Played> presses = mix().takePending();
+  ASSERT_FALSE(presses.empty());
+  EXPECT_EQ(presses.back().source, "SettingsBack");
+  EXPECT_EQ(presses.back().volume, 0);  // effects off: still reported, at volume 0
+
+  // Kept in the profile under their own keys, and applied again by the next scene.
+  EXPECT_EQ(profile::SoundOn.read(), 0);
+  EXPECT_EQ(profile::MusicOn.read(), 0);
+  EXPECT_EQ(profile::VibrationOn.read(), 0);
+  mix().settings = {};
+  load();
+  EXPECT_FALSE(mix().settings.effects);
+  EXPECT_FALSE(mix().settings.music);
+  EXPECT_FALSE(mix().settings.vibration);
+  EXPECT_EQ(caption("Music"), "OFF");
+}
