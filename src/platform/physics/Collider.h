@@ -24,6 +24,7 @@ struct ColliderDesc {
   Vec3 center{0};          ///< offset of the volume's centre from the object's origin (local)
   bool isTrigger = false;  ///< a trigger reports overlaps and pushes nothing
   int layer = 0;           ///< 0..31; sweeps filter on it (see layerBit in Physics.h)
+  float bounciness = 0;    ///< static volumes: share of a body's closing speed given back (see RigidBody)
 };
 
 /// A box, sphere or capsule volume on an object. It belongs to the nearest RigidBody on its object

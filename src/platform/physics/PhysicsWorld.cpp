@@ -243,7 +243,7 @@ void PhysicsWorld::Impl::reconcile(BodyRecord& b) {
     btRigidBody::btRigidBodyConstructionInfo info(body.mass_, nullptr, &b.empty, btVector3(0, 0, 0));
     info.m_friction = 0;  // bodies are steered by velocity: nothing should brake them
     info.m_rollingFriction = 0;
-    info.m_restitution = 0;
+    info.m_restitution = body.bounciness_;
     info.m_linearDamping = physics_internal::bulletDamping(body.linearDamping_);
     b.rb = std::make_unique<btRigidBody>(info);
     b.rb->setUserPointer(&b);
@@ -348,6 +348,7 @@ void PhysicsWorld::Impl::putIn(ColliderRecord& c, BodyRecord* owner) {
     c.object->setRestitution(0);
   }
   c.object->setCollisionShape(c.shape.get());
+  c.object->setRestitution(col.desc().bounciness);
   int response = col.isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
   if (!owner) {
     c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | response);
@@ -463,8 +464,14 @@ void PhysicsWorld::Impl::applyMassProps(BodyRecord& b) {
     rb.setMassProps(body.mass_, inertia);
     rb.updateInertiaTensor();
   }
-  rb.setAngularFactor(body.freezeRotation_ ? 0.f : 1.f);
-  if (body.freezeRotation_) rb.setAngularVelocity(btVector3(0, 0, 0));
+  const bool noTurning = body.freezeRotation_ || body.flat_;
+  rb.setAngularFactor(noTurning ? 0.f : 1.f);
+  if (noTurning) rb.setAngularVelocity(btVector3(0, 0, 0));
+  rb.setLinearFactor(btVector3(1, body.flat_ ? 0.f : 1.f, 1));
+  if (body.flat_) {
+    btVector3 v = rb.getLinearVelocity();
+    rb.setLinearVelocity(btVector3(v.x(), 0, v.z()));
+  }
 }
 
 void PhysicsWorld::Impl::applyKinematic(BodyRecord& b) {
@@ -480,7 +487,7 @@ void PhysicsWorld::Impl::applyKinematic(BodyRecord& b) {
 
 void PhysicsWorld::Impl::applyGravity(BodyRecord& b) {
   btRigidBody& rb = *b.rb;
-  if (b.body->useGravity_) {
+  if (b.body->useGravity_ && !b.body->flat_) {
     rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     rb.setGravity(world.getGravity());
   } else {
@@ -618,7 +625,8 @@ void PhysicsWorld::Impl::writeBack() {
       position = Vec3(parentInverse * glm::vec4(position, 1));
     }
     t.setLocalPosition(position);
-    if (!body.freezeRotation_) t.setRotation(toQuat((w * b->shapeOffsetInverse).getRotation()));
+    if (!body.freezeRotation_ && !body.flat_)
+      t.setRotation(toQuat((w * b->shapeOffsetInverse).getRotation()));
     b->placedStamp = above + t.changeCount() + 1;  // what chainStamp(&o) reads now
   }
 }

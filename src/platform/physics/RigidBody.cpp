@@ -44,6 +44,7 @@ Vec3 RigidBody::velocity() const {
 
 void RigidBody::setVelocity(Vec3 v) {
   if (kinematic_) return;
+  if (flat_) v.y = 0;
   if (record_ && record_->rb)
     record_->rb->setLinearVelocity(toBt(v));
   else
@@ -52,6 +53,7 @@ void RigidBody::setVelocity(Vec3 v) {
 
 void RigidBody::addImpulse(Vec3 impulse) {
   if (kinematic_) return;
+  if (flat_) impulse.y = 0;
   if (record_ && record_->rb)
     record_->rb->applyCentralImpulse(toBt(impulse));
   else
@@ -67,10 +69,21 @@ void RigidBody::setKinematic(bool kinematic) {
 
 void RigidBody::setFreezeRotation(bool freeze) {
   freezeRotation_ = freeze;
+  if (record_ && record_->rb) world_->impl().applyMassProps(*record_);
+}
+
+void RigidBody::setFlat(bool flat) {
+  flat_ = flat;
+  if (flat) pendingVelocity_.y = 0;
   if (record_ && record_->rb) {
-    record_->rb->setAngularFactor(freeze ? 0.f : 1.f);
-    if (freeze) record_->rb->setAngularVelocity(btVector3(0, 0, 0));
+    world_->impl().applyMassProps(*record_);
+    world_->impl().applyGravity(*record_);
   }
+}
+
+void RigidBody::setBounciness(float share) {
+  bounciness_ = std::clamp(share, 0.f, 1.f);
+  if (record_ && record_->rb) record_->rb->setRestitution(bounciness_);
 }
 
 void RigidBody::setUseGravity(bool use) {

@@ -45,9 +45,20 @@ class RigidBody : public Component {
   bool freezeRotation() const { return freezeRotation_; }
   void setFreezeRotation(bool freeze);
 
-  /// Whether the world's gravity pulls this body. Default true.
+  /// A flat body moves on the ground plane only: no gravity, its height stays where code puts it
+  /// (the vertical part of velocities and impulses is dropped) and contacts never tilt or spin
+  /// it. Walkers need no ground under them and have no resting contacts. Default false.
+  bool flat() const { return flat_; }
+  void setFlat(bool flat);
+
+  /// Whether the world's gravity pulls this body (never a flat one). Default true.
   bool useGravity() const { return useGravity_; }
   void setUseGravity(bool use);
+
+  /// How much of the closing speed a fresh contact gives back as rebound, 0 (none) to 1 (all),
+  /// multiplied by the other side's (a static volume's is its desc's). Default 0.
+  float bounciness() const { return bounciness_; }
+  void setBounciness(float share);
 
   /// Rate at which the linear velocity dies away (unit: 1/s): left to itself the body keeps
   /// e^(-rate × t) of its speed after t seconds. It acts on velocities set by code too (a walker
@@ -67,6 +78,8 @@ class RigidBody : public Component {
   bool kinematic_ = false;
   bool freezeRotation_ = false;
   bool useGravity_ = true;
+  bool flat_ = false;
+  float bounciness_ = 0;
   float linearDamping_ = 0;
   Vec3 pendingVelocity_{0};  // held until the world creates the simulated body
 };

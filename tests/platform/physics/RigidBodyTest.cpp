@@ -186,5 +186,40 @@ TEST_F(RigidBodyScene, GrownBodyGetsALargerVolume) {
   EXPECT_NEAR(hits[0].distance, 10 - 1 - 0.1f, 0.02);
 }
 
+TEST_F(RigidBodyScene, FlatBodyKeepsItsHeightAndUprightWithNothingUnderIt) {
+  Object& w = walker("walker", {0, 0.3f, 0});  // no ground: a flat body needs none
+  RigidBody& rb = *w.get<RigidBody>();
+  rb.setFreezeRotation(false);
+  rb.setFlat(true);
+  w.add<Walker>().speed = 3;
+  staticBox("ramp", {0.6f, 1, 4}, {1, 2, 1});  // struck off-centre: would spin a free body
+  rb.addImpulse({0, 50, 0});                   // the vertical part of an impulse is dropped
+  steps(150);
+  EXPECT_FLOAT_EQ(w.transform().position().y, 0.3f);
+  EXPECT_EQ(w.transform().rotation(), Quat(1, 0, 0, 0));
+  rb.setVelocity({1, 4, 2});
+  EXPECT_EQ(rb.velocity(), Vec3(1, 0, 2));
+}
+
+TEST_F(RigidBodyScene, BouncinessOfBothSidesGivesBackTheClosingSpeed) {
+  struct Case {
+    float body, wall, rebound;  // rebound: share of the closing speed
+  };
+  for (Case c : {Case{1, 1, 1}, Case{1, 0, 0}, Case{0.5f, 1, 0.5f}}) {
+    Object& w = walker("ball " + std::to_string(c.body), {0, 0, 0});
+    RigidBody& rb = *w.get<RigidBody>();
+    rb.setFlat(true);
+    rb.setBounciness(c.body);
+    Object& wall = staticBox("wall", {0, 1, 2}, {4, 2, 1}, {.bounciness = c.wall});
+    rb.setVelocity({0, 0, 4});
+    steps(25);  // half a second: long enough to meet the wall 1 unit away and come back
+    // The solver's push out of the wall adds a little to every rebound.
+    EXPECT_NEAR(rb.velocity().z, -4 * c.rebound, 0.5f) << c.body << " on " << c.wall;
+    destroy(w);
+    destroy(wall);
+    steps(1);
+  }
+}
+
 }  // namespace
 }  // namespace fixture
