@@ -116,7 +116,7 @@ struct OurTown {
       rng.heading(1, hx, hz);
       o.transform().lookAt({x + hx, 0, z + hz});
       auto& rb = o.add<mt::RigidBody>();
-      rb.setMass(tuning::kBodyMass);
+      rb.setMass(tuning::bodyMass(3.f, 1.f));
       rb.setFreezeRotation(true);
       rb.setLinearDamping(tuning::kBodyLinearDamping);
       mt::addCollider(o, {.shape = mt::Shape::Box,
@@ -232,7 +232,7 @@ struct BareTown {
     for (int i = 0; i < kAnimals; ++i) {
       float x, z;
       streetSpot(rng, x, z);
-      animals.push_back(addWalker(animalShape, tuning::kBodyMass, x, z, tuning::kBodyCenter.y, kAnimal,
+      animals.push_back(addWalker(animalShape, tuning::bodyMass(3.f, 1.f), x, z, tuning::kBodyCenter.y, kAnimal,
                                   kStatic | kAnimal | kVillager));
       animals.back()->setDamping(1.f - std::exp(-tuning::kBodyLinearDamping), 0);
       auto s = std::make_unique<btCollisionObject>();

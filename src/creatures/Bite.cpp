@@ -1,5 +1,6 @@
 #include "creatures/Bite.h"
 
+#include "creatures/AnimalTuning.h"
 #include "creatures/xpAnimal.h"
 
 namespace bite {
@@ -23,9 +24,9 @@ Contact contact(const mt::Object& other, const xpAnimal* mine, bool eating,
 mt::Routine eat(bool& eating, mt::Ref<mt::Animator> anim, mt::Ref<mt::Object> hitBox) {
   eating = true;
   if (mt::Animator* a = anim.get()) a->setTrigger("Attack");
-  co_await mt::seconds(0.25f);
+  co_await mt::seconds(tuning::kWindUpSeconds);
   if (mt::Object* box = hitBox.get()) box->setActive(true);
-  co_await mt::seconds(0.2f);
+  co_await mt::seconds(tuning::kHitSeconds);
   // With overlapping bites the first to finish closes the hit box for all of them.
   if (mt::Object* box = hitBox.get()) box->setActive(false);
   eating = false;
@@ -35,9 +36,9 @@ mt::Routine pushBack(bool& pushing, mt::Ref<mt::RigidBody> body, mt::Vec3 forwar
   pushing = true;
   if (mt::RigidBody* rb = body.get()) {  // gone once the animal has died
     rb->setVelocity(mt::Vec3(0));
-    rb->addImpulse(forward * -800.f);
+    rb->addImpulse(forward * -tuning::kPushImpulse);
   }
-  co_await mt::seconds(0.1f);
+  co_await mt::seconds(tuning::kPushSeconds);
   pushing = false;
 }
 

@@ -1,5 +1,6 @@
 #include "scenes/AnimalTemplates.h"
 
+#include "creatures/AnimalBody.h"
 #include "creatures/AnimalTuning.h"
 #include "creatures/EnemyController.h"
 #include "creatures/hitBox.h"
@@ -41,9 +42,9 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
   Object& root = s.create(name);
   root.tag = tag;
   auto& rb = root.add<mt::RigidBody>();
-  rb.setMass(tuning::kBodyMass);
-  rb.setFreezeRotation(true);
+  rb.setFlat(true);  // walks on the ground plane: no gravity, no ground under it
   rb.setLinearDamping(tuning::kBodyLinearDamping);
+  rb.setBounciness(tuning::kAnimalBounciness);
   rb.setKinematic(true);  // the controllers release it once the match runs
   // The contact trigger first, then the solid capsule: dying removes exactly these two.
   mt::addCollider(root, {.shape = mt::Shape::Box,
@@ -58,6 +59,7 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
                          .layer = world::kLayerAnimals});
   root.add<mt::Animator>();
   root.add<mt::AudioSource>();
+  root.add<AnimalBody>();  // the body's mass, from the record's speed and the animal's size
 
   Object& body = s.create("Body", &root);
   auto& mesh = addMesh(body, speciesMesh(species), bodyColor, true);

@@ -4,6 +4,8 @@
 #include "control/InputManager.h"
 #include "control/OccluderCamera.h"
 #include "control/PlayerController.h"
+#include "creatures/AnimalBody.h"
+#include "creatures/AnimalTuning.h"
 #include "match/Manager.h"
 #include "match/MatchStats.h"
 #include "platform/camera/Camera.h"
@@ -48,6 +50,7 @@ void buildGameScene(Scene& s, const town::TownData& t) {
   auto& pc = player.root->add<PlayerController>();
   pc._hitBox = *player.hitBoxObject;
   pc.vcam = vcam;
+  player.root->get<AnimalBody>()->driveLag = tuning::kFrameDriveLag;  // its drive runs once per frame
   player.root->add<InputManager>();
   // The town is heard from the player's animal, and its own level-ups are news to the player.
   player.root->add<mt::AudioListener>();

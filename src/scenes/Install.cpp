@@ -10,6 +10,7 @@
 #include "control/OccluderCamera.h"
 #include "control/PlayerController.h"
 #include "control/followRef.h"
+#include "creatures/AnimalBody.h"
 #include "creatures/EnemyController.h"
 #include "creatures/health.h"
 #include "creatures/hitBox.h"
@@ -48,7 +49,7 @@ std::span<const mt::inspect::ClassInfo* const> publishedClasses() {
       &PowerupManager::describe(),  &SelectionManager::describe(), &Reward2x::describe(),
       &FBAdsManager::describe(),    &Splash::describe(),           &EffectLifetime::describe(),
       &LiveLabel::describe(),       &ProfileLabel::describe(),     &mt::AdSimulator::describe(),
-      &SettingsManager::describe(),
+      &SettingsManager::describe(),  &AnimalBody::describe(),
   };
   return classes;
 }

@@ -28,26 +28,12 @@ void buildTown(Scene& s, const town::TownData& t) {
   // Villagers and pickups never touch one another: animals shove them and buildings stop them.
   mt::PhysicsWorld::current().setLayersMeet(kLayerVillagers, kLayerVillagers, false);
 
+  // Only drawn: everything that walks is a flat body, with nothing to stand on.
   Object& ground = s.create("Ground");
   ground.transform().setLocalScale({t.groundSize.x, 1, t.groundSize.y});
   addMesh(ground, mt::mesh::kGround, Color{0.55f, 0.8f, 0.4f, 1});
-  mt::addCollider(
-      ground, {.shape = mt::Shape::Box, .size = {1, 1, 1}, .center = {0, -0.5f, 0}, .layer = kLayerScenery});
 
-  // Low invisible walls keep everything inside the town.
-  float hx = t.groundSize.x / 2, hz = t.groundSize.y / 2;
-  struct Wall {
-    const char* name;
-    Vec3 at, size;
-  };
-  for (const Wall& w : {Wall{"Wall North", {0, 1, hz}, {t.groundSize.x, 2, 1}},
-                        Wall{"Wall South", {0, 1, -hz}, {t.groundSize.x, 2, 1}},
-                        Wall{"Wall East", {hx, 1, 0}, {1, 2, t.groundSize.y}},
-                        Wall{"Wall West", {-hx, 1, 0}, {1, 2, t.groundSize.y}}}) {
-    Object& o = s.create(w.name);
-    o.transform().setPosition(w.at);
-    mt::addCollider(o, {.shape = mt::Shape::Box, .size = w.size, .layer = kLayerScenery});
-  }
+  buildTownEdge(s, t.groundSize);
 
   int n = 0;
   for (const town::Road& r : t.roads) {
@@ -81,23 +67,7 @@ void buildTown(Scene& s, const town::TownData& t) {
   }
 
   n = 0;
-  for (const town::Pickup& p : t.pickups) {
-    Object& o = s.create("Pickup " + std::to_string(++n));
-    o.tag = "Pickups";
-    o.transform().setPosition(p.position);
-    auto& rb = o.add<mt::RigidBody>();
-    rb.setMass(tuning::kVillagerMass);
-    rb.setFreezeRotation(true);
-    rb.setLinearDamping(2.0f);  // shoved, it slides a little and stops
-    mt::addCollider(o, {.shape = mt::Shape::Box,
-                        .size = {0.7f, 0.8f, 0.7f},
-                        .center = {0, 0.4f, 0},
-                        .layer = kLayerVillagers});
-    addMesh(o, "pickup." + p.kind, Color{0.85f, 0.62f, 0.36f, 1}, true);
-    auto& h = o.add<health>();
-    h._totalhealth = p.health;
-    h._deathParticle = debris;
-  }
+  for (const town::Pickup& p : t.pickups) buildPickup(s, p, "Pickup " + std::to_string(++n), debris);
 
   n = 0;
   for (const town::Prop& p : t.props) {
@@ -106,6 +76,41 @@ void buildTown(Scene& s, const town::TownData& t) {
     o.transform().setRotation(yaw(p.rotation));
     addMesh(o, p.kind, Color::white(), true);
   }
+}
+
+void buildTownEdge(Scene& s, mt::Vec2 groundSize) {
+  // Low invisible walls keep everything inside the town.
+  float hx = groundSize.x / 2, hz = groundSize.y / 2;
+  struct Wall {
+    const char* name;
+    Vec3 at, size;
+  };
+  for (const Wall& w : {Wall{"Wall North", {0, 1, hz}, {groundSize.x, 2, 1}},
+                        Wall{"Wall South", {0, 1, -hz}, {groundSize.x, 2, 1}},
+                        Wall{"Wall East", {hx, 1, 0}, {1, 2, groundSize.y}},
+                        Wall{"Wall West", {-hx, 1, 0}, {1, 2, groundSize.y}}}) {
+    Object& o = s.create(w.name);
+    o.transform().setPosition(w.at);
+    mt::addCollider(o, {.shape = mt::Shape::Box, .size = w.size, .layer = kLayerScenery});
+  }
+}
+
+Object& buildPickup(Scene& s, const town::Pickup& p, const std::string& name, const mt::Template& debris) {
+  Object& o = s.create(name);
+  o.tag = "Pickups";
+  o.transform().setPosition(p.position);
+  auto& rb = o.add<mt::RigidBody>();
+  rb.setKinematic(true);  // stands its ground: animals rebound from it
+  rb.setBounciness(tuning::kPickupBounciness);
+  mt::addCollider(o, {.shape = mt::Shape::Box,
+                      .size = tuning::kPickupSize,
+                      .center = tuning::kPickupCenter,
+                      .layer = kLayerVillagers});
+  addMesh(o, "pickup." + p.kind, Color{0.85f, 0.62f, 0.36f, 1}, true);
+  auto& h = o.add<health>();
+  h._totalhealth = p.health;
+  h._deathParticle = debris;
+  return o;
 }
 
 SpawnPoints buildSpawnPoints(Scene& s, const town::TownData& t) {
@@ -149,7 +154,7 @@ mt::Template villagerGroupTemplate(const town::VillagerGroup& g) {
       v.transform().setLocalPosition({std::cos(a) * g.spread, 0, std::sin(a) * g.spread});
       auto& rb = v.add<mt::RigidBody>();
       rb.setMass(tuning::kVillagerMass);
-      rb.setFreezeRotation(true);
+      rb.setFlat(true);
       mt::addCollider(v, {.shape = mt::Shape::Box,
                           .size = tuning::kVillagerSize,
                           .center = tuning::kVillagerCenter,

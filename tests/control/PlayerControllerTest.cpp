@@ -119,8 +119,8 @@ TEST(PlayerController, BuildingContactPushesBackForATenthUnlessAlreadyEating) {
   r.pc->onTriggerEnter(building);
   EXPECT_TRUE(r.pc->isEating());
   EXPECT_TRUE(r.pc->isPushing());
-  // An impulse of 800 backwards on a body of kBodyMass.
-  EXPECT_NEAR(r.body->velocity().z, -800.f / tuning::kBodyMass, 1e-3f);
+  // An impulse of 800 backwards on the body.
+  EXPECT_NEAR(r.body->velocity().z, -800.f / r.body->mass(), 1e-3f);
 
   r.match.runner.runFrames(4);  // 0.08 s: still thrown back, still "Walking"
   EXPECT_TRUE(r.pc->isPushing());

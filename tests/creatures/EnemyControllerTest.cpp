@@ -102,7 +102,7 @@ TEST(EnemyController, BitesOncePerPickupButOncePerSmallerAnimal) {
   o.ec->onTriggerEnter(o.thing("Buildings"));
   EXPECT_TRUE(o.ec->isEating());
   EXPECT_TRUE(o.ec->isPushing());
-  EXPECT_NEAR(glm::dot(o.body->velocity(), o.animal->transform().forward()), -800.f / tuning::kBodyMass,
+  EXPECT_NEAR(glm::dot(o.body->velocity(), o.animal->transform().forward()), -800.f / o.body->mass(),
               1e-3f);
 }
 

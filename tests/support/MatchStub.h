@@ -5,6 +5,7 @@
 
 #include "control/InputManager.h"
 #include "control/PlayerController.h"
+#include "creatures/AnimalBody.h"
 #include "creatures/AnimalTuning.h"
 #include "creatures/EnemyController.h"
 #include "creatures/hitBox.h"
@@ -59,9 +60,9 @@ class MatchStub {
     o.tag = tag;
     o.transform().setPosition(at);
     mt::RigidBody& rb = o.add<mt::RigidBody>();
-    rb.setMass(tuning::kBodyMass);
+    rb.setFlat(true);
     rb.setLinearDamping(tuning::kBodyLinearDamping);
-    rb.setFreezeRotation(true);
+    rb.setBounciness(tuning::kAnimalBounciness);
     mt::addCollider(o, {.shape = mt::Shape::Box,
                         .size = tuning::kContactSize,
                         .center = tuning::kContactCenter,
@@ -71,6 +72,7 @@ class MatchStub {
                         .height = tuning::kBodyHeight,
                         .center = tuning::kBodyCenter});
     o.add<mt::Animator>();
+    o.add<AnimalBody>();
     xpAnimal& record = o.add<xpAnimal>();
     record.enabled = false;
     record.level = level;
@@ -89,6 +91,7 @@ class MatchStub {
   mt::Object& player(int level = 1, mt::Vec3 at = mt::Vec3(0)) {
     mt::Object& o = animal("player", "Player", level, at);
     o.add<InputManager>();
+    o.get<AnimalBody>()->driveLag = tuning::kFrameDriveLag;
     PlayerController& pc = o.add<PlayerController>();
     pc._hitBox = mt::Ref<mt::Object>(o.find("player hitbox"));
     vcam = &scene().create("vcam").add<mt::VirtualCamera>();
