@@ -325,7 +325,8 @@ Recorder::Recorder(mt::Runtime& runtime, const town::TownData& town, uint64_t se
   };
   for (const profile::IntKey& k :
        {profile::coins, profile::Xp, profile::XpLevel, profile::Best, profile::speedbottles,
-        profile::dmgbottles, profile::FirstTime, profile::Hint, profile::selectedSkin})
+        profile::dmgbottles, profile::FirstTime, profile::Hint, profile::selectedSkin, profile::SoundOn,
+        profile::MusicOn, profile::VibrationOn})
     keepInt(k.key, k.fallback);
   for (int i = 0; i < int(town.skins.size()); ++i) keepInt(profile::skinKey(i).key, 0);
   for (const char* rank : profile::kRankNames) keepInt(rank, 0);
