@@ -13,11 +13,16 @@ void flip(const profile::IntKey& key) {
   profile::save();
 }
 
-void caption(const Ref<Text>& label, bool on) {
-  if (Text* t = label.get()) t->text = on ? "ON" : "OFF";
-}
-
 }  // namespace
+
+void SettingsManager::caption(const Ref<Text>& label, bool on) const {
+  Text* t = label.get();
+  if (!t) return;
+  t->text = on ? "ON" : "OFF";
+  // The caption sits on its button: the button shows the state by its colour too.
+  if (Object* button = t->object().parent())
+    if (auto* image = button->get<Image>()) image->color = on ? onColor : offColor;
+}
 
 void SettingsManager::awake() {
   Apply();
@@ -67,6 +72,8 @@ const inspect::ClassInfo& SettingsManager::describe() {
                                .field("_sfxText", &SettingsManager::_sfxText)
                                .field("_musicText", &SettingsManager::_musicText)
                                .field("_vibrationText", &SettingsManager::_vibrationText)
+                               .field("onColor", &SettingsManager::onColor)
+                               .field("offColor", &SettingsManager::offColor)
                                .op("OpenSettings", &SettingsManager::OpenSettings)
                                .op("CloseSettings", &SettingsManager::CloseSettings)
                                .op("ToggleSfx", &SettingsManager::ToggleSfx)

@@ -16,6 +16,9 @@ class SettingsManager : public mt::Behaviour {
   mt::Ref<mt::Text> _sfxText;
   mt::Ref<mt::Text> _musicText;
   mt::Ref<mt::Text> _vibrationText;
+  /// Tint of a switch's button while on and while off.
+  mt::Color onColor{0.36f, 0.67f, 0.96f, 1};
+  mt::Color offColor{0.45f, 0.45f, 0.5f, 1};
 
   /// Hands the stored choice to the mix before anything plays.
   void awake() override;
@@ -31,4 +34,7 @@ class SettingsManager : public mt::Behaviour {
 
   static const mt::inspect::ClassInfo& describe();
   const mt::inspect::ClassInfo* classInfo() const override { return &describe(); }
+
+ private:
+  void caption(const mt::Ref<mt::Text>& label, bool on) const;
 };

@@ -145,6 +145,8 @@ TEST_F(Cues, TheSettingsSwitchSoundMusicAndVibrationAtOnceAndKeepThem) {
   click("MusicToggle");
   EXPECT_EQ(mix().music().clip, "");  // the loop stops at once
   EXPECT_EQ(caption("Music"), "OFF");
+  auto tint = [&](const std::string& row) { return named(row + "Toggle").get<mt::Image>()->color; };
+  EXPECT_NE(tint("Music"), tint("SoundEffects"));  // an OFF switch looks off too
   click("VibrationToggle");
   mt::Haptics::vibrate();
   EXPECT_EQ(mix().takePendingVibrations(), 0);
