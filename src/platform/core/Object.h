@@ -25,6 +25,9 @@ class Component : public Handled {
   virtual void onActiveChanged(bool /*activeInHierarchy*/) {}
   /// Called by the scene just before the component is freed.
   virtual void onRemoved() {}
+  /// Called at once when destroy() is asked for the component or its object (it still exists
+  /// until the frame ends).
+  virtual void onDestroyRequested() {}
 
  private:
   friend class Object;

@@ -120,6 +120,7 @@ void Scene::markDestroyed(Object& o) {
   for (auto& c : o.components_) {
     c->beingDestroyed_ = true;
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->stopAllRoutines();
+    c->onDestroyRequested();
   }
   for (Object* child : o.children_) markDestroyed(*child);
 }
@@ -134,6 +135,7 @@ void Scene::destroy(Component& component) {
   if (component.beingDestroyed_) return;
   component.beingDestroyed_ = true;
   if (auto* b = dynamic_cast<Behaviour*>(&component)) b->stopAllRoutines();
+  component.onDestroyRequested();
   componentDestroyQueue_.push_back(Ref<Component>(component));
 }
 

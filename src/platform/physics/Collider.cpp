@@ -16,6 +16,10 @@ void Collider::onRemoved() {
   if (world_) world_->impl().unregisterCollider(*this);
 }
 
+void Collider::onDestroyRequested() {
+  if (record_) world_->impl().queue(*record_);  // out of the simulation before the next step
+}
+
 void Collider::onActiveChanged(bool active) {
   if (!record_) return;
   // Switched off and on again, it begins its overlaps anew.

@@ -57,6 +57,7 @@ class Collider : public Component {
 
   void onActiveChanged(bool activeInHierarchy) override;
   void onRemoved() override;
+  void onDestroyRequested() override;
 
  private:
   friend class PhysicsWorld;

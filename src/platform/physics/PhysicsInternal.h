@@ -43,6 +43,10 @@ struct ColliderRecord {
 /// The world's view of one RigidBody.
 struct BodyRecord {
   RigidBody* body = nullptr;
+  Object* object = nullptr;    // the body's object, set when it enters the simulation
+  bool kinematic = false;      // as last applied to the simulated body
+  bool turns = true;           // the simulation turns it (rotation not frozen)
+  bool childVolumes = false;   // some volume sits on an object below the body's own
   int id = 0;                  // non-zero; colliders of one body share it (user index 2)
   size_t registeredIndex = 0;  // in Impl::bodies
   size_t liveIndex = 0;        // in Impl::live

@@ -252,6 +252,7 @@ void PhysicsWorld::Impl::reconcile(BodyRecord& b) {
     b.rb->setLinearVelocity(toBt(body.pendingVelocity_));
     body.pendingVelocity_ = Vec3(0);
   }
+  b.object = &body.object();
   b.inWorld = true;
   b.liveIndex = live.size();
   live.push_back(&b);
@@ -369,6 +370,7 @@ void PhysicsWorld::Impl::putIn(ColliderRecord& c, BodyRecord* owner) {
     c.object->setWorldTransform(frameOf(bodyObject) * c.localToBody);
     addObject(*c.object, layerBit(c.collider->layer()));
     owner->triggers.push_back(&c);
+    if (&o != &bodyObject) owner->childVolumes = true;
   }
 }
 
@@ -411,6 +413,9 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
     shape = compound.get();
   }
   b.shapeOffsetInverse = b.shapeOffset.inverse();
+  b.childVolumes = false;
+  for (const auto* list : {&b.solids, &b.triggers})
+    for (const ColliderRecord* c : *list) b.childVolumes = b.childVolumes || &c->collider->object() != &o;
   b.rb->setCollisionShape(shape);
   b.compound = std::move(compound);
   b.builtScale = scale;
@@ -449,6 +454,8 @@ void PhysicsWorld::Impl::applyMassProps(BodyRecord& b) {
   btRigidBody& rb = *b.rb;
   int flags = rb.getCollisionFlags() &
               ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  b.kinematic = body.kinematic_;
+  b.turns = !body.freezeRotation_ && !body.flat_;
   if (body.kinematic_) {
     rb.setMassProps(0, btVector3(0, 0, 0));
     rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -549,14 +556,11 @@ void PhysicsWorld::Impl::setLayersMeet(int a, int b, bool meet) {
 // The step
 
 void PhysicsWorld::Impl::pollForChanges() {
-  // Destroys have no hook until the end of the frame, so look for them here: a body or collider
-  // being destroyed leaves the simulation before the step.
+  // Destroys queue their bodies and volumes as they are asked for (onDestroyRequested); what is
+  // left to look for is a volume that code moved: one on an object below its body's, or a static.
   for (BodyRecord* b : live) {
-    if (b->body->isBeingDestroyed()) {
-      queue(*b);
-      continue;
-    }
-    const Object& bodyObject = b->body->object();
+    if (!b->childVolumes || b->body->isBeingDestroyed()) continue;
+    const Object& bodyObject = *b->object;
     auto poll = [&](ColliderRecord* c) {
       const Object& own = c->collider->object();
       if (c->collider->isBeingDestroyed()) {
@@ -582,7 +586,7 @@ void PhysicsWorld::Impl::pollForChanges() {
 void PhysicsWorld::Impl::placeBodies() {
   for (size_t i = 0; i < live.size(); ++i) {
     BodyRecord& b = *live[i];
-    Object& o = b.body->object();
+    Object& o = *b.object;
     uint64_t stamp = chainStamp(&o, nullptr);
     if (stamp != b.placedStamp) {
       // Game code moved, turned or re-scaled the object (or a parent): its placement wins.
@@ -608,11 +612,10 @@ void PhysicsWorld::Impl::writeBack() {
   uint64_t parentStamp = 0;
   Mat4 parentInverse(1);
   for (BodyRecord* b : live) {
-    RigidBody& body = *b->body;
-    if (body.kinematic_) continue;  // it holds still
+    if (b->kinematic) continue;  // it holds still
     const btTransform& w = b->rb->getWorldTransform();
     Vec3 position = toVec(w(b->shapeOffsetInverse.getOrigin()));
-    Object& o = body.object();
+    Object& o = *b->object;
     Transform& t = o.transform();
     uint64_t above = 0;  // change counts of the parents
     if (const Object* p = o.parent()) {
@@ -625,8 +628,7 @@ void PhysicsWorld::Impl::writeBack() {
       position = Vec3(parentInverse * glm::vec4(position, 1));
     }
     t.setLocalPosition(position);
-    if (!body.freezeRotation_ && !body.flat_)
-      t.setRotation(toQuat((w * b->shapeOffsetInverse).getRotation()));
+    if (b->turns) t.setRotation(toQuat((w * b->shapeOffsetInverse).getRotation()));
     b->placedStamp = above + t.changeCount() + 1;  // what chainStamp(&o) reads now
   }
 }

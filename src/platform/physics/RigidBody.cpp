@@ -24,6 +24,10 @@ void RigidBody::onRemoved() {
   if (world_) world_->impl().unregisterBody(*this);
 }
 
+void RigidBody::onDestroyRequested() {
+  if (record_) world_->impl().queue(*record_);  // out of the simulation before the next step
+}
+
 void RigidBody::onActiveChanged(bool) {
   if (record_) world_->impl().queue(*record_);
 }

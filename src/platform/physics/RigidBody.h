@@ -68,6 +68,7 @@ class RigidBody : public Component {
 
   void onActiveChanged(bool activeInHierarchy) override;
   void onRemoved() override;
+  void onDestroyRequested() override;
 
  private:
   friend class PhysicsWorld;
