@@ -1,7 +1,8 @@
 // One physics + game step of a running match in the default town with 0 to 10,000 villagers,
 // the bot at the controls. Beside it, in the same run, the same bodies in a bare Bullet world
 // built the way the game first built them: every walker a dynamic body held on a ground box by
-// gravity and its contacts, every pair of volumes tested. Ends with a table of medians:
+// gravity and its contacts, every pair of volumes tested (the game's walkers are flat bodies now,
+// with no ground volume at all). Ends with a table of medians:
 //   villagers  ours_ms  today_ms  ratio
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -119,6 +120,11 @@ struct Today {
 
   static btVector3 bt(mt::Vec3 v) { return {v.x, v.y, v.z}; }
 
+  btCollisionShape* keep(btCollisionShape* shape) {
+    shapes.emplace_back(shape);
+    return shape;
+  }
+
   btCollisionShape* shapeOf(const mt::Collider& c) {
     mt::Vec3 s = glm::abs(c.object().transform().lossyScale());
     const mt::ColliderDesc& d = c.desc();
@@ -144,6 +150,15 @@ struct Today {
 
   explicit Today(mt::Scene& scene) {
     world.setGravity(btVector3(0, -9.81f, 0));
+    // The ground box every walker stood on.
+    const mt::Vec2 ground = town::defaults().groundSize;
+    auto floor = std::make_unique<btCollisionObject>();
+    floor->setCollisionShape(keep(new btBoxShape(btVector3(ground.x / 2, 0.5f, ground.y / 2))));
+    floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    floor->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    world.addCollisionObject(floor.get(), btBroadphaseProxy::StaticFilter,
+                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    objects.push_back(std::move(floor));
     std::vector<const mt::Collider*> triggersOfBodies;
     std::map<const mt::RigidBody*, btRigidBody*> twinOf;
     for (const mt::Object* o : scene.objects()) {

@@ -1,9 +1,9 @@
 // Cost of one physics step of the town: 20 animals, 60 buildings and 500 to 5,000 walking
 // villagers, each given its velocity every step and a new heading every second or two. The
 // volumes are the game's own: an animal is an upright capsule with its contact box, a villager a
-// small box, and villagers never meet one another. Our layer (components, transform sync, trigger
-// bookkeeping) is measured side by side with a bare Bullet world holding the same bodies under the
-// same pair rules, and the ratio is printed at the end.
+// small box, every walker a flat body (no gravity, no ground), and villagers never meet one another. Our
+// layer (components, transform sync, trigger bookkeeping) is measured side by side with a bare Bullet world
+// holding the same bodies under the same pair rules, and the ratio is printed at the end.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -97,11 +97,8 @@ struct OurTown {
   explicit OurTown(int villagerCount) {
     mt::Scene& s = runner.scene();
     world = &mt::PhysicsWorld::current();
-    mt::Object& ground = s.create("ground");
-    ground.transform().setPosition({0, -0.5f, 0});
+    // Walkers are flat bodies: the ground is only drawn, with nothing to stand on.
     world->setLayersMeet(kLayerVillagers, kLayerVillagers, false);
-    mt::addCollider(
-        ground, {.shape = mt::Shape::Box, .size = {2 * kTownHalf, 1, 2 * kTownHalf}, .layer = kLayerScenery});
     for (const Building& b : buildings()) {
       mt::Object& o = s.create("building");
       o.transform().setPosition({b.x, b.h / 2, b.z});
@@ -117,7 +114,7 @@ struct OurTown {
       o.transform().lookAt({x + hx, 0, z + hz});
       auto& rb = o.add<mt::RigidBody>();
       rb.setMass(tuning::bodyMass(3.f, 1.f));
-      rb.setFreezeRotation(true);
+      rb.setFlat(true);
       rb.setLinearDamping(tuning::kBodyLinearDamping);
       mt::addCollider(o, {.shape = mt::Shape::Box,
                           .size = tuning::kContactSize,
@@ -143,7 +140,7 @@ struct OurTown {
       o.transform().lookAt({x + hx, 0, z + hz});
       auto& rb = o.add<mt::RigidBody>();
       rb.setMass(tuning::kVillagerMass);
-      rb.setFreezeRotation(true);
+      rb.setFlat(true);
       mt::addCollider(o, {.shape = mt::Shape::Box,
                           .size = tuning::kVillagerSize,
                           .center = tuning::kVillagerCenter,
@@ -215,14 +212,14 @@ struct BareTown {
     float yaw = std::atan2(hx, hz);
     rb->setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), yaw), btVector3(x, centreY, z)));
     rb->setAngularFactor(0);
+    rb->setLinearFactor(btVector3(1, 0, 1));  // flat: it keeps its height, no gravity, no ground
     rb->setActivationState(DISABLE_DEACTIVATION);
     world.addRigidBody(rb.get(), group, mask);
     return rb;
   }
 
   explicit BareTown(int villagerCount) {
-    world.setGravity(btVector3(0, -9.81f, 0));
-    addStatic(keep(new btBoxShape(btVector3(kTownHalf, 0.5f, kTownHalf))), btVector3(0, -0.5f, 0));
+    world.setGravity(btVector3(0, 0, 0));
     for (const Building& b : buildings())
       addStatic(keep(new btBoxShape(btVector3(b.w / 2, b.h / 2, b.d / 2))), btVector3(b.x, b.h / 2, b.z));
     const float r = tuning::kBodyRadius;
@@ -232,8 +229,8 @@ struct BareTown {
     for (int i = 0; i < kAnimals; ++i) {
       float x, z;
       streetSpot(rng, x, z);
-      animals.push_back(addWalker(animalShape, tuning::bodyMass(3.f, 1.f), x, z, tuning::kBodyCenter.y, kAnimal,
-                                  kStatic | kAnimal | kVillager));
+      animals.push_back(addWalker(animalShape, tuning::bodyMass(3.f, 1.f), x, z, tuning::kBodyCenter.y,
+                                  kAnimal, kStatic | kAnimal | kVillager));
       animals.back()->setDamping(1.f - std::exp(-tuning::kBodyLinearDamping), 0);
       auto s = std::make_unique<btCollisionObject>();
       s->setCollisionShape(sensorShape);
