@@ -262,8 +262,13 @@ struct Driver::Impl {
       refuse("\"seconds\" must be at most " +
              shown(std::min(most.seconds, double(most.frames) * driver.frameTime_)) +
              " in one command (split longer runs)");
-    double end = rt.time() + s - 1e-9;
-    while (rt.time() < end && !driver.quit_) driver.runFrame();
+    // Paused frames count their frame time, though the game clock stands still in them.
+    for (double left = s - 1e-9; left > 0 && !driver.quit_;) {
+      bool paused = rt.paused();
+      double before = rt.time();
+      driver.runFrame();
+      left -= paused ? std::min(driver.frameTime_, mt::Runtime::kMaxFrameTime) : rt.time() - before;
+    }
     return clock();
   }
 

@@ -66,10 +66,15 @@ void fullScreen(AdLayer& l, const SimulatedAds::OnScreen& ad, float elapsed, int
   Vec2 art = c + Vec2(0, half.y * 0.4f);
   shape(l, art - Vec2(r * 1.25f), art + Vec2(r * 1.25f), Color{1, 1, 1, 0.35f}, Image::Shape::Circle);
   shape(l, art - Vec2(r), art + Vec2(r), video ? kSunny : kCoral, Image::Shape::Star);
-  label(l, {cardMin.x, c.y - half.y * 0.22f}, {cardMax.x, c.y + half.y * 0.02f},
-        video ? "Watch & win!" : "Munch more!", unit * 0.09f, kInk);
-  label(l, {cardMin.x, c.y - half.y * 0.4f}, {cardMax.x, c.y - half.y * 0.24f}, ad.label, unit * 0.045f,
-        Color{kInk.r, kInk.g, kInk.b, 0.7f}, false);
+  // The stand-in advertiser's title and line of copy, one pair per kind of ad.
+  const bool rewarded = video && ad.label.find("rewarded") != std::string::npos;
+  const char* title = rewarded ? "Your bonus awaits!" : video ? "Snack Street Fair" : "Munch more!";
+  const char* copy = rewarded ? "Watch to the end to collect your coins"
+                     : video  ? "This weekend only: pies, parades and prizes"
+                              : "Crunchy Crate Co. - boxes worth biting into";
+  label(l, {cardMin.x, c.y - half.y * 0.22f}, {cardMax.x, c.y + half.y * 0.02f}, title, unit * 0.08f, kInk);
+  label(l, {cardMin.x + unit * 0.03f, c.y - half.y * 0.4f}, {cardMax.x - unit * 0.03f, c.y - half.y * 0.24f},
+        copy, unit * 0.04f, Color{kInk.r, kInk.g, kInk.b, 0.75f}, false);
   l.zones.push_back({AdTap::Ad, cardMin, cardMax});
 
   // The "Ad" badge in the top-left corner of the card.

@@ -200,6 +200,7 @@ class WindowSession {
     if (!screenshotMode_ && !audio_.open(audioError))
       std::fprintf(stderr, "munchtown: %s\n", audioError.c_str());
     if (!screenshotMode_) rumble_.open();
+    input_.openControllers();
     return true;
   }
 
@@ -282,6 +283,7 @@ class WindowSession {
         if (away && !screenshotMode_) {
           paused_ = true;
           if (!options_.ignoreInput) input_.letGo();
+          if (!options_.ignoreInput) input_.pauseMatch();
         }
         if (ev == SDL_WINDOWEVENT_SIZE_CHANGED || ev == SDL_WINDOWEVENT_RESIZED) measure();
       }
@@ -305,6 +307,7 @@ class WindowSession {
       hook_.render();
       return now;
     }
+    if (!options_.ignoreInput) input_.steerFrame();
     runtime_.frame(dt);
     // Watched to its end, a video goes; in a replay the recording says when.
     if (!options_.ignoreInput) finishWatchedVideo(runtime_);

@@ -1,8 +1,11 @@
 #include "desktop/InputRouter.h"
 
+#include <algorithm>
+
 #include "desktop/CameraView.h"
 #include "desktop/Font.h"
 #include "desktop/UiLayout.h"
+#include "match/PauseMenu.h"
 
 namespace mt::desktop {
 
@@ -32,7 +35,59 @@ Button* InputRouter::buttonAt(Vec2 px) const {
   return buttonUnder(runtime_, pixelW_, pixelH_, px, history_);
 }
 
+void InputRouter::openControllers() {
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_IsGameController(i)) SDL_GameControllerOpen(i);
+}
+
+Vec2 InputRouter::heldDirection() const {
+  Vec2 d(float(keys_[1]) - float(keys_[0]), float(keys_[3]) - float(keys_[2]));
+  // A stick at rest reads a little off centre: a dead zone of a quarter of its travel.
+  if (glm::length(stick_) > 0.25f) d += stick_;
+  float n = glm::length(d);
+  return n > 1.f ? d / n : d;
+}
+
+void InputRouter::steerFrame() {
+  Vec2 d = heldDirection();
+  bool want = glm::length(d) > 1e-3f && !touch_.steering() && !ui_.editing;
+  // The same rule as a drag: the anchor is the screen's centre, the pointer a tenth of the
+  // screen's height away in the held direction (well past the drag threshold).
+  Vec2 anchor(float(pixelW_) * 0.5f, float(pixelH_) * 0.5f);
+  if (want) {
+    Vec2 to = anchor + glm::normalize(d) * (0.1f * float(pixelH_));
+    if (!keySteering_) runtime_.pointer().press(anchor);
+    runtime_.pointer().move(to);
+    keySteering_ = true;
+  } else if (keySteering_) {
+    keySteering_ = false;
+    runtime_.pointer().release(anchor);
+  }
+}
+
+void InputRouter::back() {
+  for (Object* o : runtime_.scene().objects())
+    if (PauseMenu* menu = o ? o->get<PauseMenu>() : nullptr) {
+      menu->Toggle();
+      return;
+    }
+}
+
+void InputRouter::pauseMatch() {
+  for (Object* o : runtime_.scene().objects())
+    if (PauseMenu* menu = o ? o->get<PauseMenu>() : nullptr) {
+      menu->Pause();
+      return;
+    }
+}
+
 void InputRouter::press(Vec2 px) {
+  if (keySteering_) {
+    // A finger or the mouse takes over from the keys.
+    keySteering_ = false;
+    runtime_.pointer().release(px);
+  }
   if (AdTap tap = layoutAds(runtime_, pixelW_, pixelH_).tapAt(px); tap != AdTap::None) {
     adTap_ = tap;
     return;
@@ -54,6 +109,12 @@ void InputRouter::move(Vec2 px) {
 }
 
 void InputRouter::letGo() {
+  for (bool& k : keys_) k = false;
+  stick_ = Vec2(0);
+  if (keySteering_) {
+    keySteering_ = false;
+    runtime_.pointer().release(Vec2(float(pixelW_) * 0.5f, float(pixelH_) * 0.5f));
+  }
   adTap_ = AdTap::None;
   touch_.letGo();
   ui_.pressed.reset();
@@ -117,8 +178,35 @@ void InputRouter::handle(const SDL_Event& e) {
         ui_.caretSince = runtime_.time();
       }
       break;
-    case SDL_KEYDOWN:
-      if (!ui_.editing) break;
+    case SDL_KEYUP:
+    case SDL_KEYDOWN: {
+      bool down = e.type == SDL_KEYDOWN;
+      switch (e.key.keysym.scancode) {
+        case SDL_SCANCODE_A:
+        case SDL_SCANCODE_LEFT:
+          keys_[0] = down && !ui_.editing;
+          break;
+        case SDL_SCANCODE_D:
+        case SDL_SCANCODE_RIGHT:
+          keys_[1] = down && !ui_.editing;
+          break;
+        case SDL_SCANCODE_S:
+        case SDL_SCANCODE_DOWN:
+          keys_[2] = down && !ui_.editing;
+          break;
+        case SDL_SCANCODE_W:
+        case SDL_SCANCODE_UP:
+          keys_[3] = down && !ui_.editing;
+          break;
+        default:
+          break;
+      }
+      if (!down) break;
+      if (!ui_.editing) {
+        bool backKey = e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK;
+        if (backKey && !e.key.repeat) back();
+        break;
+      }
       if (e.key.keysym.sym == SDLK_BACKSPACE && !ui_.editText.empty()) {
         size_t n = utf8Length(ui_.editText);
         ui_.editText = utf8Truncate(ui_.editText, n - 1);
@@ -135,6 +223,20 @@ void InputRouter::handle(const SDL_Event& e) {
         SDL_free(clip);
         handle(paste);
       }
+      break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_IsGameController(e.cdevice.which)) SDL_GameControllerOpen(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERAXISMOTION: {
+      // Left stick: SDL's y grows downward; ours grows up.
+      float v = float(e.caxis.value) / 32767.f;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick_.x = std::clamp(v, -1.f, 1.f);
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stick_.y = std::clamp(-v, -1.f, 1.f);
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START || e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) back();
       break;
     default:
       break;

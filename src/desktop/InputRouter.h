@@ -3,6 +3,8 @@
 // pointer, read by the engine's Touch rule (a press on a shown button goes to the button, clicked
 // on release over it, instead of the steering); a press on an input field gives it the keyboard
 // until Enter. An ad on screen takes every press before the game sees it.
+// WASD, the arrow keys and a gamepad's left stick steer as a drag from the screen's centre
+// would; Esc, Back and the gamepad's Start pause a match.
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -37,6 +39,17 @@ class InputRouter {
   void release(Vec2 px);
   /// The window lost the pointer (it went to the background): let go of whatever was held.
   void letGo();
+  /// Before each frame: the keys and the stick held now steer (a drag from the screen's centre
+  /// toward where they point), unless the mouse or a finger steers.
+  void steerFrame();
+  /// Back, Esc or Start: pauses a running match, or goes back from the pause.
+  void back();
+  /// The window went to the background: a running match pauses (the panel waits on return).
+  void pauseMatch();
+  /// Opens the game controllers already plugged in (more are opened as they arrive).
+  void openControllers();
+  /// The direction the keys and the stick give now (x right, y up; length up to 1).
+  Vec2 heldDirection() const;
 
  private:
   Vec2 fromWindow(float x, float y) const;
@@ -52,6 +65,10 @@ class InputRouter {
   int windowW_ = 1, windowH_ = 1, pixelW_ = 1, pixelH_ = 1;
   Touch touch_;
   AdTap adTap_ = AdTap::None;  // the press went down on the ad layer, here
+  // Keys and stick: which steering keys are down (left, right, down, up) and the left stick.
+  bool keys_[4] = {false, false, false, false};
+  Vec2 stick_{0};
+  bool keySteering_ = false;  // a drag made from the keys or the stick is held
 };
 
 }  // namespace mt::desktop

@@ -54,6 +54,9 @@ std::vector<UiItem> collectUi(const Scene& scene, int width, int height, const W
     Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);
     UiMapping m;
     m.scale = perUnit * o->transform().lossyScale().x / std::max(c->pixelsPerUnit, 1e-3f);
+    // Readable from afar, never a wall up close.
+    if (c->smallestScale > 0) m.scale = std::max(m.scale, c->smallestScale * fitted.scale);
+    if (c->largestScale > 0) m.scale = std::min(m.scale, c->largestScale * fitted.scale);
     m.origin = at - size * pivot * m.scale;
     world.push_back({c, m, -perUnit});
   }

@@ -81,6 +81,10 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
   labels.transform().setLocalPosition({0, 2.9f, 0});
   auto& lc = labels.add<mt::Canvas>();
   lc.mode = mt::Canvas::Mode::World;
+  // On screen the labels keep a readable size at every lens angle; the player's own stay small
+  // enough to leave the way ahead in view.
+  lc.smallestScale = 0.6f;
+  lc.largestScale = showPoints ? 0.62f : 0.85f;
   labels.add<mt::RectTransform>().setSize({360, 150});
   auto& record = root.add<xpAnimal>();
   record._nameText = worldLabel(s, labels, "Name", {0, 30}, {360, 56}, name, 40);
@@ -102,7 +106,10 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
 
   Object& levelUp = s.create("LevelUp", &root);
   levelUp.transform().setLocalPosition({0, 4.2f, 0});
-  levelUp.add<mt::Canvas>().mode = mt::Canvas::Mode::World;
+  auto& levelUpCanvas = levelUp.add<mt::Canvas>();
+  levelUpCanvas.mode = mt::Canvas::Mode::World;
+  levelUpCanvas.smallestScale = 0.6f;
+  levelUpCanvas.largestScale = 0.85f;
   levelUp.add<mt::RectTransform>().setSize({400, 90});
   worldLabel(s, levelUp, "LevelUpText", {0, 0}, {400, 90}, "LEVEL UP!", 56, ui::kSunny).bold = true;
   levelUp.setActive(false);

@@ -6,8 +6,10 @@
 #include "control/PlayerController.h"
 #include "creatures/AnimalBody.h"
 #include "creatures/AnimalTuning.h"
+#include "creatures/xpAnimal.h"
 #include "match/Manager.h"
 #include "match/MatchStats.h"
+#include "match/PointsPopups.h"
 #include "platform/camera/Camera.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
@@ -17,6 +19,7 @@
 #include "scenes/ShowCue.h"
 #include "scenes/Sounds.h"
 #include "scenes/Town.h"
+#include "scenes/UiKit.h"
 #include "scenes/WorldKit.h"
 #include "villagers/NpcSpawner.h"
 
@@ -52,9 +55,21 @@ void buildGameScene(Scene& s, const town::TownData& t) {
   pc.vcam = vcam;
   player.root->get<AnimalBody>()->driveLag = tuning::kFrameDriveLag;  // its drive runs once per frame
   player.root->add<InputManager>();
-  // The town is heard from the player's animal, and its own level-ups are news to the player.
+  // The town is heard from the player's animal.
   player.root->add<mt::AudioListener>();
-  if (Object* levelUp = player.root->find("LevelUp")) levelUp->add<ShowCue>().clip = sounds::levelup;
+  // "+N" over each meal.
+  auto& popups = player.root->add<PointsPopups>();
+  popups.popup = mt::Template("PointsPopup", [](Scene& scene) -> Object& {
+    Object& p = scene.create("PointsPopup");
+    auto& c = p.add<mt::Canvas>();
+    c.mode = mt::Canvas::Mode::World;
+    c.smallestScale = 0.7f;
+    c.largestScale = 1.0f;
+    p.add<mt::RectTransform>().setSize({260, 110});
+    p.add<RisingLabel>();
+    ui::label(scene, p, "PointsPopupText", {{0.5f, 0.5f}, {0, 0}, {260, 110}}, "", 76, ui::kSunny).bold = true;
+    return p;
+  });
   // Buildings between the camera and the player's animal fade so that the animal stays in sight.
   auto& occluder = camObject.add<OccluderCamera>();
   occluder.m_player = *player.root;
@@ -84,6 +99,12 @@ void buildGameScene(Scene& s, const town::TownData& t) {
   // The match's figures for balance work: automation's stats and the headless runner's --stats.
   managerObject.add<MatchStats>().manager = m;
   buildMatchUi(s, m, t);
+  // The player's level-up notice is part of the HUD, where it never hides behind a panel (the
+  // one over the animal's head stays unused).
+  if (Object* notice = s.findObject("LevelUpNotice")) {
+    player.record->_levelUpBox = *notice;
+    notice->add<ShowCue>().clip = sounds::levelup;  // its own level-ups are news to the player
+  }
 
   Object& spawner = s.create("VillagerSpawner");
   auto& ns = spawner.add<NpcSpawner>();

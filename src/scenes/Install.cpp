@@ -29,6 +29,7 @@
 #include "scenes/LiveLabel.h"
 #include "scenes/ProfileLabel.h"
 #include "shell/FBAdsManager.h"
+#include "match/PauseMenu.h"
 #include "shell/Splash.h"
 #include "villagers/NpcSpawner.h"
 #include "villagers/npcController.h"
@@ -50,6 +51,7 @@ std::span<const mt::inspect::ClassInfo* const> publishedClasses() {
       &FBAdsManager::describe(),    &Splash::describe(),           &EffectLifetime::describe(),
       &LiveLabel::describe(),       &ProfileLabel::describe(),     &mt::AdSimulator::describe(),
       &SettingsManager::describe(),  &AnimalBody::describe(),
+      &PauseMenu::describe(),
   };
   return classes;
 }

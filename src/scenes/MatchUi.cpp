@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "control/SteeringRing.h"
 #include "match/ArrowLayout.h"
 #include "match/Manager.h"
+#include "match/PauseMenu.h"
 #include "match/PlayerRowMark.h"
 #include "progression/Profile.h"
 #include "progression/Reward2x.h"
@@ -134,8 +136,52 @@ void gamePlay(Scene& s, Object& c, Manager& m, const town::TownData& t) {
   edgeArrows(s, play, m, t);
   killFeed(s, play, m);
   countdownAndHint(s, play, m);
+  // The steering ring, under the finger while it steers.
+  Object& ringGroup = ui::fullScreen(s, play, "SteeringRing");
+  auto& ring = ringGroup.add<SteeringRing>();
+  ring._player = m._Player;
+  Object& ringImage = ui::panel(s, ringGroup, "SteeringRingBase", {{0, 0}, {0, 0}, {240, 240}},
+                                Color{1, 1, 1, 0.55f}, Image::Shape::Ring);
+  Object& knob = ui::panel(s, ringImage, "SteeringRingKnob", {{0.5f, 0.5f}, {0, 0}, {96, 96}},
+                           Color{1, 1, 1, 0.8f}, Image::Shape::Circle);
+  ringImage.setActive(false);
+  knob.setActive(false);
+  ring._ring = ringImage;
+  ring._knob = knob;
+  auto& levelUp = ui::label(s, play, "LevelUpNotice", {{0.5f, 0.5f}, {0, 420}, {560, 110}}, "LEVEL UP!", 80,
+                            ui::kSunny);
+  levelUp.bold = true;
+  levelUp.object().setActive(false);
+  auto& pause = ui::button(s, play, "PauseButton", {{1, 1}, {-kSideMargin - 50, -kTopMargin - 50}, {100, 100}},
+                           "II", ui::kPanel, 56);
+  pause.object().get<Image>()->color = ui::kPanel;
   play.setActive(false);
   m._GamePlayUI = play;
+}
+
+/// The pause panel over everything, on a dimmed screen: resume, settings and restart.
+PauseMenu& pausePanel(Scene& s, Object& c) {
+  auto& menu = c.add<PauseMenu>();
+  Object& dim = ui::fullScreen(s, c, "PausePanel");
+  dim.add<Image>().color = Color{0.05f, 0.04f, 0.1f, 0.6f};
+  Object& box = ui::panel(s, dim, "PauseBox", {{0.5f, 0.5f}, {0, 0}, {720, 820}}, Color{0.2f, 0.18f, 0.33f, 1});
+  ui::label(s, box, "PauseTitle", {{0.5f, 1}, {0, -110}, {640, 130}}, "PAUSED", 104, ui::kSunny).bold = true;
+  auto& resume = ui::button(s, box, "ResumeButton", {{0.5f, 0.5f}, {0, 90}, {520, 150}}, "RESUME", ui::kGo, 72);
+  resume.bind(menu, &PauseMenu::Resume, "PauseMenu.Resume");
+  auto& settings =
+      ui::button(s, box, "PauseSettingsButton", {{0.5f, 0.5f}, {0, -90}, {520, 130}}, "SETTINGS", ui::kSky, 60);
+  settings.bind(menu, &PauseMenu::Settings, "PauseMenu.Settings");
+  auto& restart =
+      ui::button(s, box, "RestartButton", {{0.5f, 0.5f}, {0, -250}, {520, 130}}, "RESTART", ui::kCoral, 60);
+  restart.bind(menu, &PauseMenu::Restart, "PauseMenu.Restart");
+  dim.setActive(false);
+  menu._pausePanel = dim;
+  menu._settingsButton = settings.object();
+  if (Object* button = s.findObject("PauseButton")) {
+    menu._pauseButton = *button;
+    button->get<mt::Button>()->bind(menu, &PauseMenu::Pause, "PauseMenu.Pause");
+  }
+  return menu;
 }
 
 /// The live leaderboard, top left: five places.
@@ -220,8 +266,11 @@ void matchEnd(Scene& s, Object& c, Manager& m) {
 /// Rewards: the coin balance, the double-coins offer with its notices and the control that
 /// starts the next match.
 void rewards(Scene& s, Object& c, Manager& m, const town::TownData& t) {
+  // Over the match end, on a dimmed screen.
+  Object& screen = ui::fullScreen(s, c, "RewardsScreen");
+  screen.add<Image>().color = Color{0.05f, 0.04f, 0.1f, 0.6f};
   Object& rewards =
-      ui::panel(s, c, "RewardsPanel", {{0.5f, 0.5f}, {0, 0}, {960, 1600}}, Color{0.2f, 0.18f, 0.33f, 1});
+      ui::panel(s, screen, "RewardsPanel", {{0.5f, 0.5f}, {0, 0}, {960, 1600}}, Color{0.2f, 0.18f, 0.33f, 1});
   ui::label(s, rewards, "RewardsTitle", {{0.5f, 1}, {0, -110}, {900, 120}}, "REWARDS", 96, ui::kSunny).bold =
       true;
   Object& balance = ui::panel(s, rewards, "CoinBalance", {{0.5f, 1}, {0, -300}, {640, 130}}, ui::kPanel);
@@ -245,10 +294,17 @@ void rewards(Scene& s, Object& c, Manager& m, const town::TownData& t) {
     l.object().setActive(false);
     return &l;
   };
-  mt::Text* paid = notice("RewardNotice", "", ui::kSunny);
-  paid->object().add<ShowCue>().clip = sounds::coin;  // the doubled coins are paid as it shows
-  r2x.Reward = paid->object();
-  r2x._RewardText = *paid;
+  // The paid notice says what the number is: the bonus coins just added to the balance.
+  Object& paidNotice = ui::group(s, rewards, "RewardNotice", {{0.5f, 0.5f}, {0, -40}, {860, 100}});
+  ui::label(s, paidNotice, "RewardNoticeCaption", {{0.5f, 0.5f}, {-130, 0}, {560, 90}}, "BONUS COINS PAID  +", 52,
+            ui::kSunny, mt::TextAlign::Right);
+  mt::Text& paid = ui::label(s, paidNotice, "RewardNoticeValue", {{0.5f, 0.5f}, {250, 0}, {300, 90}}, "", 64,
+                             ui::kSunny, mt::TextAlign::Left);
+  paid.bold = true;
+  paidNotice.add<ShowCue>().clip = sounds::coin;  // the doubled coins are paid as it shows
+  paidNotice.setActive(false);
+  r2x.Reward = paidNotice;
+  r2x._RewardText = paid;
   r2x.Skipped = notice("SkippedNotice", "Video skipped: no bonus", ui::kCoral)->object();
   r2x.Failed = notice("FailedNotice", "No video right now", ui::kCoral)->object();
   auto& again =
@@ -256,8 +312,8 @@ void rewards(Scene& s, Object& c, Manager& m, const town::TownData& t) {
   again.bind(m, &Manager::RestartGame, "Manager.RestartGame");
   again.object().setActive(false);
   m.Btn2 = again.object();
-  rewards.setActive(false);
-  m._rewardsPanel = rewards;
+  screen.setActive(false);
+  m._rewardsPanel = screen;
   m._reward = r2x;
 }
 
@@ -274,11 +330,15 @@ void buildMatchUi(Scene& s, Manager& m, const town::TownData& t) {
   m._timeUpBox = endBox(s, c, m, "TimeUpBox", "TIME'S UP!", ui::kSunny, "TimeUpContinue", sounds::timeup);
   matchEnd(s, c, m);
   rewards(s, c, m, t);
+  PauseMenu& pause = pausePanel(s, c);
+  // Settings open over the pause panel too.
   buildSettingsPanel(s, c, settings);
+  pause._settingsPanel = settings._settingsPanel;
   // The arrows keep below the panels along the top.
   if (Object* arrows = s.findObject("Arrows"))
     if (auto* layout = arrows->get<ArrowLayout>())
-      layout->keepBelow = {mt::Ref<Object>(*s.findObject("Timer")), m._killedbox, m._topScores};
+      layout->keepBelow = {mt::Ref<Object>(*s.findObject("Timer")), m._killedbox, m._topScores,
+                           mt::Ref<Object>(*s.findObject("PauseButton"))};
 }
 
 }  // namespace game

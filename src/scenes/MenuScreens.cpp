@@ -86,16 +86,19 @@ ExperienceManager& buildExperience(Scene& s, Object& menu) {
 
 /// The rank-reached notice: over the menu until the player taps OK.
 void buildRankNotice(Scene& s, Object& menu, ExperienceManager& xp) {
-  Object& notice = ui::panel(s, menu, "RankAchieved", {{0.5f, 0.5f}, {0, 120}, {820, 560}}, kDialog);
+  // Over a dimmed screen: the menu below waits until the player taps OK.
+  Object& notice = ui::fullScreen(s, menu, "RankAchieved");
+  notice.add<Image>().color = Color{0.05f, 0.04f, 0.1f, 0.55f};
+  Object& box = ui::panel(s, notice, "RankAchievedBox", {{0.5f, 0.5f}, {0, 120}, {820, 560}}, kDialog);
   notice.add<ShowCue>().clip = sounds::rank;
-  ui::panel(s, notice, "RankAchievedStar", {{0.5f, 0.5f}, {0, 175}, {150, 150}}, ui::kSunny,
+  ui::panel(s, box, "RankAchievedStar", {{0.5f, 0.5f}, {0, 175}, {150, 150}}, ui::kSunny,
             Image::Shape::Star);
-  ui::label(s, notice, "RankAchievedTitle", {{0.5f, 0.5f}, {0, 40}, {780, 110}}, "NEW RANK!", 84, ui::kSunny)
+  ui::label(s, box, "RankAchievedTitle", {{0.5f, 0.5f}, {0, 40}, {780, 110}}, "NEW RANK!", 84, ui::kSunny)
       .bold = true;
   auto& rankName = notice.add<LiveLabel>();
-  rankName.label = ui::label(s, notice, "RankAchievedName", {{0.5f, 0.5f}, {0, -55}, {780, 80}}, "", 60);
+  rankName.label = ui::label(s, box, "RankAchievedName", {{0.5f, 0.5f}, {0, -55}, {780, 80}}, "", 60);
   rankName.source = [from = xp.xpLevelText] { return from ? from->text : std::string(); };
-  okButton(s, notice, notice, "RankAchievedOK", {{0.5f, 0.5f}, {0, -185}, {260, 110}});
+  okButton(s, box, notice, "RankAchievedOK", {{0.5f, 0.5f}, {0, -185}, {260, 110}});
   notice.setActive(false);
   xp.RankAchieved = notice;
 }

@@ -22,6 +22,7 @@ void buildSettingsPanel(Scene& s, Object& canvas, SettingsManager& settings) {
   // A dim layer over everything, so a tap beside the dialog reaches nothing below it.
   Object& panel = ui::panel(s, canvas, "SettingsPanel", {{0.5f, 0.5f}, {0, 0}, mt::kReferenceCanvas},
                             mt::Color{0.08f, 0.07f, 0.14f, 0.85f});
+  panel.get<mt::RectTransform>()->stretch = true;  // over the whole screen, whatever its shape
   Object& dialog = ui::panel(s, panel, "SettingsDialog", {{0.5f, 0.5f}, {0, 0}, {860, 900}},
                              mt::Color{0.2f, 0.18f, 0.33f, 1});
   ui::label(s, dialog, "SettingsTitle", {{0.5f, 1}, {0, -100}, {800, 120}}, "SETTINGS", 88, ui::kSunny).bold =

@@ -158,3 +158,52 @@ TEST_F(Menu, OnlyTheFirstFingerSteersAndALaterOneNeverClicks) {
   finger(SDL_FINGERUP, 8, 0.5f, 0.8f);
   EXPECT_EQ(clicks, 1);
 }
+
+TEST_F(Menu, KeysAndTheStickSteerAsADragFromTheScreensCentre) {
+  auto key = [&](SDL_Scancode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = code;
+    input.handle(e);
+    input.steerFrame();
+    runner.runFrames(1);
+  };
+  struct Case {
+    std::vector<SDL_Scancode> held;
+    Vec2 to;  // where the pointer is, from the centre (270, 480) of the 540 x 960 window
+  } cases[] = {
+      {{SDL_SCANCODE_W}, {0, 96}},
+      {{SDL_SCANCODE_DOWN}, {0, -96}},
+      {{SDL_SCANCODE_A, SDL_SCANCODE_UP}, {-67.88f, 67.88f}},  // diagonals keep the same reach
+      {{SDL_SCANCODE_RIGHT}, {96, 0}},
+  };
+  for (const Case& c : cases) {
+    for (SDL_Scancode k : c.held) key(k, true);
+    EXPECT_TRUE(rt.pointer().held());
+    EXPECT_NEAR(rt.pointer().position().x, 270 + c.to.x, 0.1f);
+    EXPECT_NEAR(rt.pointer().position().y, 480 + c.to.y, 0.1f);
+    for (SDL_Scancode k : c.held) key(k, false);
+    EXPECT_FALSE(rt.pointer().held()) << "let go with the keys";
+  }
+
+  // The left stick, past its dead zone; SDL's stick y grows downward.
+  SDL_Event axis{};
+  axis.type = SDL_CONTROLLERAXISMOTION;
+  axis.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+  axis.caxis.value = 32767;
+  input.handle(axis);
+  input.steerFrame();
+  runner.runFrames(1);
+  EXPECT_TRUE(rt.pointer().held());
+  EXPECT_NEAR(rt.pointer().position().y, 480 - 96, 0.1f);
+  axis.caxis.value = 3000;  // back inside the dead zone
+  input.handle(axis);
+  input.steerFrame();
+  runner.runFrames(1);
+  EXPECT_FALSE(rt.pointer().held());
+
+  // Typing a name never steers.
+  input.press({270, 600});  // the name field
+  key(SDL_SCANCODE_W, true);
+  EXPECT_FALSE(rt.pointer().held());
+}

@@ -89,9 +89,10 @@ TEST_F(Cues, EveryKeyMomentOfAMatchIsHeard) {
   opponent->points = 60;  // an opponent's level-up is not the player's news
   runner.runFor(0.5);
   EXPECT_FALSE(has(heard(), "levelup@LevelUp"));
+  EXPECT_FALSE(has(heard(), "levelup@LevelUpNotice"));
   player->points = 60;
   runner.runFor(0.5);
-  EXPECT_TRUE(has(heard(), "levelup@LevelUp"));
+  EXPECT_TRUE(has(heard(), "levelup@LevelUpNotice"));  // the player's notice is in the HUD
 
   m._t = 0.01f;
   runner.runFor(0.2);

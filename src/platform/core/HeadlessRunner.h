@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/core/Runtime.h"
@@ -21,9 +22,17 @@ class HeadlessRunner {
     for (int i = 0; i < n; ++i) runtime_.frame(frameTime_);
   }
   /// Runs whole frames until at least `seconds` more of game time have passed.
+  /// Runs frames for `seconds` of frame time; paused frames count their frame time too, though
+  /// the game clock stands still in them.
   void runFor(double seconds) {
-    double end = runtime_.time() + seconds - 1e-9;
-    while (runtime_.time() < end) runtime_.frame(frameTime_);
+    for (double left = seconds - 1e-9; left > 0;) left -= frame();
+  }
+  /// One frame; the seconds it stood for.
+  double frame() {
+    bool paused = runtime_.paused();
+    double before = runtime_.time();
+    runtime_.frame(frameTime_);
+    return paused ? std::min(frameTime_, Runtime::kMaxFrameTime) : runtime_.time() - before;
   }
 
  private:

@@ -49,6 +49,10 @@ void Runtime::frame(double frameSeconds) {
     notedScreen_ = screen_;
     noteInput(InputEvent(InputEvent::Kind::Screen, Vec2(float(screen_.width), float(screen_.height))));
   }
+  if (paused_) {
+    pausedFrame();
+    return;
+  }
   double dt = std::clamp(frameSeconds, 0.0, kMaxFrameTime);
   frameDelta_ = float(dt);
   time_ += dt;
@@ -81,6 +85,19 @@ void Runtime::frame(double frameSeconds) {
   // 9. Deferred destroys, then a pending scene load.
   scene_.flushDestroys();
   sceneManager_.applyPending(scene_);
+  routines_.sweep();
+}
+
+void Runtime::pausedFrame() {
+  frameDelta_ = 0;
+  ++frameCount_;
+  pointer_.beginFrame();
+  for (FrameService* s : std::vector<FrameService*>(services_)) s->lateFrame();
+  for (FrameService* s : std::vector<FrameService*>(services_)) s->render();
+  scene_.flushDestroys();
+  int loads = sceneManager_.loadCount();
+  sceneManager_.applyPending(scene_);
+  if (sceneManager_.loadCount() != loads) paused_ = false;
   routines_.sweep();
 }
 

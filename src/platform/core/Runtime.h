@@ -80,6 +80,12 @@ class Runtime {
     return nullptr;
   }
 
+  /// Paused: frames still read input, draw, destroy and load scenes, but game time stands still:
+  /// no first frames, physics steps, updates or routines run and the clock does not move. A
+  /// scene load ends the pause.
+  bool paused() const { return paused_; }
+  void setPaused(bool paused) { paused_ = paused; }
+
   /// Game time: seconds of frames run so far (sampled once per frame).
   double time() const { return time_; }
   /// Frame duration in update() and routines; the physics step inside fixedUpdate().
@@ -92,6 +98,9 @@ class Runtime {
   float stepRemainder() const { return float(accumulator_ / kFixedStep); }
 
  private:
+  /// A frame while paused: input, camera, drawing, destroys and a pending load only.
+  void pausedFrame();
+
   Scene scene_;
   SceneManager sceneManager_;
   RoutineScheduler routines_;
@@ -110,6 +119,7 @@ class Runtime {
   uint64_t frameCount_ = 0;
   uint64_t stepCount_ = 0;
   bool inFixedStep_ = false;
+  bool paused_ = false;
 };
 
 /// The game clock.

@@ -28,6 +28,9 @@ class Canvas : public Component {
   int sortOrder = 0;
   /// World canvases: reference pixels per world unit at scale 1.
   float pixelsPerUnit = 100;
+  /// World canvases: the drawn size is kept between these shares of the screen canvas's size,
+  /// whatever the distance, the lens or the object's scale (0: no bound).
+  float smallestScale = 0, largestScale = 0;
 };
 
 /// Placement of a UI element: a point of the parent's rectangle (anchor, 0..1 on each axis), a

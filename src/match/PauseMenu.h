@@ -1,0 +1,38 @@
+#pragma once
+// The pause of a match: the pause button in the match HUD stops game time (the timer, routines,
+// physics and spawning stand still) and shows the pause panel with resume, settings and restart.
+#include "platform/core/Behaviour.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Object.h"
+#include "platform/inspect/Inspect.h"
+
+class PauseMenu : public mt::Behaviour {
+ public:
+  /// The pause button of the match HUD; hidden while paused.
+  mt::Ref<mt::Object> _pauseButton;
+  /// The pause panel: resume, settings, restart.
+  mt::Ref<mt::Object> _pausePanel;
+  /// The settings panel the settings control opens (optional: without one the control hides).
+  mt::Ref<mt::Object> _settingsPanel;
+  /// The settings control of the pause panel.
+  mt::Ref<mt::Object> _settingsButton;
+
+  void start() override;
+  void onDestroy() override;
+
+  /// Stops game time and shows the pause panel; only while a match is under way.
+  void Pause();
+  /// Hides the pause panel (and settings) and lets game time run again.
+  void Resume();
+  /// Opens the settings panel over the pause panel.
+  void Settings();
+  /// Leaves the match for the main menu: a fresh load of the game scene, no rewards.
+  void Restart();
+  /// Back, Esc or a gamepad's Start: pauses a running match, or resumes a paused one.
+  void Toggle();
+
+  bool isPaused() const;
+
+  static const mt::inspect::ClassInfo& describe();
+  const mt::inspect::ClassInfo* classInfo() const override { return &describe(); }
+};

@@ -1,0 +1,40 @@
+#include "match/PointsPopups.h"
+
+#include <algorithm>
+#include <string>
+
+#include "creatures/xpAnimal.h"
+#include "match/Manager.h"
+#include "platform/core/Runtime.h"
+#include "platform/ui/Ui.h"
+
+using namespace mt;
+
+void PointsPopups::start() {
+  if (const xpAnimal* record = object().get<xpAnimal>()) seen_ = record->points;
+}
+
+void PointsPopups::update() {
+  const xpAnimal* record = object().get<xpAnimal>();
+  const Manager* m = Manager::Instance.get();
+  if (!record) return;
+  int earned = record->points - seen_;
+  seen_ = record->points;
+  // Points set at the start (the damage bottle) are no meal.
+  if (earned <= 0 || !m || !m->_timeStart || !popup) return;
+  // Over the bite: the hit box ahead of the snout, else the animal itself.
+  Vec3 at = transform().position();
+  for (Object* child : object().children())
+    if (child->name == "HitBox") at = child->transform().position();
+  Object& p = instantiate(popup, at + Vec3(0, height * transform().lossyScale().y, 0), Quat(1, 0, 0, 0));
+  if (Text* label = p.getInChildren<Text>()) label->text = "+" + std::to_string(earned);
+}
+
+void RisingLabel::update() {
+  float dt = Time::deltaTime();
+  age_ += dt;
+  transform().setPosition(transform().position() + Vec3(0, speed * dt, 0));
+  float left = 1.f - age_ / lifetime;
+  if (Text* t = object().getInChildren<Text>()) t->color.a = std::max(0.f, left * (2.f - left));
+  if (age_ >= lifetime) destroy(object());
+}

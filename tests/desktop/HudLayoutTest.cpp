@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "creatures/xpAnimal.h"
+#include "desktop/UiReport.h"
+#include "match/Manager.h"
+#include "platform/core/HeadlessRunner.h"
+#include "progression/PowerupManager.h"
+#include "scenes/Game.h"
+
+using namespace mt;
+using namespace mt::desktop;
+
+namespace {
+
+// The screens the game is laid out for: phones of 9:16, 9:19.5 and 9:21, a 3:4 tablet and a
+// landscape desktop window.
+struct Shape {
+  const char* name;
+  int width, height;
+};
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
+constexpr Shape kShapes[] = {
+    {"9:16", 1080, 1920}, {"9:19.5", 1080, 2340}, {"9:21", 1080, 2520}, {"3:4", 1536, 2048}, {"landscape", 1920, 1080},
+};
+
+// A fourteen-character name, the longest the name field takes.
+const std::string kLongName = "Maximilianusab";
+
+class HudLayout : public ::testing::TestWithParam<Shape> {
+ protected:
+  void SetUp() override {
+    if (!sharedGlyphs().ready()) GTEST_SKIP() << "no font installed (scripts/setup installs fonts-quicksand)";
+    PowerupManager::_dmgBoost = PowerupManager::_speedBoost = false;
+    rt.screen().width = GetParam().width;
+    rt.screen().height = GetParam().height;
+    game::install(rt, town::defaults());
+    rt.prefs().setString("PlayerName", kLongName);
+    rt.scenes().loadNow(rt.scene(), game::kGameScene);
+    runner.runFrames(3);
+  }
+  Object& named(const std::string& n) {
+    Object* o = rt.scene().findObject(n);
+    EXPECT_NE(o, nullptr) << n;
+    return *o;
+  }
+  bool shown(const std::string& n) { return named(n).activeInHierarchy(); }
+  void expectClean(const char* moment) {
+    std::vector<UiElement> elements = describeUi(rt, rt.screen().width, rt.screen().height, sharedGlyphs());
+    std::vector<std::string> problems = layoutProblems(elements, rt.screen().width, rt.screen().height);
+    for (const std::string& p : problems) ADD_FAILURE() << GetParam().name << ", " << moment << ": " << p;
+    // Everything shown on the screen stays on it.
+    for (const UiElement& e : elements)
+      if (!e.world && e.visible) {
+        EXPECT_GE(e.min.x, -1) << moment << ": " << e.name;
+        EXPECT_GE(e.min.y, -1) << moment << ": " << e.name;
+        EXPECT_LE(e.min.x + e.size.x, float(rt.screen().width) + 1) << moment << ": " << e.name;
+        EXPECT_LE(e.min.y + e.size.y, float(rt.screen().height) + 1) << moment << ": " << e.name;
+      }
+  }
+  int shownArrows() {
+    int n = 0;
+    for (const Ref<Object>& a : Manager::Instance->_arrows) n += a && a->activeInHierarchy();
+    return n;
+  }
+
+  HeadlessRunner runner{11};
+  Runtime& rt = runner.runtime();
+};
+
+}  // namespace
+
+TEST_P(HudLayout, MenuMatchAndFinalStandingsKeepEveryElementApartAndEveryTextInItsBox) {
+  expectClean("the menu");
+
+  ASSERT_TRUE(named("StartButton").get<Button>()->click());
+  runner.runFor(4.5);
+  Manager* m = Manager::Instance.get();
+  ASSERT_TRUE(m && m->_timeStart);
+  // Steer, and send the opponents far off in every direction so that arrows show on each edge.
+  rt.pointer().press({float(rt.screen().width) / 2, float(rt.screen().height) / 2});
+  runner.runFrames(1);
+  rt.pointer().move({float(rt.screen().width) / 2, float(rt.screen().height) / 2 + 200});
+  runner.runFrames(1);
+  Vec3 player = m->_Player->transform().position();
+  for (size_t i = 1; i < m->scoreList.size(); ++i) {
+    float turn = 6.2831853f * float(i) / float(m->scoreList.size() - 1);
+    m->scoreList[i]._animal->transform().setPosition(player + Vec3(40 * std::cos(turn), 0, 40 * std::sin(turn)));
+  }
+  // Two opponents in one corner: their arrows must not pile up.
+  m->scoreList[1]._animal->transform().setPosition(player + Vec3(-40, 0, 40));
+  m->scoreList[2]._animal->transform().setPosition(player + Vec3(-45, 0, 45));
+  // A long-named kill in the feed and the player's level-up notice.
+  m->ShowKillStats(kLongName, "Bartholomewsen");
+  m->_Player->get<xpAnimal>()->LevelUp();
+  runner.runFor(0.4);
+  ASSERT_TRUE(shown("KillFeed"));
+  ASSERT_TRUE(shown("LevelUpNotice"));
+  ASSERT_TRUE(shown("Leaderboard"));
+  ASSERT_GE(shownArrows(), 4);
+  expectClean("a running match");
+
+  ASSERT_TRUE(named("PauseButton").get<Button>()->click());
+  runner.runFrames(2);
+  expectClean("the pause panel");
+  ASSERT_TRUE(named("ResumeButton").get<Button>()->click());
+
+  // A new best, then the final standings revealed row by row.
+  m->_Player->get<xpAnimal>()->points = 5000;
+  runner.runFor(0.5);
+  m->PlayerKilledContinue();
+  runner.runFor(5.0);
+  ASSERT_TRUE(shown("NewHighScore"));
+  ASSERT_TRUE(shown("Final Row 10"));
+  ASSERT_TRUE(shown("ContinueButton"));
+  expectClean("the final standings");
+
+  ASSERT_TRUE(named("ContinueButton").get<Button>()->click());
+  runner.runFor(2.0);
+  expectClean("the rewards");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HudLayout, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                           std::string n = info.param.name;
+                           for (char& c : n)
+                             if (c == ':' || c == '.') c = '_';
+                           return n;
+                         });
