@@ -53,8 +53,12 @@ std::optional<town::TownData> loadTown(const CommonOptions& o) {
 void setUp(mt::Runtime& rt, const CommonOptions& o, const town::TownData& t) {
   std::filesystem::path dir =
       o.profileDir.empty() ? mt::defaultProfileDir() : std::filesystem::path(o.profileDir);
-  rt.setPrefs(
-      mt::SqlitePreferenceStore::openProfile(dir, [&rt](const std::string& line) { rt.log().write(line); }));
+  // What became of the profile is the player's business in every front end: a window echoes the
+  // log already, the others print the line on stderr (stdout carries standings or answers).
+  rt.setPrefs(mt::SqlitePreferenceStore::openProfile(dir, [&rt](const std::string& line) {
+    rt.log().write(line);
+    if (!rt.log().echoToStderr) std::cerr << line << "\n";
+  }));
   game::install(rt, t);
 }
 

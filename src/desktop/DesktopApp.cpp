@@ -2,7 +2,10 @@
 
 #include <stb/stb_image_write.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "desktop/AdOverlay.h"
@@ -28,8 +31,35 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
   std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
   for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i)
     for (int k = 0; k < 3; ++k) rgb[i * 3 + size_t(k)] = rgbaTopFirst[i * 4 + size_t(k)];
-  if (!stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3)) {
-    error = "cannot write " + path + " (does its folder exist and is it writable?)";
+  // Encoded in memory and written here: the encoder's own file writing ignores write errors,
+  // so a full disk would leave an empty file behind a reported success.
+  std::vector<uint8_t> png;
+  auto append = [](void* out, void* data, int size) {
+    auto* bytes = static_cast<uint8_t*>(data);
+    static_cast<std::vector<uint8_t>*>(out)->insert(static_cast<std::vector<uint8_t>*>(out)->end(), bytes,
+                                                    bytes + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, w, h, 3, rgb.data(), w * 3)) {
+    error = "cannot encode the picture for " + path;
+    return false;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    error =
+        "cannot write " + path + " (" + std::strerror(errno) + "; does its folder exist and is it writable?)";
+    return false;
+  }
+  bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  int writeErrno = errno;
+  if (std::fclose(f) != 0 && written) {
+    written = false;
+    writeErrno = errno;
+  }
+  if (!written) {
+    error = "cannot write " + path + " (" + std::strerror(writeErrno) + ")";
+    // No partial picture left to be taken for a good one (a device or pipe is left alone).
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
     return false;
   }
   return true;

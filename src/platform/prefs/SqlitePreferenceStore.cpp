@@ -49,6 +49,12 @@ fs::path asideName(const fs::path& file, const std::string& stamp) {
   }
 }
 
+void removeCreated(const fs::path& file) {
+  std::error_code ignored;
+  fs::remove(file, ignored);
+  for (const char* suffix : kCompanionSuffixes) fs::remove(withSuffix(file, suffix), ignored);
+}
+
 std::error_code moveAside(const fs::path& file, const fs::path& aside) {
   std::error_code ec;
   fs::rename(file, aside, ec);
@@ -204,7 +210,10 @@ std::unique_ptr<PreferenceStore> SqlitePreferenceStore::openProfile(const fs::pa
     return std::make_unique<MemoryPreferenceStore>();
   }
   const fs::path file = dir / kFileName;
-  const bool existed = pathTaken(file);
+  // A zero-length file holds nothing to keep (a crash or a full disk at its creation left it).
+  std::error_code sizeError;
+  const bool existed =
+      pathTaken(file) && !(fs::is_regular_file(file, sizeError) && fs::file_size(file, sizeError) == 0);
   Connection::Opened opened = Connection::open(file);
 
   if (!opened.connection) {
@@ -214,6 +223,8 @@ std::unique_ptr<PreferenceStore> SqlitePreferenceStore::openProfile(const fs::pa
       return std::make_unique<MemoryPreferenceStore>();
     }
     if (!existed) {
+      // Leave nothing behind: a half-made file would read as a damaged profile next time.
+      removeCreated(file);
       log("profile: cannot create " + file.string() + reason + memoryOnly);
       return std::make_unique<MemoryPreferenceStore>();
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -27,6 +29,26 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
+
+// While alive, no file of this process grows past `bytes`: writes fail as on a full disk.
+class FullDisk {
+ public:
+  explicit FullDisk(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
 
 // A fresh profile folder per test, named after the test (and the process, so two builds
 // running the suite at once never share one).
@@ -139,7 +161,7 @@ TEST_P(UnreadableProfile, IsMovedAsideOnceAndTheGameStartsFromDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadableProfile,
-    ::testing::Values(UnreadableCase{"Garbage", std::string("\x01\x7f garbage, not a profile \xff\xfe", 30)},
+    ::testing::Values(UnreadableCase{"Garbage", std::string("\x01\x7f garbage, not a profile \xff\xfe")},
                       UnreadableCase{"DamagedDatabase",
                                      std::string("SQLite format 3\0", 16) + std::string(4080, '\x5a')},
                       UnreadableCase{"FolderInItsPlace", std::nullopt}),
@@ -178,6 +200,36 @@ TEST_F(ProfileStore, FailedSaveKeepsWritesForTheNextSaveAndLosesNothingSaved) {
   EXPECT_EQ(store->getInt("Xp", 0), 7);
   EXPECT_EQ(store->getInt("Best", 0), 12);
   EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(ProfileStore, ProfileThatCannotBeCreatedLeavesNoFileBehind) {
+  fs::create_directories(dir);
+  writeFile(file(), "");  // what an earlier failed creation used to leave
+  for (int launch = 0; launch < 3; ++launch) {
+    FullDisk full(0);
+    auto store = open();
+    ASSERT_EQ(log.size(), size_t(launch + 1));
+    EXPECT_TRUE(contains(log.back(), "profile: cannot create " + file().string())) << log.back();
+    EXPECT_NE(dynamic_cast<MemoryPreferenceStore*>(store.get()), nullptr);
+  }
+  EXPECT_TRUE(fs::is_empty(dir)) << "no profile.db and nothing moved aside";
+  EXPECT_EQ(open()->getInt("coins", 100), 100);
+  EXPECT_TRUE(fs::exists(file())) << "with room again the profile is created";
+}
+
+TEST_F(ProfileStore, SaveOnAFullDiskSaysWhyAndKeepsTheValue) {
+  auto store = open();
+  store->setInt("coins", 300);
+  {
+    FullDisk full(1);
+    EXPECT_FALSE(store->save());
+    EXPECT_TRUE(contains(store->saveError(), "cannot save to " + file().string())) << store->saveError();
+    EXPECT_EQ(store->getInt("coins", 100), 300);
+  }
+  EXPECT_TRUE(store->save());
+  EXPECT_EQ(store->saveError(), "");
+  store.reset();
+  EXPECT_EQ(open()->getInt("coins", 100), 300);
 }
 
 TEST_F(ProfileStore, FolderThatCannotBeCreatedFallsBackToMemory) {
