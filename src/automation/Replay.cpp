@@ -9,6 +9,7 @@
 #include "platform/ads/SimulatedAds.h"
 #include "platform/core/HeadlessRunner.h"
 #include "platform/core/Runtime.h"
+#include "platform/ui/TextCut.h"
 #include "platform/ui/Ui.h"
 #include "progression/Profile.h"
 #include "scenes/TownData.h"
@@ -442,10 +443,14 @@ bool Playback::beforeFrame(std::string& error) {
 void printStandings(std::ostream& out, const std::vector<game::StandingRow>& rows) {
   out << "Place  Name                 Points  Level\n";
   for (const game::StandingRow& r : rows) {
-    char line[96];
-    std::snprintf(line, sizeof line, "%5d  %-20.20s %6d  %5d%s\n", r.place, r.name.c_str(), r.points, r.level,
-                  r.isPlayer ? "  (you)" : "");
-    out << line;
+    // A name is the player's own text: its controls are shown escaped, never sent to the
+    // terminal, and it is cut between characters to its column of 20.
+    std::string name = mt::text::cutToChars(mt::text::escapeControls(mt::text::utf8Truncate(r.name, 40)), 20);
+    name.append(20 - mt::text::utf8Length(name), ' ');
+    char place[16], numbers[64];
+    std::snprintf(place, sizeof place, "%5d  ", r.place);
+    std::snprintf(numbers, sizeof numbers, " %6d  %5d%s\n", r.points, r.level, r.isPlayer ? "  (you)" : "");
+    out << place << name << numbers;
   }
 }
 

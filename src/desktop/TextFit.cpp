@@ -24,19 +24,11 @@ FittedText fitText(const GlyphAtlas& glyphs, std::string_view text, float fontSi
       return f;
     }
   }
-  // Still too long at the floor: drop characters from the end until the rest and "…" fit.
+  // Still too long at the floor: the longest start that fits with "…" after it (a search, so a
+  // name thousands of characters long costs a few layouts, not thousands).
   f.fontSize = fontSize * kSmallestTextScale;
   f.cut = true;
-  for (size_t keep = utf8Length(text); keep-- > 0;) {
-    std::string head = utf8Truncate(text, keep);
-    while (!head.empty() && (head.back() == ' ' || head.back() == '\n')) head.pop_back();
-    std::string candidate = head + "\u2026";
-    if (tryAt(candidate, f.fontSize)) {
-      f.text = std::move(candidate);
-      return f;
-    }
-  }
-  f.text = "\u2026";
+  f.text = text::cutToFit(text, [&](std::string_view t) { return tryAt(t, f.fontSize); });
   f.block = glyphs.blockSize(f.text, f.fontSize, bold, box.x);
   return f;
 }

@@ -165,7 +165,8 @@ void Manager::PlayerKilledContinue() {
 }
 
 void Manager::LoadName() {
-  _nameField->text = profile::PlayerName.read();
+  // A longer stored name shows its start here; the profile keeps it whole until the player edits.
+  _nameField->setText(profile::PlayerName.read());
 }
 
 void Manager::SaveName() {

@@ -264,6 +264,32 @@ TEST_F(Driver, PrefsSetSaysWhenTheSaveFailedAndKeepsTheValue) {
   EXPECT_EQ(ask(R"({"cmd":"prefs.get","key":"coins","kind":"int"})")["value"], 7);
 }
 
+TEST_F(Driver, TypedTextKeepsTheFieldsLimitBetweenCharacters) {
+  mt::InputField& field = *runner.scene().findObject("Name")->get<mt::InputField>();
+  field.characterLimit = 14;
+  ask(R"({"cmd":"type","object":"Name","text":")" + std::string(10000, 'W') + "\"}");
+  EXPECT_EQ(field.text, std::string(14, 'W'));
+  std::string accents;
+  for (int i = 0; i < 20; ++i) accents += "\u00e9";
+  ask(R"({"cmd":"type","object":"Name","text":")" + accents + "\"}");
+  EXPECT_EQ(field.text, accents.substr(0, 28)) << "fourteen two-byte characters";
+  EXPECT_EQ(confirms, 2);
+}
+
+TEST(DriverOnTheGame, StoredLongNameFillsTheFieldToItsLimitAndStaysWhole) {
+  mt::HeadlessRunner runner(1);
+  mt::Runtime& rt = runner.runtime();
+  game::install(rt, town::defaults());
+  const std::string longName(10000, 'n');
+  rt.prefs().setString("PlayerName", longName);
+  rt.scenes().loadNow(rt.scene(), game::kGameScene);
+  runner.runFrames(2);
+  automation::Driver driver(rt, runner.frameTime());
+  json field = json::parse(driver.handle(R"({"cmd":"get","behaviour":"Manager","field":"_nameField"})"));
+  EXPECT_EQ(field["value"]["text"], std::string(14, 'n'));
+  EXPECT_EQ(rt.prefs().getString("PlayerName", ""), longName);
+}
+
 TEST(DriverOnTheGame, ManagerFromBeforeALoadIsNeverAddressed) {
   mt::HeadlessRunner runner(1);
   mt::Runtime& rt = runner.runtime();

@@ -164,3 +164,26 @@ TEST(Replay, ABrokenFileIsRefusedWithItsLine) {
     EXPECT_EQ(error, c.error) << c.text;
   }
 }
+
+TEST(Standings, NamesAreCutBetweenCharactersAndTheirControlsEscaped) {
+  struct Case {
+    std::string name, column;
+  };
+  const Case cases[] = {
+      {"Bea", "Bea                 "},
+      {"\u00c9l\u00e9onore-Be\u00e4trice von Hohenzollern", "\u00c9l\u00e9onore-Be\u00e4trice v\u2026"},
+      {std::string(10000, 'z'), std::string(19, 'z') + "\u2026"},
+      {"\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B"
+       "\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B"
+       "\U0001F43B",
+       "\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B"
+       "\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\U0001F43B\u2026"},
+      {"Rex\n\x1b[2Jwins", "Rex\\n\\x1b[2Jwins    "},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    printStandings(out, {{1, c.name, 12, 2, false}});
+    EXPECT_EQ(out.str(), "Place  Name                 Points  Level\n    1  " + c.column + "     12      2\n")
+        << c.name;
+  }
+}

@@ -36,19 +36,27 @@ std::string cutToChars(std::string_view s, size_t maxChars) {
   return utf8Truncate(s, maxChars - 1) + std::string(kEllipsis);
 }
 
-std::string cutToWidth(std::string_view s, float maxWidth, const Measure& width) {
-  if (width(s) <= maxWidth) return std::string(s);
-  // Binary search over character counts: the widest start that leaves room for the ellipsis.
+std::string cutToFit(std::string_view s, const Fits& fits) {
+  if (fits(s)) return std::string(s);
+  auto cut = [&](size_t chars) {
+    std::string head = utf8Truncate(s, chars);
+    while (!head.empty() && (head.back() == ' ' || head.back() == '\n')) head.pop_back();
+    return head + std::string(kEllipsis);
+  };
+  // Binary search over character counts: the longest start that leaves room for the ellipsis.
   size_t lo = 0, hi = utf8Length(s);
   while (lo < hi) {
     size_t mid = (lo + hi + 1) / 2;
-    std::string candidate = utf8Truncate(s, mid) + std::string(kEllipsis);
-    if (width(candidate) <= maxWidth)
+    if (fits(cut(mid)))
       lo = mid;
     else
       hi = mid - 1;
   }
-  return utf8Truncate(s, lo) + std::string(kEllipsis);
+  return cut(lo);
+}
+
+std::string cutToWidth(std::string_view s, float maxWidth, const Measure& width) {
+  return cutToFit(s, [&](std::string_view t) { return width(t) <= maxWidth; });
 }
 
 std::string escapeControls(std::string_view s) {

@@ -19,6 +19,13 @@ std::string utf8Truncate(std::string_view text, size_t maxChars);
 /// characters in all.
 std::string cutToChars(std::string_view text, size_t maxChars);
 
+/// Whether a candidate text fits where it is to be drawn.
+using Fits = std::function<bool(std::string_view)>;
+/// The text when it fits, else the longest start of it (trailing spaces dropped) with an ellipsis
+/// after it that fits; just the ellipsis when none does. Asks `fits` about log2(length) times,
+/// so a very long text costs little more than a short one.
+std::string cutToFit(std::string_view text, const Fits& fits);
+
 /// Width of a piece of text in the caller's units (reference pixels for the UI).
 using Measure = std::function<float(std::string_view)>;
 /// The text, or when wider than `maxWidth` the longest start that fits with an ellipsis after it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Runtime.h"
+#include "platform/ui/TextCut.h"
 
 namespace mt {
 
@@ -15,10 +16,15 @@ bool Button::click() {
   return true;
 }
 
+void InputField::setText(std::string_view value) {
+  // Whatever fills the field, from the keyboard, automation or a stored profile, keeps the limit.
+  text = characterLimit > 0 ? text::utf8Truncate(value, characterLimit) : std::string(value);
+}
+
 void InputField::submit(std::string typed) {
+  setText(typed);
   if (Runtime::exists())
-    Runtime::current().noteInput(InputEvent(InputEvent::Kind::Submit, Vec2(0), &object(), typed));
-  text = std::move(typed);
+    Runtime::current().noteInput(InputEvent(InputEvent::Kind::Submit, Vec2(0), &object(), text));
   if (onEndEdit) onEndEdit();
 }
 
@@ -44,7 +50,8 @@ RectTransform::Rect RectTransform::canvasRect() const {
   if (const Canvas* c = object().get<Canvas>()) {
     // A screen canvas spans the screen it is shown on.
     if (c->mode == Canvas::Mode::Screen && Runtime::exists())
-      return Rect{{0, 0}, screenCanvasSize(Runtime::current().screen().width, Runtime::current().screen().height)};
+      return Rect{{0, 0},
+                  screenCanvasSize(Runtime::current().screen().width, Runtime::current().screen().height)};
     return Rect{{0, 0}, size_};
   }
   if (stretch) return parentRect;

@@ -4,6 +4,7 @@
 // them, the headless runner only keeps their state.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Behaviour.h"
@@ -114,12 +115,15 @@ class Button : public Component {
 /// A one-line text entry; confirming calls the bound operation.
 class InputField : public Component {
  public:
+  /// What the field holds; setText and submit keep it within characterLimit.
   std::string text;
-  size_t characterLimit = 16;
+  size_t characterLimit = 16;  ///< characters (not bytes); 0: no limit
   std::string placeholder;
   std::function<void()> onEndEdit;
   std::string boundTo;
-  /// Sets the text (as typed) and confirms it.
+  /// Sets the text, cut to the character limit between characters, without confirming it.
+  void setText(std::string_view value);
+  /// Sets the text as typed (cut to the limit like setText) and confirms it.
   void submit(std::string typed);
 };
 
