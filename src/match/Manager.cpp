@@ -30,6 +30,12 @@ std::string padded(int value, int limit) {
   return (value < limit ? "0" : "") + std::to_string(value);
 }
 
+/// A manager kept across a load into a scene without a match (the splash) has lost the panels it
+/// drives; it waits, untouched, for the next game scene to replace it.
+bool lostItsScene(const Manager& m) {
+  return m._gameOverBox.wasSet() && !m._gameOverBox;
+}
+
 }  // namespace
 
 Manager::Scores::Scores(Ref<Object> g, std::string _name, int _points)
@@ -76,6 +82,7 @@ void Manager::start() {
 }
 
 void Manager::update() {
+  if (lostItsScene(*this)) return;
   if (!(_t > 0) && GameStart && !_gameOverBox->activeSelf()) {
     mt::setActive(_timeUpBox, true);
     _timeStart = false;
@@ -95,6 +102,7 @@ void Manager::UpdateTime() {
 }
 
 void Manager::fixedUpdate() {
+  if (lostItsScene(*this)) return;
   ++xx;
   if (xx >= 11) {
     // Outside a match the counter goes on, so the first refresh comes right after the start.

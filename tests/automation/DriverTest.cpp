@@ -276,6 +276,19 @@ TEST_F(Driver, TypedTextKeepsTheFieldsLimitBetweenCharacters) {
   EXPECT_EQ(confirms, 2);
 }
 
+TEST(DriverOnTheGame, KeptManagerWaitsQuietlyInASceneWithoutAMatch) {
+  mt::HeadlessRunner runner(1);
+  mt::Runtime& rt = runner.runtime();
+  game::install(rt, town::defaults());
+  rt.scenes().loadNow(rt.scene(), game::kGameScene);
+  automation::Driver driver(rt, runner.frameTime());
+  runner.runFrames(2);
+  for (const char* line :
+       {R"({"cmd":"call","behaviour":"Manager","op":"StartGame"})", R"({"cmd":"load","index":0})",
+        R"({"cmd":"frames","count":30})", R"({"cmd":"load","index":1})", R"({"cmd":"frames","count":30})"})
+    EXPECT_EQ(json::parse(driver.handle(line))["ok"], true) << line;
+}
+
 TEST(DriverOnTheGame, StoredLongNameFillsTheFieldToItsLimitAndStaysWhole) {
   mt::HeadlessRunner runner(1);
   mt::Runtime& rt = runner.runtime();
