@@ -533,6 +533,7 @@ const std::map<std::string, Maker, std::less<>>& makers() {
       {mesh::kCircle, buildCircle},
       {mesh::kGround, [] { return buildFlat(Part::Grass, kWhite, 0); }},
       {mesh::kRoad, [] { return buildFlat(Part::Road, kWhite, 0.012f); }},
+      {mesh::kWater, [] { return buildFlat(Part::Body, kWhite, -0.03f); }},
       {mesh::kHouse, buildHouse},
       {mesh::kShop, buildShop},
       {mesh::kTower, buildTower},

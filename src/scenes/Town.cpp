@@ -1,5 +1,6 @@
 #include "scenes/Town.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -78,6 +79,50 @@ void buildTown(Scene& s, const town::TownData& t) {
   }
 }
 
+namespace {
+
+/// How far the lake around the town reaches, in town sizes: past the farthest any camera sees.
+constexpr float kLakeTownSizes = 8;
+/// One fence piece at this scale is 4 units long and 1.2 tall: a rail an animal's head clears.
+constexpr float kFenceScale = 2;
+constexpr float kFencePieceLength = 2 * kFenceScale;
+
+/// What a player sees at the town's edge: a white fence along the walls and a lake beyond, so that
+/// no camera ever looks past the town into empty sky. Only drawn; the walls stop what walks.
+void drawTownEdge(Scene& s, mt::Vec2 groundSize) {
+  Object& lake = s.create("Lake");
+  lake.transform().setLocalScale({groundSize.x * kLakeTownSizes, 1, groundSize.y * kLakeTownSizes});
+  addMesh(lake, mt::mesh::kWater, Color{0.16f, 0.46f, 0.66f, 1});
+
+  Object& fence = s.create("Fence");
+  const Color wood{0.96f, 0.93f, 0.86f, 1};
+  float hx = groundSize.x / 2, hz = groundSize.y / 2;
+  // Each side as (start, direction, length, yaw): pieces laid end to end, inset half a unit.
+  struct Side {
+    Vec3 from, along;
+    float length, degrees;
+  };
+  const float in = 0.5f;
+  int n = 0;
+  for (const Side& side : {Side{{-hx, 0, hz - in}, {1, 0, 0}, groundSize.x, 0},
+                           Side{{-hx, 0, -hz + in}, {1, 0, 0}, groundSize.x, 0},
+                           Side{{hx - in, 0, -hz}, {0, 0, 1}, groundSize.y, 90},
+                           Side{{-hx + in, 0, -hz}, {0, 0, 1}, groundSize.y, 90}}) {
+    int pieces = std::max(1, int(std::ceil(side.length / kFencePieceLength)));
+    float step = side.length / float(pieces);
+    for (int i = 0; i < pieces; ++i) {
+      Object& piece = s.create("Fence " + std::to_string(++n), &fence);
+      piece.transform().setPosition(side.from + side.along * (step * (float(i) + 0.5f)));
+      piece.transform().setRotation(yaw(side.degrees));
+      // The end posts of neighbouring pieces meet (posts stand at ±0.92 of the 2.0 piece).
+      piece.transform().setLocalScale({step / 1.84f, kFenceScale, kFenceScale});
+      addMesh(piece, mt::mesh::kFence, wood);
+    }
+  }
+}
+
+}  // namespace
+
 void buildTownEdge(Scene& s, mt::Vec2 groundSize) {
   // Low invisible walls keep everything inside the town.
   float hx = groundSize.x / 2, hz = groundSize.y / 2;
@@ -93,6 +138,7 @@ void buildTownEdge(Scene& s, mt::Vec2 groundSize) {
     o.transform().setPosition(w.at);
     mt::addCollider(o, {.shape = mt::Shape::Box, .size = w.size, .layer = kLayerScenery});
   }
+  drawTownEdge(s, groundSize);
 }
 
 Object& buildPickup(Scene& s, const town::Pickup& p, const std::string& name, const mt::Template& debris) {

@@ -8,12 +8,12 @@ using namespace mt::desktop;
 
 // Software rendering is what CI has: every mesh stays low-poly and closed enough to draw.
 TEST(MeshLibrary_EveryNamedMeshIsBuiltLowPoly, Table) {
-  const char* names[] = {mesh::kAnimalBear, mesh::kAnimalFox,   mesh::kAnimalPig, mesh::kAnimalCat,
-                         mesh::kAnimalDog,  mesh::kAnimalBunny, mesh::kVillager,  mesh::kCrown,
-                         mesh::kCircle,     mesh::kGround,      mesh::kRoad,      mesh::kHouse,
-                         mesh::kShop,       mesh::kTower,       mesh::kBarn,      mesh::kTree,
-                         mesh::kBush,       mesh::kLamp,        mesh::kCrate,     mesh::kBarrel,
-                         mesh::kCone,       mesh::kFence,       mesh::kExplosion, mesh::kDeathParticles};
+  const char* names[] = {
+      mesh::kAnimalBear,  mesh::kAnimalFox, mesh::kAnimalPig, mesh::kAnimalCat, mesh::kAnimalDog,
+      mesh::kAnimalBunny, mesh::kVillager,  mesh::kCrown,     mesh::kCircle,    mesh::kGround,
+      mesh::kRoad,        mesh::kHouse,     mesh::kShop,      mesh::kTower,     mesh::kBarn,
+      mesh::kTree,        mesh::kBush,      mesh::kLamp,      mesh::kCrate,     mesh::kBarrel,
+      mesh::kCone,        mesh::kFence,     mesh::kWater,     mesh::kExplosion, mesh::kDeathParticles};
   for (const char* name : names) {
     bool known = false;
     MeshData m = buildMesh(name, &known);
