@@ -17,6 +17,7 @@
 #include "scenes/Game.h"
 #include "scenes/MatchUi.h"
 #include "scenes/ShowCue.h"
+#include "scenes/ShowcaseGuard.h"
 #include "scenes/Sounds.h"
 #include "scenes/Town.h"
 #include "scenes/UiKit.h"
@@ -27,6 +28,24 @@ using mt::Object;
 using mt::Scene;
 
 namespace game {
+
+namespace {
+
+/// Radius of the ring around the menu's showcase animal that villagers walk around (world units):
+/// wide enough that none crosses the shop's close-up in front of the animal.
+constexpr float kShowcaseGuardRadius = 4.5f;
+
+void buildShowcaseGuard(Scene& s) {
+  mt::PhysicsWorld::current().setLayersMeet(world::kLayerShowcase, world::kLayerAnimals, false);
+  mt::PhysicsWorld::current().setLayersMeet(world::kLayerShowcase, world::kLayerScenery, false);
+  Object& guard = s.create("ShowcaseGuard");
+  guard.add<mt::RigidBody>().setKinematic(true);
+  mt::addCollider(
+      guard, {.shape = mt::Shape::Sphere, .radius = kShowcaseGuardRadius, .layer = world::kLayerShowcase});
+  guard.add<ShowcaseGuard>();
+}
+
+}  // namespace
 
 void buildGameScene(Scene& s, const town::TownData& t) {
   buildAdManager(s, t);
@@ -67,7 +86,8 @@ void buildGameScene(Scene& s, const town::TownData& t) {
     c.largestScale = 1.0f;
     p.add<mt::RectTransform>().setSize({260, 110});
     p.add<RisingLabel>();
-    ui::label(scene, p, "PointsPopupText", {{0.5f, 0.5f}, {0, 0}, {260, 110}}, "", 76, ui::kSunny).bold = true;
+    ui::label(scene, p, "PointsPopupText", {{0.5f, 0.5f}, {0, 0}, {260, 110}}, "", 76, ui::kSunny).bold =
+        true;
     return p;
   });
   // Buildings between the camera and the player's animal fade so that the animal stays in sight.
@@ -105,6 +125,8 @@ void buildGameScene(Scene& s, const town::TownData& t) {
     player.record->_levelUpBox = *notice;
     notice->add<ShowCue>().clip = sounds::levelup;  // its own level-ups are news to the player
   }
+
+  buildShowcaseGuard(s);
 
   Object& spawner = s.create("VillagerSpawner");
   auto& ns = spawner.add<NpcSpawner>();

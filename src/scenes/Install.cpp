@@ -16,6 +16,7 @@
 #include "creatures/hitBox.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
+#include "match/PauseMenu.h"
 #include "platform/ads/AdSimulator.h"
 #include "platform/camera/Camera.h"
 #include "platform/inspect/Inspect.h"
@@ -28,8 +29,8 @@
 #include "scenes/Game.h"
 #include "scenes/LiveLabel.h"
 #include "scenes/ProfileLabel.h"
+#include "scenes/ShowcaseGuard.h"
 #include "shell/FBAdsManager.h"
-#include "match/PauseMenu.h"
 #include "shell/Splash.h"
 #include "villagers/NpcSpawner.h"
 #include "villagers/npcController.h"
@@ -50,8 +51,8 @@ std::span<const mt::inspect::ClassInfo* const> publishedClasses() {
       &PowerupManager::describe(),  &SelectionManager::describe(), &Reward2x::describe(),
       &FBAdsManager::describe(),    &Splash::describe(),           &EffectLifetime::describe(),
       &LiveLabel::describe(),       &ProfileLabel::describe(),     &mt::AdSimulator::describe(),
-      &SettingsManager::describe(),  &AnimalBody::describe(),
-      &PauseMenu::describe(),
+      &SettingsManager::describe(), &AnimalBody::describe(),       &PauseMenu::describe(),
+      &ShowcaseGuard::describe(),
   };
   return classes;
 }

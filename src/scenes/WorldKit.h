@@ -13,6 +13,8 @@ namespace world {
 inline constexpr int kLayerScenery = 1;
 inline constexpr int kLayerAnimals = 2;
 inline constexpr int kLayerVillagers = 3;
+/// The menu showcase's guard ring: only villagers meet it.
+inline constexpr int kLayerShowcase = 4;
 
 /// A turn about the up axis (degrees, positive turns from +z towards +x).
 mt::Quat yaw(float degrees);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "creatures/xpAnimal.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/Ui.h"
 #include "progression/PowerupManager.h"
 #include "scenes/Game.h"
+#include "villagers/npcController.h"
 
 namespace {
 
@@ -107,4 +110,28 @@ TEST(GameSceneInstall, TheRuntimeKeepsItsOwnCopyOfTheTown) {
   Manager& m = *o->get<Manager>();
   EXPECT_FLOAT_EQ(m._t, 77);
   EXPECT_EQ(m._EnemyNames, (std::vector<std::string>{"Quince", "Radish"}));
+}
+
+TEST_F(GameScene, VillagersWalkAroundTheMenuShowcaseUntilTheMatchStarts) {
+  // Over half a minute of menu, seeds whose villagers used to brush the showcase animal.
+  for (uint32_t seed : {2u, 3u, 4u}) {
+    mt::HeadlessRunner r{seed};
+    game::install(r.runtime(), town::defaults());
+    r.runtime().scenes().loadNow(r.scene(), game::kGameScene);
+    r.runFrames(1);
+    mt::Vec3 showcase = r.scene().findObject("Player")->transform().position();
+    float nearest = 1e9f;
+    for (int step = 0; step < 60; ++step) {
+      r.runFor(0.5);
+      for (mt::Object* o : r.scene().objects()) {
+        if (o->get<npcController>() == nullptr) continue;
+        mt::Vec3 d = o->transform().position() - showcase;
+        nearest = std::min(nearest, std::hypot(d.x, d.z));
+      }
+    }
+    EXPECT_GT(nearest, 4.0f) << "seed " << seed;
+    Manager::Instance->StartGame();
+    r.runFrames(2);
+    EXPECT_EQ(r.scene().findObject("ShowcaseGuard"), nullptr) << "the ring goes with the menu";
+  }
 }
