@@ -82,7 +82,10 @@ void Manager::start() {
 }
 
 void Manager::update() {
-  if (lostItsScene(*this)) return;
+  if (lostItsScene(*this)) {
+    stopAllRoutines();  // the countdown and the kill feed drive panels that are gone too
+    return;
+  }
   if (!(_t > 0) && GameStart && !_gameOverBox->activeSelf()) {
     mt::setActive(_timeUpBox, true);
     _timeStart = false;

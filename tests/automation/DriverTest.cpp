@@ -285,7 +285,7 @@ TEST(DriverOnTheGame, KeptManagerWaitsQuietlyInASceneWithoutAMatch) {
   runner.runFrames(2);
   for (const char* line :
        {R"({"cmd":"call","behaviour":"Manager","op":"StartGame"})", R"({"cmd":"load","index":0})",
-        R"({"cmd":"frames","count":30})", R"({"cmd":"load","index":1})", R"({"cmd":"frames","count":30})"})
+        R"({"cmd":"frames","count":300})", R"({"cmd":"load","index":1})", R"({"cmd":"frames","count":30})"})
     EXPECT_EQ(json::parse(driver.handle(line))["ok"], true) << line;
 }
 
