@@ -149,7 +149,7 @@ struct OurTown {
     }
     world->physicsStep(kStep);  // everything enters the simulation
   }
-  btDynamicsWorld& bullet() { return world->impl().world; }
+  btDynamicsWorld& bullet() { return mt::internalsOf(*world).world; }
 
   void step() {
     // The wander routines turn a few villagers each step; every walker sets its velocity.

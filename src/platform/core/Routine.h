@@ -78,10 +78,12 @@ class RoutineScheduler {
   void sweep();
   size_t liveCount() const;
 
-  /// Called by the awaiters.
-  void suspendOn(Routine::Handle h, WaitKind kind, double resumeAt);
-
  private:
+  // The waits park their routine here.
+  friend struct WaitSeconds;
+  friend struct WaitNextFrame;
+  friend struct WaitEndOfFrame;
+  void suspendOn(Routine::Handle h, WaitKind kind, double resumeAt);
   void resume(Routine::Handle h);
   /// Drops a finished routine from its owner's list.
   void forget(Routine::Handle h);

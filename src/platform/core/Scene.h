@@ -81,12 +81,13 @@ class Scene {
   /// Frees everything at once, without onDestroy (shutdown).
   void clear();
 
-  // Called by Object and Behaviour.
+ private:
+  // The object tells its scene of new components and of activation changes.
+  friend class Object;
   void registerComponent(Component& c);
   void onBehaviourAdded(Behaviour& b);
   void deliverActiveChange(Object& root, bool becameActive);
 
- private:
   void markDestroyed(Object& o);
   void retire(Object& o, std::vector<Object*>& retired);
   void retireComponent(Component& c);

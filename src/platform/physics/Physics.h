@@ -74,11 +74,13 @@ class PhysicsWorld : public FrameService {
   /// Simulation steps run so far.
   uint64_t stepCount() const;
 
-  // Called by RigidBody and Collider.
+ private:
+  // Bodies and colliders join and leave the hidden world through it.
+  friend class RigidBody;
+  friend class Collider;
   struct Impl;
   Impl& impl() { return *impl_; }
-
- private:
+  friend Impl& internalsOf(PhysicsWorld& world);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -160,4 +160,10 @@ struct PhysicsWorld::Impl {
   uint64_t steps = 0;
 };
 
+/// The hidden world of `world`, for code that includes this header on purpose (the physics
+/// benchmark times the Bullet part of a step with it).
+inline PhysicsWorld::Impl& internalsOf(PhysicsWorld& world) {
+  return world.impl();
+}
+
 }  // namespace mt
