@@ -646,7 +646,8 @@ struct Driver::Impl {
     const Limits& most = driver.limits_;
     double longest = std::min(most.seconds, double(most.frames) * driver.frameTime_);
     if (!(s >= 0 && s <= longest))
-      refuse("\"timeout\" must be from 0 to " + shown(longest) + " seconds in one command (split longer waits)");
+      refuse("\"timeout\" must be from 0 to " + shown(longest) +
+             " seconds in one command (split longer waits)");
     return s;
   }
 

@@ -13,7 +13,7 @@
 namespace mt {
 class Runtime;
 class Button;
-}
+}  // namespace mt
 
 namespace automation {
 

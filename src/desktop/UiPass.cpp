@@ -384,8 +384,7 @@ void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* histo
         shown = fitted.text;
         size = fitted.fontSize;
       }
-      text(shown, *textAt, size, style && style->bold, align, c, 0,
-           pad, typing ? int(utf8Length(shown)) : -1,
+      text(shown, *textAt, size, style && style->bold, align, c, 0, pad, typing ? int(utf8Length(shown)) : -1,
            typing && blinkOn);
     } else if (label && !label->text.empty() && label->color.a > 0) {
       float outline = item.world ? 0.09f : (luminance(label->color) > 0.7f ? 0.05f : 0.f);
@@ -395,8 +394,8 @@ void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* histo
           behind >= 0 && luminance(label->color) < 0.5f && std::abs(behind - luminance(label->color)) < 0.3f)
         outline = -0.07f;
       FittedText fitted = fitText(glyphs_, label->text, label->fontSize, label->bold, at.size / at.scale);
-      text(fitted.text, at, fitted.fontSize, label->bold, label->align, look(label->color), outline, Vec2(0), -1,
-           false);
+      text(fitted.text, at, fitted.fontSize, label->bold, label->align, look(label->color), outline, Vec2(0),
+           -1, false);
     }
   }
   adLayer(runtime, view);

@@ -147,8 +147,8 @@ std::vector<UiElement> describeUi(Runtime& runtime, int width, int height, const
 std::vector<std::string> layoutProblems(const std::vector<UiElement>& elements, int width, int height) {
   std::vector<std::string> problems;
   auto describe = [](const UiElement& e) {
-    return "\"" + e.name + "\" [" + std::to_string(int(e.min.x)) + ", " + std::to_string(int(e.min.y)) + ", " +
-           std::to_string(int(e.size.x)) + ", " + std::to_string(int(e.size.y)) + "]";
+    return "\"" + e.name + "\" [" + std::to_string(int(e.min.x)) + ", " + std::to_string(int(e.min.y)) +
+           ", " + std::to_string(int(e.size.x)) + ", " + std::to_string(int(e.size.y)) + "]";
   };
   for (const UiElement& e : elements) {
     if (e.shown.empty()) continue;

@@ -14,14 +14,14 @@ namespace mt::desktop {
 struct UiElement {
   const Object* object = nullptr;
   std::string name;
-  std::string kind;  ///< "button", "input", "text", "image" or "panel" (a box that draws nothing)
-  std::string text;  ///< the label's own text (a button: the text of its first label)
+  std::string kind;    ///< "button", "input", "text", "image" or "panel" (a box that draws nothing)
+  std::string text;    ///< the label's own text (a button: the text of its first label)
   bool world = false;  ///< on a canvas that follows something in the town
   Vec2 min{0}, size{0};
   bool visible = false;  ///< draws something: a shown image or a non-empty label
   // Labels and input fields: how the text is drawn.
-  std::string shown;  ///< the text as drawn (shrunk or cut to fit)
-  float fontPx = 0;   ///< drawn text height (pixels)
+  std::string shown;             ///< the text as drawn (shrunk or cut to fit)
+  float fontPx = 0;              ///< drawn text height (pixels)
   Vec2 textMin{0}, textSize{0};  ///< the laid-out block (pixels)
 };
 

@@ -24,10 +24,13 @@ TEST(TextFit_LabelsKeepInsideTheirBox, ShrinkThenCutAtACharacterBoundary) {
     bool shrinks, cut;
   } cases[] = {
       {"Bo", false, false},
-      {"Maximilian", true, false},                      // a little too wide: drawn smaller
-      {"Maximilianusab", true, true},                   // fourteen characters: cut
-      {"\xC3\x98" "degaard\xC3\xA5" "sen-Berg", true, true},  // two-byte letters, cut between characters
-      {"Mo Mohammadi Westerhuis", true, true},          // words never wrap onto a second line
+      {"Maximilian", true, false},     // a little too wide: drawn smaller
+      {"Maximilianusab", true, true},  // fourteen characters: cut
+      {"\xC3\x98"
+       "degaard\xC3\xA5"
+       "sen-Berg",
+       true, true},                             // two-byte letters, cut between characters
+      {"Mo Mohammadi Westerhuis", true, true},  // words never wrap onto a second line
   };
   for (const Case& c : cases) {
     FittedText f = fitText(*atlas, c.text, 44, false, row);
@@ -41,7 +44,8 @@ TEST(TextFit_LabelsKeepInsideTheirBox, ShrinkThenCutAtACharacterBoundary) {
       EXPECT_EQ(f.text.substr(f.text.size() - 3), "\u2026") << f.text;
       std::string head = f.text.substr(0, f.text.size() - 3);
       EXPECT_EQ(c.text.compare(0, head.size(), head), 0) << "a cut keeps the start: " << f.text;
-      EXPECT_EQ(decodeUtf8(head).find(U'\uFFFD'), std::u32string::npos) << "cut inside a character: " << f.text;
+      EXPECT_EQ(decodeUtf8(head).find(U'\uFFFD'), std::u32string::npos)
+          << "cut inside a character: " << f.text;
     } else {
       EXPECT_EQ(f.text, c.text);
     }

@@ -14,11 +14,11 @@ TEST(UiLayout_ScreenCanvasTakesTheWindowsShapeAndHoldsTheReference, Table) {
     float scale;
     Vec2 canvas;
   } cases[] = {
-      {1080, 1920, 1.f, {1080, 1920}},   // the reference itself
-      {540, 960, 0.5f, {1080, 1920}},    // the default window
-      {1080, 2340, 1.f, {1080, 2340}},   // 9:19.5: taller
-      {1080, 2520, 1.f, {1080, 2520}},   // 9:21
-      {1536, 2048, 1.0667f, {1440, 1920}},  // 3:4: wider
+      {1080, 1920, 1.f, {1080, 1920}},       // the reference itself
+      {540, 960, 0.5f, {1080, 1920}},        // the default window
+      {1080, 2340, 1.f, {1080, 2340}},       // 9:19.5: taller
+      {1080, 2520, 1.f, {1080, 2520}},       // 9:21
+      {1536, 2048, 1.0667f, {1440, 1920}},   // 3:4: wider
       {1280, 720, 0.375f, {3413.3f, 1920}},  // a landscape window: much wider
   };
   for (const Case& c : cases) {

@@ -74,7 +74,9 @@ TEST(UiReport_LayoutChecksFindOverlapsAndTextOutsideItsBox, Table) {
     bool clean;
   } cases[] = {
       {"a label on its own panel",
-       [](Hud& h) { h.label(h.panel(h.root, "P", {540, 960}, {400, 100}), "L", {0, 0}, {380, 90}, "Maple"); },
+       [](Hud& h) {
+         h.label(h.panel(h.root, "P", {540, 960}, {400, 100}), "L", {0, 0}, {380, 90}, "Maple");
+       },
        true},
       {"two panels side by side",
        [](Hud& h) {
@@ -108,7 +110,10 @@ TEST(UiReport_LayoutChecksFindOverlapsAndTextOutsideItsBox, Table) {
          h.label(p, "Right", {100, 0}, {400, 90}, "Birch Birch");
        },
        false},
-      {"a label in a box lower than one line", [](Hud& h) { h.label(h.root, "Tiny", {540, 960}, {300, 10}, "Maple"); },
+      {"a label in a box lower than one line",
+       [](Hud& h) {
+         h.label(h.root, "Tiny", {540, 960}, {300, 10}, "Maple");
+       },
        false},
       {"a dialog over a full-screen dimming covers the panel below",
        [](Hud& h) {

@@ -45,7 +45,9 @@ bool startsWith(const std::string& s, const std::string& prefix) {
 /// The folder of src/ a source or test file belongs to: "src/platform/physics/X.cpp" and
 /// "tests/platform/physics/XTest.cpp" both give "platform/physics".
 std::string layerOf(const std::string& file) {
-  std::string rest = startsWith(file, "src/") ? file.substr(4) : startsWith(file, "tests/") ? file.substr(6) : file;
+  std::string rest = startsWith(file, "src/")     ? file.substr(4)
+                     : startsWith(file, "tests/") ? file.substr(6)
+                                                  : file;
   size_t cut = rest.find('/');
   if (cut == std::string::npos) return "";
   std::string top = rest.substr(0, cut);

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "support/MatchStub.h"
 #include "platform/render/Render.h"
+#include "support/MatchStub.h"
 
 using namespace mt;
 

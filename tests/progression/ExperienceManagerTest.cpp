@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/ProgressionFixture.h"
 #include "progression/ExperienceManager.h"
+#include "support/ProgressionFixture.h"
 
 using fixture::Runner;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/ProgressionFixture.h"
 #include "platform/core/AddressOpener.h"
 #include "progression/PowerupManager.h"
+#include "support/ProgressionFixture.h"
 
 using fixture::Runner;
 

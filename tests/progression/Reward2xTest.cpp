@@ -7,9 +7,9 @@
 
 #include "match/Manager.h"
 #include "platform/ads/SimulatedAds.h"
-#include "support/ProgressionFixture.h"
 #include "progression/Reward2x.h"
 #include "scenes/Game.h"
+#include "support/ProgressionFixture.h"
 
 using namespace fixture;
 using mt::SimulatedAds;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "support/ProgressionFixture.h"
 #include "platform/ads/Ads.h"
 #include "platform/ads/SimulatedAds.h"
 #include "progression/SelectionManager.h"
 #include "shell/FBAdsManager.h"
+#include "support/ProgressionFixture.h"
 
 using fixture::Runner;
 
