@@ -102,8 +102,7 @@ TEST(EnemyController, BitesOncePerPickupButOncePerSmallerAnimal) {
   o.ec->onTriggerEnter(o.thing("Buildings"));
   EXPECT_TRUE(o.ec->isEating());
   EXPECT_TRUE(o.ec->isPushing());
-  EXPECT_NEAR(glm::dot(o.body->velocity(), o.animal->transform().forward()), -800.f / o.body->mass(),
-              1e-3f);
+  EXPECT_NEAR(glm::dot(o.body->velocity(), o.animal->transform().forward()), -800.f / o.body->mass(), 1e-3f);
 }
 
 TEST(EnemyController, EatsALowerLevelAnimalThatItsHitBoxStillOverlaps) {
