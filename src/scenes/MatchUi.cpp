@@ -148,12 +148,12 @@ void gamePlay(Scene& s, Object& c, Manager& m, const town::TownData& t) {
   knob.setActive(false);
   ring._ring = ringImage;
   ring._knob = knob;
-  auto& levelUp = ui::label(s, play, "LevelUpNotice", {{0.5f, 0.5f}, {0, 420}, {560, 110}}, "LEVEL UP!", 80,
-                            ui::kSunny);
+  auto& levelUp =
+      ui::label(s, play, "LevelUpNotice", {{0.5f, 0.5f}, {0, 420}, {560, 110}}, "LEVEL UP!", 80, ui::kSunny);
   levelUp.bold = true;
   levelUp.object().setActive(false);
-  auto& pause = ui::button(s, play, "PauseButton", {{1, 1}, {-kSideMargin - 50, -kTopMargin - 50}, {100, 100}},
-                           "II", ui::kPanel, 56);
+  auto& pause = ui::button(s, play, "PauseButton",
+                           {{1, 1}, {-kSideMargin - 50, -kTopMargin - 50}, {100, 100}}, "II", ui::kPanel, 56);
   pause.object().get<Image>()->color = ui::kPanel;
   play.setActive(false);
   m._GamePlayUI = play;
@@ -164,12 +164,14 @@ PauseMenu& pausePanel(Scene& s, Object& c) {
   auto& menu = c.add<PauseMenu>();
   Object& dim = ui::fullScreen(s, c, "PausePanel");
   dim.add<Image>().color = Color{0.05f, 0.04f, 0.1f, 0.6f};
-  Object& box = ui::panel(s, dim, "PauseBox", {{0.5f, 0.5f}, {0, 0}, {720, 820}}, Color{0.2f, 0.18f, 0.33f, 1});
+  Object& box =
+      ui::panel(s, dim, "PauseBox", {{0.5f, 0.5f}, {0, 0}, {720, 820}}, Color{0.2f, 0.18f, 0.33f, 1});
   ui::label(s, box, "PauseTitle", {{0.5f, 1}, {0, -110}, {640, 130}}, "PAUSED", 104, ui::kSunny).bold = true;
-  auto& resume = ui::button(s, box, "ResumeButton", {{0.5f, 0.5f}, {0, 90}, {520, 150}}, "RESUME", ui::kGo, 72);
+  auto& resume =
+      ui::button(s, box, "ResumeButton", {{0.5f, 0.5f}, {0, 90}, {520, 150}}, "RESUME", ui::kGo, 72);
   resume.bind(menu, &PauseMenu::Resume, "PauseMenu.Resume");
-  auto& settings =
-      ui::button(s, box, "PauseSettingsButton", {{0.5f, 0.5f}, {0, -90}, {520, 130}}, "SETTINGS", ui::kSky, 60);
+  auto& settings = ui::button(s, box, "PauseSettingsButton", {{0.5f, 0.5f}, {0, -90}, {520, 130}}, "SETTINGS",
+                              ui::kSky, 60);
   settings.bind(menu, &PauseMenu::Settings, "PauseMenu.Settings");
   auto& restart =
       ui::button(s, box, "RestartButton", {{0.5f, 0.5f}, {0, -250}, {520, 130}}, "RESTART", ui::kCoral, 60);
@@ -296,8 +298,8 @@ void rewards(Scene& s, Object& c, Manager& m, const town::TownData& t) {
   };
   // The paid notice says what the number is: the bonus coins just added to the balance.
   Object& paidNotice = ui::group(s, rewards, "RewardNotice", {{0.5f, 0.5f}, {0, -40}, {860, 100}});
-  ui::label(s, paidNotice, "RewardNoticeCaption", {{0.5f, 0.5f}, {-130, 0}, {560, 90}}, "BONUS COINS PAID  +", 52,
-            ui::kSunny, mt::TextAlign::Right);
+  ui::label(s, paidNotice, "RewardNoticeCaption", {{0.5f, 0.5f}, {-130, 0}, {560, 90}}, "BONUS COINS PAID  +",
+            52, ui::kSunny, mt::TextAlign::Right);
   mt::Text& paid = ui::label(s, paidNotice, "RewardNoticeValue", {{0.5f, 0.5f}, {250, 0}, {300, 90}}, "", 64,
                              ui::kSunny, mt::TextAlign::Left);
   paid.bold = true;

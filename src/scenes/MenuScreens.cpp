@@ -91,8 +91,7 @@ void buildRankNotice(Scene& s, Object& menu, ExperienceManager& xp) {
   notice.add<Image>().color = Color{0.05f, 0.04f, 0.1f, 0.55f};
   Object& box = ui::panel(s, notice, "RankAchievedBox", {{0.5f, 0.5f}, {0, 120}, {820, 560}}, kDialog);
   notice.add<ShowCue>().clip = sounds::rank;
-  ui::panel(s, box, "RankAchievedStar", {{0.5f, 0.5f}, {0, 175}, {150, 150}}, ui::kSunny,
-            Image::Shape::Star);
+  ui::panel(s, box, "RankAchievedStar", {{0.5f, 0.5f}, {0, 175}, {150, 150}}, ui::kSunny, Image::Shape::Star);
   ui::label(s, box, "RankAchievedTitle", {{0.5f, 0.5f}, {0, 40}, {780, 110}}, "NEW RANK!", 84, ui::kSunny)
       .bold = true;
   auto& rankName = notice.add<LiveLabel>();

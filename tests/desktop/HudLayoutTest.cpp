@@ -18,9 +18,12 @@ struct Shape {
   const char* name;
   int width, height;
 };
-void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Shape& s, std::ostream* os) {
+  *os << s.name;
+}
 constexpr Shape kShapes[] = {
-    {"9:16", 1080, 1920}, {"9:19.5", 1080, 2340}, {"9:21", 1080, 2520}, {"3:4", 1536, 2048}, {"landscape", 1920, 1080},
+    {"9:16", 1080, 1920}, {"9:19.5", 1080, 2340},    {"9:21", 1080, 2520},
+    {"3:4", 1536, 2048},  {"landscape", 1920, 1080},
 };
 
 // A fourteen-character name, the longest the name field takes.
@@ -84,7 +87,8 @@ TEST_P(HudLayout, MenuMatchAndFinalStandingsKeepEveryElementApartAndEveryTextInI
   Vec3 player = m->_Player->transform().position();
   for (size_t i = 1; i < m->scoreList.size(); ++i) {
     float turn = 6.2831853f * float(i) / float(m->scoreList.size() - 1);
-    m->scoreList[i]._animal->transform().setPosition(player + Vec3(40 * std::cos(turn), 0, 40 * std::sin(turn)));
+    m->scoreList[i]._animal->transform().setPosition(player +
+                                                     Vec3(40 * std::cos(turn), 0, 40 * std::sin(turn)));
   }
   // Two opponents in one corner: their arrows must not pile up.
   m->scoreList[1]._animal->transform().setPosition(player + Vec3(-40, 0, 40));
