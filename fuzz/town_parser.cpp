@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   auto town = town::parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", error);
   if (town) {
-    if (!error.empty() || town->spawnPoints.size() <= 8 || town->enemyNames.size() < town->spawnPoints.size() - 1 ||
+    if (!error.empty() || town->spawnPoints.size() <= 8 ||
+        town->enemyNames.size() < town->spawnPoints.size() - 1 ||
         !(town->matchTime > 0 && town->matchTime <= 3600))
       __builtin_trap();  // a town that breaks a rule the game relies on got through
   } else {

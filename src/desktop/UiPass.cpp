@@ -266,7 +266,8 @@ void UiPass::adLayer(Runtime& runtime, const CameraView& view) {
       // The ad's words keep to their strip too (one line on a narrow phone).
       Vec2 oneLine(box.size.x, std::min(box.size.y, glyphs_.lineHeight(p.fontPx) * 1.05f));
       FittedText fitted = fitText(glyphs_, p.text, p.fontPx, p.bold, oneLine);
-      text(fitted.text, box, fitted.fontSize, p.bold, TextAlign::Center, toVec(p.color), 0, Vec2(0), -1, false);
+      text(fitted.text, box, fitted.fontSize, p.bold, TextAlign::Center, toVec(p.color), 0, Vec2(0), -1,
+           false);
       continue;
     }
     Vec2 half = (p.max - p.min) * 0.5f;
