@@ -767,6 +767,9 @@ std::string Driver::handle(const std::string& line) {
     answer = {{"ok", false}, {"error", r.what()}};
   } catch (const json::exception& e) {
     answer = {{"ok", false}, {"error", std::string("bad value: ") + e.what()}};
+  } catch (const std::exception& e) {
+    // An operation that refused: still exactly one answer for the line.
+    answer = {{"ok", false}, {"error", e.what()}};
   }
   return answer.dump(-1, ' ', false, json::error_handler_t::replace);
 }

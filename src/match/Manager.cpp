@@ -1,6 +1,7 @@
 #include "match/Manager.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "creatures/xpAnimal.h"
 #include "platform/core/Runtime.h"
@@ -251,74 +252,87 @@ int Manager::FindPositions(int k) {
 }
 
 const inspect::ClassInfo& Manager::describe() {
-  static const auto info =
-      inspect::ClassBuilder<Manager>("Manager")
-          .field("GameStart", &Manager::GameStart)
-          .field("_startbtn", &Manager::_startbtn)
-          .field("_gameOverBox", &Manager::_gameOverBox)
-          .field("_YouDiedBox", &Manager::_YouDiedBox)
-          .field("_timeUpBox", &Manager::_timeUpBox)
-          .field("_mainMenuUI", &Manager::_mainMenuUI)
-          .field("_GamePlayUI", &Manager::_GamePlayUI)
-          .field("mmText", &Manager::mmText)
-          .field("ssText", &Manager::ssText)
-          .field("_t", &Manager::_t)
-          .staticField("Instance", &Manager::Instance)
-          .field("pointslevel", &Manager::pointslevel)
-          .computed("enemy",
-                    [](const Manager& m) {
-                      return m.enemy ? inspect::Value::ofString(m.enemy.name()) : inspect::Value::null();
-                    })
-          .field("_spawnPoints", &Manager::_spawnPoints)
-          .field("_playerSapwns", &Manager::_playerSapwns)
-          .field("_Player", &Manager::_Player)
-          .field("_topScores", &Manager::_topScores)
-          .field("_namesText", &Manager::_namesText)
-          .field("_scoresText", &Manager::_scoresText)
-          .field("finalscores", &Manager::finalscores)
-          .field("_finalNamesText", &Manager::_finalNamesText)
-          .field("_finalPointsText", &Manager::_finalPointsText)
-          .field("_killedbox", &Manager::_killedbox)
-          .field("_killP1", &Manager::_killP1)
-          .field("_killP2", &Manager::_killP2)
-          .field("_startTimerText", &Manager::_startTimerText)
-          .field("_arrows", &Manager::_arrows)
-          .field("_arrowLevel", &Manager::_arrowLevel)
-          .field("vcam", &Manager::vcam)
-          .field("_EnemyNames", &Manager::_EnemyNames)
-          .field("_HighscoreText", &Manager::_HighscoreText)
-          .field("_rewardCoinsText", &Manager::_rewardCoinsText)
-          .field("_newHighscoreText", &Manager::_newHighscoreText)
-          .field("playerPosText", &Manager::playerPosText)
-          .field("_nameField", &Manager::_nameField)
-          .field("_tutorial", &Manager::_tutorial)
-          .field("_newHighScore", &Manager::_newHighScore)
-          .field("_rewardsPanel", &Manager::_rewardsPanel)
-          .field("Btn1", &Manager::Btn1)
-          .field("Btn2", &Manager::Btn2)
-          .field("_timeStart", &Manager::_timeStart)
-          .field("_canmove", &Manager::_canmove)
-          .field("_reward", &Manager::_reward)
-          // Each entry reads as [animal, points, name].
-          .computed("scoreList",
-                    [](const Manager& m) {
-                      std::vector<inspect::Value> rows;
-                      for (const Scores& s : m.scoreList)
-                        rows.push_back(inspect::Value::ofList({inspect::Value::ofReference(s._animal.get()),
-                                                               inspect::Value::ofInt(s.points),
-                                                               inspect::Value::ofString(s.name)}));
-                      return inspect::Value::ofList(std::move(rows));
-                    })
-          .computed("xx", [](const Manager& m) { return inspect::Value::ofInt(m.xx); })
-          .op("StartGame", &Manager::StartGame)
-          .op("PlayerKilled", &Manager::PlayerKilled)
-          .op("PlayerKilledContinue", &Manager::PlayerKilledContinue)
-          .op("SaveName", &Manager::SaveName)
-          .op("UpdateTime", &Manager::UpdateTime)
-          .op("LoadName", &Manager::LoadName)
-          .op("ShowArrows", &Manager::ShowArrows)
-          .op("ContinueBtn1", &Manager::ContinueBtn1)
-          .op("RestartGame", &Manager::RestartGame)
-          .build();
-  return info;
+  static const auto guarded = [] {
+    inspect::ClassInfo info =
+
+        inspect::ClassBuilder<Manager>("Manager")
+            .field("GameStart", &Manager::GameStart)
+            .field("_startbtn", &Manager::_startbtn)
+            .field("_gameOverBox", &Manager::_gameOverBox)
+            .field("_YouDiedBox", &Manager::_YouDiedBox)
+            .field("_timeUpBox", &Manager::_timeUpBox)
+            .field("_mainMenuUI", &Manager::_mainMenuUI)
+            .field("_GamePlayUI", &Manager::_GamePlayUI)
+            .field("mmText", &Manager::mmText)
+            .field("ssText", &Manager::ssText)
+            .field("_t", &Manager::_t)
+            .staticField("Instance", &Manager::Instance)
+            .field("pointslevel", &Manager::pointslevel)
+            .computed("enemy",
+                      [](const Manager& m) {
+                        return m.enemy ? inspect::Value::ofString(m.enemy.name()) : inspect::Value::null();
+                      })
+            .field("_spawnPoints", &Manager::_spawnPoints)
+            .field("_playerSapwns", &Manager::_playerSapwns)
+            .field("_Player", &Manager::_Player)
+            .field("_topScores", &Manager::_topScores)
+            .field("_namesText", &Manager::_namesText)
+            .field("_scoresText", &Manager::_scoresText)
+            .field("finalscores", &Manager::finalscores)
+            .field("_finalNamesText", &Manager::_finalNamesText)
+            .field("_finalPointsText", &Manager::_finalPointsText)
+            .field("_killedbox", &Manager::_killedbox)
+            .field("_killP1", &Manager::_killP1)
+            .field("_killP2", &Manager::_killP2)
+            .field("_startTimerText", &Manager::_startTimerText)
+            .field("_arrows", &Manager::_arrows)
+            .field("_arrowLevel", &Manager::_arrowLevel)
+            .field("vcam", &Manager::vcam)
+            .field("_EnemyNames", &Manager::_EnemyNames)
+            .field("_HighscoreText", &Manager::_HighscoreText)
+            .field("_rewardCoinsText", &Manager::_rewardCoinsText)
+            .field("_newHighscoreText", &Manager::_newHighscoreText)
+            .field("playerPosText", &Manager::playerPosText)
+            .field("_nameField", &Manager::_nameField)
+            .field("_tutorial", &Manager::_tutorial)
+            .field("_newHighScore", &Manager::_newHighScore)
+            .field("_rewardsPanel", &Manager::_rewardsPanel)
+            .field("Btn1", &Manager::Btn1)
+            .field("Btn2", &Manager::Btn2)
+            .field("_timeStart", &Manager::_timeStart)
+            .field("_canmove", &Manager::_canmove)
+            .field("_reward", &Manager::_reward)
+            // Each entry reads as [animal, points, name].
+            .computed("scoreList",
+                      [](const Manager& m) {
+                        std::vector<inspect::Value> rows;
+                        for (const Scores& s : m.scoreList)
+                          rows.push_back(inspect::Value::ofList({inspect::Value::ofReference(s._animal.get()),
+                                                                 inspect::Value::ofInt(s.points),
+                                                                 inspect::Value::ofString(s.name)}));
+                        return inspect::Value::ofList(std::move(rows));
+                      })
+            .computed("xx", [](const Manager& m) { return inspect::Value::ofInt(m.xx); })
+            .op("StartGame", &Manager::StartGame)
+            .op("PlayerKilled", &Manager::PlayerKilled)
+            .op("PlayerKilledContinue", &Manager::PlayerKilledContinue)
+            .op("SaveName", &Manager::SaveName)
+            .op("UpdateTime", &Manager::UpdateTime)
+            .op("LoadName", &Manager::LoadName)
+            .op("ShowArrows", &Manager::ShowArrows)
+            .op("ContinueBtn1", &Manager::ContinueBtn1)
+            .op("RestartGame", &Manager::RestartGame)
+            .build();
+    // Every operation drives the match's panels: a manager kept into a scene without them
+    // refuses instead of reaching for what is gone.
+    for (inspect::Operation& op : info.operations)
+      op.call = [call = op.call, name = op.name](Behaviour* self) {
+        if (lostItsScene(*dynamic_cast<Manager*>(self)))
+          throw std::runtime_error("Manager." + name +
+                                   ": this manager's scene is gone; load the game scene first");
+        call(self);
+      };
+    return info;
+  }();
+  return guarded;
 }

@@ -287,6 +287,10 @@ TEST(DriverOnTheGame, KeptManagerWaitsQuietlyInASceneWithoutAMatch) {
        {R"({"cmd":"call","behaviour":"Manager","op":"StartGame"})", R"({"cmd":"load","index":0})",
         R"({"cmd":"frames","count":300})", R"({"cmd":"load","index":1})", R"({"cmd":"frames","count":30})"})
     EXPECT_EQ(json::parse(driver.handle(line))["ok"], true) << line;
+  EXPECT_EQ(json::parse(driver.handle(R"({"cmd":"load","index":0})"))["ok"], true);
+  EXPECT_EQ(json::parse(driver.handle(R"({"cmd":"call","behaviour":"Manager","op":"SaveName"})")),
+            (json{{"ok", false},
+                  {"error", "Manager.SaveName: this manager's scene is gone; load the game scene first"}}));
 }
 
 TEST(DriverOnTheGame, StoredLongNameFillsTheFieldToItsLimitAndStaysWhole) {
