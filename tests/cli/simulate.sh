@@ -7,12 +7,7 @@ src=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-python3 - "$src/assets/town.json" "$dir/short.json" <<'EOF_PY'
-import json, sys
-town = json.load(open(sys.argv[1]))
-town["matchTime"] = 8
-json.dump(town, open(sys.argv[2], "w"))
-EOF_PY
+python3 "$src/tests/cli/short_town.py" "$src/assets/town.json" "$dir/short.json" 8
 
 "$bin" simulate --matches 5 --seed 11 --jobs 1 --town "$dir/short.json" --out "$dir/one" >"$dir/one.txt" 2>/dev/null
 "$bin" simulate --matches 5 --seed 11 --jobs 3 --town "$dir/short.json" --out "$dir/three" >/dev/null 2>&1
