@@ -87,36 +87,41 @@ json uiExtras(const mt::Component* c, json& out) {
 }
 
 json toJson(const Value& v) {
-  switch (v.kind) {
+  switch (v.kind()) {
     case Kind::Null:
       return nullptr;
     case Kind::Int:
-      return v.i;
+      return v.asInt();
     case Kind::Real:
-      return tidy(v.r);
+      return tidy(v.asReal());
     case Kind::Bool:
-      return v.b;
+      return v.asBool();
     case Kind::String:
-      return v.s;
-    case Kind::Color:
-      return {tidy(v.color.r), tidy(v.color.g), tidy(v.color.b), tidy(v.color.a)};
-    case Kind::Vector:
-      return {tidy(v.vec.x), tidy(v.vec.y), tidy(v.vec.z)};
+      return v.asString();
+    case Kind::Color: {
+      mt::Color c = v.asColor();
+      return {tidy(c.r), tidy(c.g), tidy(c.b), tidy(c.a)};
+    }
+    case Kind::Vector: {
+      mt::Vec3 p = v.asVector();
+      return {tidy(p.x), tidy(p.y), tidy(p.z)};
+    }
     case Kind::List: {
       json a = json::array();
-      for (const Value& x : v.list) a.push_back(toJson(x));
+      for (const Value& x : v.asList()) a.push_back(toJson(x));
       return a;
     }
     case Kind::Reference: {
-      json r = {{"name", v.object->name},
-                {"id", v.object->id()},
-                {"active", v.object->activeSelf()},
-                {"activeInHierarchy", v.object->activeInHierarchy()}};
-      if (v.component) {
-        uiExtras(v.component, r);
+      auto [object, component] = v.asReference();
+      json r = {{"name", object->name},
+                {"id", object->id()},
+                {"active", object->activeSelf()},
+                {"activeInHierarchy", object->activeInHierarchy()}};
+      if (component) {
+        uiExtras(component, r);
       } else {
         // A plain object reference: show what its UI parts say.
-        for (auto& c : v.object->components()) uiExtras(c.get(), r);
+        for (auto& c : object->components()) uiExtras(c.get(), r);
       }
       return r;
     }
@@ -130,7 +135,7 @@ Value fromJson(const json& j, const Value& like, const std::string& field) {
     if (!a[i].is_number()) refuse("field " + field + ": expected numbers in the array");
     return real(a[i], "field " + field + "[" + std::to_string(i) + "]");
   };
-  switch (like.kind) {
+  switch (like.kind()) {
     case Kind::Int:
       if (!j.is_number_integer()) refuse("field " + field + " holds a whole number");
       return Value::ofInt(wholeIn(j, "field " + field, INT_MIN, INT_MAX));
@@ -153,10 +158,10 @@ Value fromJson(const json& j, const Value& like, const std::string& field) {
       return Value::ofVector({numberAt(j, 0), numberAt(j, 1), numberAt(j, 2)});
     case Kind::List: {
       if (!j.is_array()) refuse("field " + field + " holds a list");
-      Value element = like.list.empty() ? Value{} : like.list[0];
+      Value element = like.asList().empty() ? Value{} : like.asList()[0];
       std::vector<Value> out;
       for (const json& e : j) {
-        if (element.kind == Kind::Null) {
+        if (element.isNull()) {
           // An empty list: take numbers, booleans and strings as they come.
           if (e.is_number_integer())
             out.push_back(Value::ofInt(wholeIn(e, "field " + field, INT_MIN, INT_MAX)));
@@ -676,7 +681,7 @@ struct Driver::Impl {
     double seconds = timeoutOf(cmd);
     mt::Behaviour* now = f.isStatic ? nullptr : firstInstance(on, cls);
     if (!want.hasEquals && (f.isStatic || now)) {
-      Kind k = f.get(now).kind;
+      Kind k = f.get(now).kind();
       if (k != Kind::Int && k != Kind::Real)
         refuse(cls + "." + f.name + " is not a number: wait on it with \"equals\"");
     }

@@ -207,9 +207,9 @@ const mt::inspect::ClassInfo& FBAdsManager::describe() {
       if (f.name == "BannerAdPosition") {
         f.writable = true;
         f.set = [](mt::Behaviour* self, const Value& v) {
-          if (v.kind != mt::inspect::Kind::String) return false;
+          if (v.kind() != mt::inspect::Kind::String) return false;
           auto* m = dynamic_cast<FBAdsManager*>(self);
-          std::optional<BannerPosition> p = mt::bannerPositionNamed(v.s);
+          std::optional<BannerPosition> p = mt::bannerPositionNamed(v.asString());
           if (!p) return false;
           m->BannerAdPosition = *p;
           return true;

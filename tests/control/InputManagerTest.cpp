@@ -27,7 +27,7 @@ struct Steering {
     match.runtime().pointer().move(at);
     match.runner.runFrames(1);
   }
-  float dragDistance() const { return float(input->describe().field("dragDistance")->get(input).r); }
+  float dragDistance() const { return float(input->describe().field("dragDistance")->get(input).asReal()); }
 };
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(Occlusion, SweepStopsShortOfThePlayerButNeverUnderATenth) {
     Object& inReach = s.building("inReach", {-1.2f, 0, reach - 0.1f});
     Object& beyond = s.building("beyond", {1.2f, 0, reach + 0.1f});
     s.runner.runFrames(1);
-    EXPECT_NEAR(s.occluder->describe().field("m_dist")->get(s.occluder).r, c.sweep, 1e-5) << c.playerZ;
+    EXPECT_NEAR(s.occluder->describe().field("m_dist")->get(s.occluder).asReal(), c.sweep, 1e-5) << c.playerZ;
     EXPECT_TRUE(s.isFaded(inReach)) << "player at " << c.playerZ;
     EXPECT_FALSE(s.isFaded(beyond)) << "player at " << c.playerZ;
   }

@@ -34,12 +34,13 @@ struct Traits<int> {
   static Value get(const int& v) { return Value::ofInt(v); }
   /// Refuses what an int cannot hold exactly: nothing is wrapped or rounded into range.
   static bool set(int& out, const Value& v) {
-    if (v.kind == Kind::Int && v.i >= INT_MIN && v.i <= INT_MAX) {
-      out = int(v.i);
+    if (v.kind() == Kind::Int && v.asInt() >= INT_MIN && v.asInt() <= INT_MAX) {
+      out = int(v.asInt());
       return true;
     }
-    if (v.kind == Kind::Real && v.r >= INT_MIN && v.r <= INT_MAX && v.r == double(int(v.r))) {
-      out = int(v.r);
+    double r = v.asReal();
+    if (v.kind() == Kind::Real && r >= INT_MIN && r <= INT_MAX && r == double(int(r))) {
+      out = int(r);
       return true;
     }
     return false;
@@ -51,13 +52,13 @@ struct Traits<float> {
   static Value get(const float& v) { return Value::ofReal(v); }
   /// Refuses infinities, NaN and numbers past a float's range.
   static bool set(float& out, const Value& v) {
-    if (v.kind == Kind::Real) {
-      if (!(std::abs(v.r) <= FLT_MAX)) return false;
-      out = float(v.r);
+    if (v.kind() == Kind::Real) {
+      if (!(std::abs(v.asReal()) <= FLT_MAX)) return false;
+      out = float(v.asReal());
       return true;
     }
-    if (v.kind == Kind::Int) {
-      out = float(v.i);
+    if (v.kind() == Kind::Int) {
+      out = float(v.asInt());
       return true;
     }
     return false;
@@ -68,8 +69,8 @@ template <>
 struct Traits<bool> {
   static Value get(const bool& v) { return Value::ofBool(v); }
   static bool set(bool& out, const Value& v) {
-    if (v.kind != Kind::Bool) return false;
-    out = v.b;
+    if (v.kind() != Kind::Bool) return false;
+    out = v.asBool();
     return true;
   }
   static constexpr bool writable = true;
@@ -78,8 +79,8 @@ template <>
 struct Traits<std::string> {
   static Value get(const std::string& v) { return Value::ofString(v); }
   static bool set(std::string& out, const Value& v) {
-    if (v.kind != Kind::String) return false;
-    out = v.s;
+    if (v.kind() != Kind::String) return false;
+    out = v.asString();
     return true;
   }
   static constexpr bool writable = true;
@@ -88,8 +89,8 @@ template <>
 struct Traits<Color> {
   static Value get(const Color& v) { return Value::ofColor(v); }
   static bool set(Color& out, const Value& v) {
-    if (v.kind != Kind::Color) return false;
-    out = v.color;
+    if (v.kind() != Kind::Color) return false;
+    out = v.asColor();
     return true;
   }
   static constexpr bool writable = true;
@@ -98,8 +99,8 @@ template <>
 struct Traits<Vec3> {
   static Value get(const Vec3& v) { return Value::ofVector(v); }
   static bool set(Vec3& out, const Value& v) {
-    if (v.kind != Kind::Vector) return false;
-    out = v.vec;
+    if (v.kind() != Kind::Vector) return false;
+    out = v.asVector();
     return true;
   }
   static constexpr bool writable = true;
@@ -131,10 +132,11 @@ struct Traits<std::vector<T>> {
     if constexpr (!Traits<T>::writable) {
       return false;
     } else {
-      if (v.kind != Kind::List) return false;
-      std::vector<T> tmp(v.list.size());
-      for (size_t i = 0; i < v.list.size(); ++i)
-        if (!Traits<T>::set(tmp[i], v.list[i])) return false;
+      if (v.kind() != Kind::List) return false;
+      const std::vector<Value>& list = v.asList();
+      std::vector<T> tmp(list.size());
+      for (size_t i = 0; i < list.size(); ++i)
+        if (!Traits<T>::set(tmp[i], list[i])) return false;
       out = std::move(tmp);
       return true;
     }

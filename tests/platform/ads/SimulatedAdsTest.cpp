@@ -261,9 +261,9 @@ TEST_F(Ads, SimulatorPublishesTheSettingsAndEndsTheAdOnTop) {
   runner.runFor(0.5);
   showVideo("bonus");
   mt::inspect::Value onScreen = info->field("onScreen")->get(nullptr);
-  ASSERT_EQ(onScreen.list.size(), 1u);
-  EXPECT_EQ(onScreen.list[0].s, "Video bonus");
-  EXPECT_EQ(info->field("banner")->get(nullptr).kind, mt::inspect::Kind::Null);
+  ASSERT_EQ(onScreen.asList().size(), 1u);
+  EXPECT_EQ(onScreen.asList()[0].asString(), "Video bonus");
+  EXPECT_EQ(info->field("banner")->get(nullptr).kind(), mt::inspect::Kind::Null);
   info->operation("SkipAd")->call(&sim);
   runner.runFrames(1);
   EXPECT_EQ(events, Events{"skipped"});
