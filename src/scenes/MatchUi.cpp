@@ -296,12 +296,13 @@ void rewards(Scene& s, Object& c, Manager& m, const town::TownData& t) {
     l.object().setActive(false);
     return &l;
   };
-  // The paid notice says what the number is: the bonus coins just added to the balance.
-  Object& paidNotice = ui::group(s, rewards, "RewardNotice", {{0.5f, 0.5f}, {0, -40}, {860, 100}});
-  ui::label(s, paidNotice, "RewardNoticeCaption", {{0.5f, 0.5f}, {-130, 0}, {560, 90}}, "BONUS COINS PAID  +",
-            52, ui::kSunny, mt::TextAlign::Right);
-  mt::Text& paid = ui::label(s, paidNotice, "RewardNoticeValue", {{0.5f, 0.5f}, {250, 0}, {300, 90}}, "", 64,
-                             ui::kSunny, mt::TextAlign::Left);
+  // The paid notice says what the number is: the bonus coins just added to the balance, the
+  // caption above the number, both centred whatever the number's width.
+  Object& paidNotice = ui::group(s, rewards, "RewardNotice", {{0.5f, 0.5f}, {0, -60}, {860, 220}});
+  ui::label(s, paidNotice, "RewardNoticeCaption", {{0.5f, 0.5f}, {0, 55}, {860, 80}}, "BONUS COINS PAID", 52,
+            ui::kSunny);
+  mt::Text& paid =
+      ui::label(s, paidNotice, "RewardNoticeValue", {{0.5f, 0.5f}, {0, -45}, {500, 120}}, "", 96, ui::kCream);
   paid.bold = true;
   paidNotice.add<ShowCue>().clip = sounds::coin;  // the doubled coins are paid as it shows
   paidNotice.setActive(false);

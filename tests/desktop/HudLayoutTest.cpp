@@ -3,6 +3,7 @@
 #include "creatures/xpAnimal.h"
 #include "desktop/UiReport.h"
 #include "match/Manager.h"
+#include "platform/ads/SimulatedAds.h"
 #include "platform/core/HeadlessRunner.h"
 #include "progression/PowerupManager.h"
 #include "scenes/Game.h"
@@ -121,6 +122,14 @@ TEST_P(HudLayout, MenuMatchAndFinalStandingsKeepEveryElementApartAndEveryTextInI
   ASSERT_TRUE(named("ContinueButton").get<Button>()->click());
   runner.runFor(2.0);
   expectClean("the rewards");
+
+  // The double-coins video played to its end: the bonus notice with its number.
+  auto& networks = rt.service<SimulatedAds>();
+  networks.settings.fillRate = 1;
+  ASSERT_TRUE(named("DoubleCoinsButton").get<Button>()->click());
+  runner.runFor(networks.settings.videoSeconds + 0.5);
+  ASSERT_TRUE(shown("RewardNotice"));
+  expectClean("the bonus paid");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudLayout, ::testing::ValuesIn(kShapes),
