@@ -52,6 +52,18 @@ class HudLayout : public ::testing::TestWithParam<Shape> {
     std::vector<UiElement> elements = describeUi(rt, rt.screen().width, rt.screen().height, sharedGlyphs());
     std::vector<std::string> problems = layoutProblems(elements, rt.screen().width, rt.screen().height);
     for (const std::string& p : problems) ADD_FAILURE() << GetParam().name << ", " << moment << ": " << p;
+    // Text set on a panel reads on the panel: the panels under it hide the town behind, where a
+    // see-through one lets road lines and labels read as strokes through the text.
+    for (const UiElement& e : elements)
+      if (!e.world && !e.shown.empty()) {
+        float through = 1;
+        for (const Object* p = e.object; p; p = p->parent()) {
+          if (const Image* img = p->get<Image>()) through *= 1 - img->color.a;
+        }
+        if (through < 1) {
+          EXPECT_LE(through, 0.1f) << moment << ": the town shows through under " << e.name;
+        }
+      }
     // Everything shown on the screen stays on it.
     for (const UiElement& e : elements)
       if (!e.world && e.visible) {
