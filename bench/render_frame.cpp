@@ -20,6 +20,7 @@ constexpr int kWidth = 540, kHeight = 960;
 void BM_RenderTown(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const int villagers = int(state.range(0));
+  const bool inMatch = state.range(1) != 0;
   mt::HeadlessRunner runner(7, 1.0 / 60.0);
   mt::Runtime& rt = runner.runtime();
   rt.screen() = {kWidth, kHeight};
@@ -28,8 +29,10 @@ void BM_RenderTown(benchmark::State& state) {
   game::install(rt, town);
   rt.scenes().loadNow(rt.scene(), game::kGameScene);
   runner.runFor(0.5);
-  rt.scene().findObject("StartButton")->get<mt::Button>()->click();
-  runner.runFor(4.5);  // the countdown: the match camera is up
+  if (inMatch) {
+    rt.scene().findObject("StartButton")->get<mt::Button>()->click();
+    runner.runFor(4.5);  // the countdown: the match camera is up
+  }
 
   // Villager groups spread over the streets, as a long match fills them.
   mt::Template group;
@@ -65,5 +68,11 @@ void BM_RenderTown(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RenderTown)->Arg(0)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: villagers, and 0 for the menu's view of the town or 1 for the match's.
+BENCHMARK(BM_RenderTown)
+    ->ArgsProduct({{0, 500, 2000}, {0, 1}})
+    ->ArgNames({"villagers", "match"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK_MAIN();
