@@ -79,27 +79,29 @@ void main() {
   vec2 p = vLocal;
   vec2 half_ = vShape.yz;
   float m = min(half_.x, half_.y);
-  if (kind == 10) {
-    float dist = (texture(uAtlas, vUv).r - 0.5) * 255.0 / 25.6;
-    float px = dist * vFill.x + vFill.z;
-    float a = clamp(px + 0.5, 0.0, 1.0);
-    if (vFill.y > 0.0) {
-      float o = clamp(px + 0.5 + vFill.y, 0.0, 1.0);
-      vec3 edge = vFill.w > 0.5 ? vec3(0.98, 0.97, 0.94) : mix(vec3(0.09, 0.1, 0.18), vColor.rgb * 0.3, 0.4);
-      fragColor = vec4(mix(edge, vColor.rgb, a), vColor.a * o);
-    } else {
-      fragColor = vec4(vColor.rgb, vColor.a * a);
-    }
-    return;
+#if defined(GLYPHS)
+  float dist = (texture(uAtlas, vUv).r - 0.5) * 255.0 / 25.6;
+  float px = dist * vFill.x + vFill.z;
+  float a = clamp(px + 0.5, 0.0, 1.0);
+  if (vFill.y > 0.0) {
+    float o = clamp(px + 0.5 + vFill.y, 0.0, 1.0);
+    vec3 edge = vFill.w > 0.5 ? vec3(0.98, 0.97, 0.94) : mix(vec3(0.09, 0.1, 0.18), vColor.rgb * 0.3, 0.4);
+    fragColor = vec4(mix(edge, vColor.rgb, a), vColor.a * o);
+  } else {
+    fragColor = vec4(vColor.rgb, vColor.a * a);
   }
+#else
   // Fill amount: cut from the left, or clockwise from the top.
   if (vFill.x > 0.5 && vFill.x < 1.5 && (p.x + half_.x) / (2.0 * half_.x) > vFill.y) discard;
+  vec3 color = vColor.rgb;
+#if defined(BOXES)
+  float d = sdBox(p, half_, kind == 1 ? min(vShape.w, m) : 0.0);
+#else
   if (vFill.x > 1.5) {
     float ang = atan(p.x, p.y);
     if (ang < 0.0) ang += 6.2831853;
     if (ang / 6.2831853 > vFill.y) discard;
   }
-  vec3 color = vColor.rgb;
   float d;
   if (kind == 0) d = sdBox(p, half_, 0.0);
   else if (kind == 1) d = sdBox(p, half_, min(vShape.w, m));
@@ -134,8 +136,10 @@ void main() {
     float glint = length((p - vec2(-half_.x * 0.32, -half_.y * 0.12)) / vec2(0.5, 1.0)) - m * 0.16;
     if (glint < 0.0) color = mix(color, vec3(1.0), 0.55);
   } else d = sdBox(p, half_, 0.0);
+#endif
   float alpha = clamp(0.5 - d, 0.0, 1.0);
   fragColor = vec4(color, vColor.a * alpha);
+#endif
 }
 )";
 
@@ -181,15 +185,23 @@ int shapeKind(Image::Shape s) {
 }  // namespace
 
 UiPass::~UiPass() {
-  if (program_) glDeleteProgram(program_);
+  for (GLuint p : programs_)
+    if (p) glDeleteProgram(p);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (buffer_) glDeleteBuffers(1, &buffer_);
   if (atlas_) glDeleteTextures(1, &atlas_);
 }
 
 bool UiPass::init(std::string& error, std::string& warning) {
-  program_ = gl::buildProgram(kVertex, kFragment, error);
-  if (!program_) return false;
+  const char* defines[kPrograms] = {"#define GLYPHS\n", "#define BOXES\n", ""};
+  for (int i = 0; i < kPrograms; ++i) {
+    programs_[i] = gl::buildProgram(kVertex, std::string(defines[i]) + kFragment, error);
+    if (!programs_[i]) return false;
+    glUseProgram(programs_[i]);
+    viewport_[i] = glGetUniformLocation(programs_[i], "uViewport");
+    glUniform1i(glGetUniformLocation(programs_[i], "uAtlas"), 0);
+  }
+  glUseProgram(0);
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &buffer_);
   glBindVertexArray(vao_);
@@ -225,7 +237,18 @@ bool UiPass::init(std::string& error, std::string& warning) {
   return true;
 }
 
+UiPass::Program UiPass::programFor(const glm::vec4& shape, const glm::vec4& fill) {
+  int kind = int(shape.x + 0.5f);
+  if (kind == 10) return kGlyphs;
+  if (kind <= 1 && fill.x < 1.5f) return kBoxes;
+  return kShapes;
+}
+
 void UiPass::quad(Vec2 min, Vec2 max, glm::vec4 color, glm::vec4 shape, glm::vec4 fill, Vec2 uv0, Vec2 uv1) {
+  Program program = programFor(shape, fill);
+  if (runs_.empty() || runs_.back().program != program)
+    runs_.push_back({program, GLint(vertices_.size()), 0});
+  runs_.back().count += 6;
   Vec2 c = (min + max) * 0.5f;
   // Corners: uv0 is the top-left of a glyph, uv1 its bottom-right (atlas rows run down).
   Vertex bl{min, min - c, color, shape, fill, {uv0.x, uv1.y}};
@@ -294,6 +317,7 @@ void UiPass::readout(const std::string& line, const CameraView& view) {
 void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* history, const UiState* ui,
                   RenderStats& stats) {
   vertices_.clear();
+  runs_.clear();
   std::vector<UiItem> items = collectUi(runtime.scene(), view.width, view.height, view.projector(history));
   Button* pressed = ui ? ui->pressed.get() : nullptr;
   InputField* editing = ui ? ui->editing.get() : nullptr;
@@ -407,9 +431,6 @@ void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* histo
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program_);
-  glUniform2f(glGetUniformLocation(program_, "uViewport"), float(view.width), float(view.height));
-  glUniform1i(glGetUniformLocation(program_, "uAtlas"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glBindVertexArray(vao_);
@@ -419,8 +440,12 @@ void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* histo
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_ * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data());
-  glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
-  ++stats.drawCalls;
+  for (const Run& run : runs_) {
+    glUseProgram(programs_[run.program]);
+    glUniform2f(viewport_[run.program], float(view.width), float(view.height));
+    glDrawArrays(GL_TRIANGLES, run.first, run.count);
+    ++stats.drawCalls;
+  }
   glBindVertexArray(0);
   glDisable(GL_BLEND);
 }

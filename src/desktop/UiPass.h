@@ -1,7 +1,9 @@
 #pragma once
 // The UI pass: every shown image, text and input field of the canvases, as quads shaded by shape
 // (rounded rectangles, circles, rings, markers, stars, coins, bottles) and glyphs from the
-// distance-field atlas, in one draw.
+// distance-field atlas, in painting order. A software rasteriser runs every branch of a shader
+// for every pixel, so glyphs, plain boxes and the other shapes each have their own program, and
+// each run of quads with one program is one draw.
 #include <string>
 #include <vector>
 
@@ -42,10 +44,23 @@ class UiPass {
   /// One line of small white text on a dark strip in the top-left corner.
   void readout(const std::string& line, const CameraView& view);
 
-  GLuint program_ = 0, vao_ = 0, buffer_ = 0, atlas_ = 0;
+  /// The programs, cheapest first: glyphs, boxes (square or rounded, cut from the left), and
+  /// every shape.
+  enum Program { kGlyphs, kBoxes, kShapes, kPrograms };
+  struct Run {
+    Program program;
+    GLint first;
+    GLsizei count;
+  };
+  static Program programFor(const glm::vec4& shape, const glm::vec4& fill);
+
+  GLuint programs_[kPrograms] = {};
+  GLint viewport_[kPrograms] = {};
+  GLuint vao_ = 0, buffer_ = 0, atlas_ = 0;
   size_t capacity_ = 0;
   GlyphAtlas glyphs_;
   std::vector<Vertex> vertices_;
+  std::vector<Run> runs_;
 };
 
 }  // namespace mt::desktop
