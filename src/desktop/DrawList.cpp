@@ -65,6 +65,7 @@ int MeshCatalog::add(const std::string& name, MeshData data) {
   info.boundsCenter = data.boundsCenter();
   info.boundsRadius = data.boundsRadius();
   info.shadowRadius = data.shadowRadius;
+  info.shading = data.shading;
   info.posed = isPosedBody(name);
   info.effect = isEffect(name);
   int i = int(infos_.size());

@@ -27,8 +27,9 @@ struct MeshInfo {
   Vec3 boundsCenter{0};
   float boundsRadius = 1;  ///< model units
   float shadowRadius = 0;  ///< model units; 0: no shadow
-  bool posed = false;      ///< an animal or villager body, posed from its animator or motion
-  bool effect = false;     ///< animates by its age and is drawn see-through
+  Shading shading = Shading::Lit;
+  bool posed = false;   ///< an animal or villager body, posed from its animator or motion
+  bool effect = false;  ///< animates by its age and is drawn see-through
 };
 
 /// The meshes by index, in the order they were first named. Unknown names get the mesh

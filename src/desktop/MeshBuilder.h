@@ -46,9 +46,21 @@ struct MeshVertex {
   glm::vec4 part;   ///< x = Part, yzw = pivot (model units)
 };
 
+/// How the scene pass shades a mesh's pixels. Small faceted meshes are lit and fogged at their
+/// corners (a face has one normal, so nothing is lost); wide flat surfaces keep their fog, and
+/// the ground its patterns, per pixel.
+enum class Shading : uint8_t {
+  Lit = 0,    ///< light and fog per vertex
+  Plain = 1,  ///< a wide flat surface: light per vertex, fog per pixel (the lake)
+  Road = 2,   ///< pavement edges and a dashed centre line
+  Grass = 3,  ///< mown stripes and flowers
+  Blob = 4,   ///< a soft round shadow, unlit
+};
+
 /// A mesh as unindexed triangles, with the bounds the renderer culls and shadows with.
 struct MeshData {
   std::vector<MeshVertex> vertices;
+  Shading shading = Shading::Lit;
   Vec3 boundsMin{0}, boundsMax{0};
   /// Radius of the soft shadow at scale 1 (world units); 0 means no shadow even when asked.
   float shadowRadius = 0.5f;

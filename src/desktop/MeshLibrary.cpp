@@ -453,7 +453,9 @@ MeshData buildFlat(Part part, Color c, float y) {
   MeshBuilder b;
   b.part(part).color(c, Tint::Material);
   b.quad(Vec3(-0.5f, y, -0.5f), Vec3(0.5f, y, -0.5f), Vec3(0.5f, y, 0.5f), Vec3(-0.5f, y, 0.5f), {0, 1, 0});
-  return b.finish(0);
+  MeshData m = b.finish(0);
+  m.shading = part == Part::Road ? Shading::Road : part == Part::Grass ? Shading::Grass : Shading::Plain;
+  return m;
 }
 
 MeshData buildCircle() {

@@ -10,6 +10,9 @@ namespace mt::desktop {
 
 namespace {
 
+// One vertex shader and one fragment shader, built once per kind of shading (a SHADING_*
+// define picks the fragment's work). A software rasteriser runs every branch of a fragment
+// shader for every pixel, so each program holds only what its surfaces need.
 const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -26,13 +29,19 @@ uniform float uTime;
 uniform vec3 uAccent[8];
 uniform vec3 uSkin[4];
 uniform vec3 uHair[4];
+uniform vec3 uEye;
+uniform vec3 uSunDir;
+uniform vec3 uSun;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uFog;
+uniform vec2 uFogRange;
 out vec3 vColor;
+out vec3 vLight;
 out float vAlpha;
-out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vLocal;
 out vec2 vSize;
-flat out int vKind;
 
 mat3 rotX(float a) { float c = cos(a), s = sin(a); return mat3(1.0, 0.0, 0.0, 0.0, c, s, 0.0, -s, c); }
 mat3 rotY(float a) { float c = cos(a), s = sin(a); return mat3(c, 0.0, -s, 0.0, 1.0, 0.0, s, 0.0, c); }
@@ -72,7 +81,6 @@ void main() {
   mat4 model = mat4(iM0, iM1, iM2, iM3);
   vec4 world = model * vec4(p, 1.0);
   vec3 s2 = max(vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz)), vec3(1e-8));
-  vNormal = mat3(model) * (n / s2);
   int tint = int(aColor.a + 0.5);
   vec3 c = aColor.rgb;
   if (tint == 1) c *= iColor.rgb;
@@ -80,10 +88,23 @@ void main() {
   else if (tint == 3) c *= mix(iColor.rgb, vec3(1.0), 0.55);
   else if (tint == 4) c *= uSkin[(variant / 8) % 4];
   else if (tint == 5) c *= uHair[(variant / 32) % 4];
-  vKind = part >= 12 ? part : (tint == 6 ? 1 : 0);
+  // Wrapped light: faces turned from the sun still get some, as on a bright day. Glowing parts
+  // are not lit at all.
+  vec3 light = vec3(1.0);
+  if (tint != 6) {
+    vec3 wn = normalize(mat3(model) * (n / s2));
+    float diffuse = clamp(dot(wn, uSunDir) * 0.5 + 0.5, 0.0, 1.0);
+    light = mix(uGroundAmbient, uSkyAmbient, wn.y * 0.5 + 0.5) + uSun * diffuse;
+  }
   // Crossing roads lie at slightly different heights, so that one wins cleanly.
   if (part == 12) world.y += float(variant % 16) * 0.0015;
+#if defined(SHADING_LIT)
+  float fog = clamp((length(world.xyz - uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  vColor = mix(c * light, uFog, fog * fog);
+#else
   vColor = c;
+#endif
+  vLight = light;
   vAlpha = alpha;
   vWorld = world.xyz;
   vLocal = aPos.xz;
@@ -94,66 +115,54 @@ void main() {
 
 const char* kFragment = R"(
 in vec3 vColor;
+in vec3 vLight;
 in float vAlpha;
-in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vLocal;
 in vec2 vSize;
-flat in int vKind;
 uniform vec3 uEye;
-uniform vec3 uSunDir;
-uniform vec3 uSun;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
 uniform vec3 uFog;
 uniform vec2 uFogRange;
 out vec4 fragColor;
 
 void main() {
+#if defined(SHADING_LIT)
+  fragColor = vec4(vColor, vAlpha);
+#elif defined(SHADING_BLOB)
+  float d = length(vLocal);
+  fragColor = vec4(0.05, 0.08, 0.12, (1.0 - smoothstep(0.3, 1.0, d)) * 0.3 * vAlpha);
+#else
   vec3 c = vColor;
-  float alpha = vAlpha;
-  if (vKind == 14) {
-    float d = length(vLocal);
-    fragColor = vec4(0.05, 0.08, 0.12, (1.0 - smoothstep(0.3, 1.0, d)) * 0.3 * alpha);
-    return;
+#if defined(SHADING_ROAD)
+  // Pavement along both long edges, a dashed centre line.
+  vec2 L = vLocal * vSize;
+  bool alongZ = vSize.y >= vSize.x;
+  float across = alongZ ? L.x : L.y;
+  float along = alongZ ? L.y : L.x;
+  float width = alongZ ? vSize.x : vSize.y;
+  float edge = width * 0.5 - abs(across);
+  if (edge < 0.6) c = edge < 0.12 ? vec3(0.72, 0.71, 0.7) : vec3(0.88, 0.86, 0.82);
+  else if (abs(across) < 0.1 && fract(along * 0.3) < 0.5) c = vec3(1.0, 0.92, 0.5);
+#elif defined(SHADING_GRASS)
+  // Soft mown stripes with a little unevenness.
+  float stripe = mod(floor(vWorld.x / 4.0), 2.0);
+  vec2 cell = floor(vWorld.xz / 2.0);
+  float noise = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
+  c *= 0.96 + 0.04 * stripe + 0.025 * noise;
+  // A few flowers dotted over the lawn.
+  vec2 fcell = floor(vWorld.xz * 1.3);
+  float pick = fract(sin(dot(fcell, vec2(41.3, 289.1))) * 15731.743);
+  if (pick > 0.95) {
+    vec2 centre = fcell + 0.5 + 0.3 * vec2(fract(pick * 13.1) - 0.5, fract(pick * 7.7) - 0.5);
+    float r = length(vWorld.xz * 1.3 - centre);
+    vec3 petal = pick > 0.985 ? vec3(1.0, 0.55, 0.7) : (pick > 0.968 ? vec3(1.0, 0.9, 0.35) : vec3(1.0));
+    if (r < 0.15) c = r < 0.055 ? vec3(1.0, 0.78, 0.2) : petal;
   }
-  if (vKind == 12) {
-    // Road: pavement along both long edges, a dashed centre line.
-    vec2 L = vLocal * vSize;
-    bool alongZ = vSize.y >= vSize.x;
-    float across = alongZ ? L.x : L.y;
-    float along = alongZ ? L.y : L.x;
-    float width = alongZ ? vSize.x : vSize.y;
-    float edge = width * 0.5 - abs(across);
-    if (edge < 0.6) c = edge < 0.12 ? vec3(0.72, 0.71, 0.7) : vec3(0.88, 0.86, 0.82);
-    else if (abs(across) < 0.1 && fract(along * 0.3) < 0.5) c = vec3(1.0, 0.92, 0.5);
-  } else if (vKind == 13) {
-    // Lawn: soft mown stripes with a little unevenness.
-    float stripe = mod(floor(vWorld.x / 4.0), 2.0);
-    vec2 cell = floor(vWorld.xz / 2.0);
-    float noise = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
-    c *= 0.96 + 0.04 * stripe + 0.025 * noise;
-    // A few flowers dotted over the lawn.
-    vec2 fcell = floor(vWorld.xz * 1.3);
-    float pick = fract(sin(dot(fcell, vec2(41.3, 289.1))) * 15731.743);
-    if (pick > 0.95) {
-      vec2 centre = fcell + 0.5 + 0.3 * vec2(fract(pick * 13.1) - 0.5, fract(pick * 7.7) - 0.5);
-      float r = length(vWorld.xz * 1.3 - centre);
-      vec3 petal = pick > 0.985 ? vec3(1.0, 0.55, 0.7) : (pick > 0.968 ? vec3(1.0, 0.9, 0.35) : vec3(1.0));
-      if (r < 0.15) c = r < 0.055 ? vec3(1.0, 0.78, 0.2) : petal;
-    }
-  }
-  vec3 lit = c;
-  if (vKind != 1) {
-    vec3 n = normalize(vNormal);
-    // Wrapped light: faces turned from the sun still get some, as on a bright day.
-    float diffuse = clamp(dot(n, uSunDir) * 0.5 + 0.5, 0.0, 1.0);
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    lit = c * (ambient + uSun * diffuse);
-  }
+#endif
   float dist = length(vWorld - uEye);
   float fog = clamp((dist - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-  fragColor = vec4(mix(lit, uFog, fog * fog), alpha);
+  fragColor = vec4(mix(c * vLight, uFog, fog * fog), vAlpha);
+#endif
 }
 )";
 
@@ -173,20 +182,30 @@ ScenePass::~ScenePass() {
     glDeleteBuffers(1, &m.vertices);
     glDeleteBuffers(1, &m.instances);
   }
-  if (program_) glDeleteProgram(program_);
+  for (GLuint p : programs_)
+    if (p) glDeleteProgram(p);
 }
 
 bool ScenePass::init(std::string& error) {
-  program_ = gl::buildProgram(kVertex, kFragment, error);
-  if (!program_) return false;
-  auto loc = [&](const char* n) { return glGetUniformLocation(program_, n); };
-  uniforms_ = {loc("uViewProj"),   loc("uTime"),          loc("uAccent"), loc("uSkin"),
-               loc("uHair"),       loc("uEye"),           loc("uSunDir"), loc("uSun"),
-               loc("uSkyAmbient"), loc("uGroundAmbient"), loc("uFog"),    loc("uFogRange")};
+  const char* defines[kShadings] = {"#define SHADING_LIT\n", "#define SHADING_PLAIN\n",
+                                    "#define SHADING_ROAD\n", "#define SHADING_GRASS\n",
+                                    "#define SHADING_BLOB\n"};
+  for (int i = 0; i < kShadings; ++i) {
+    GLuint p =
+        gl::buildProgram(std::string(defines[i]) + kVertex, std::string(defines[i]) + kFragment, error);
+    if (!p) return false;
+    programs_[i] = p;
+    auto loc = [&](const char* n) { return glGetUniformLocation(p, n); };
+    uniforms_[i] = {loc("uViewProj"),   loc("uTime"),          loc("uAccent"), loc("uSkin"),
+                    loc("uHair"),       loc("uEye"),           loc("uSunDir"), loc("uSun"),
+                    loc("uSkyAmbient"), loc("uGroundAmbient"), loc("uFog"),    loc("uFogRange")};
+  }
   for (const std::string& name : libraryMeshNames()) catalog_.index(name);
   MeshBuilder b;
   b.part(Part::Blob).color(Color{0, 0, 0, 1}).disc(0, 1, 16);
-  blob_ = catalog_.add("(shadow)", b.finish(0));
+  MeshData blob = b.finish(0);
+  blob.shading = Shading::Blob;
+  blob_ = catalog_.add("(shadow)", std::move(blob));
   uploadNew();
   return true;
 }
@@ -236,27 +255,38 @@ void ScenePass::drawBatch(GpuMesh& m, const Instance* data, size_t count, Render
   stats.triangles += long(count) * (m.vertexCount / 3);
 }
 
+void ScenePass::setUniforms(const CameraView& view, double now) {
+  Vec3 sunDir = glm::normalize(Vec3(-0.4f, 1.0f, -0.45f));
+  Vec3 fog = glm::mix(Vec3(view.background.r, view.background.g, view.background.b), Vec3(1), 0.25f);
+  for (int i = 0; i < kShadings; ++i) {
+    const Uniforms& u = uniforms_[i];
+    glUseProgram(programs_[i]);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+    glUniform1f(u.time, float(std::fmod(now, 1000.0)));
+    glUniform3fv(u.accent, 8, glm::value_ptr(kAccent[0]));
+    glUniform3fv(u.skin, 4, glm::value_ptr(kSkin[0]));
+    glUniform3fv(u.hair, 4, glm::value_ptr(kHair[0]));
+    glUniform3fv(u.eye, 1, glm::value_ptr(view.eye));
+    glUniform3fv(u.sunDir, 1, glm::value_ptr(sunDir));
+    glUniform3f(u.sun, 0.56f, 0.53f, 0.47f);
+    glUniform3f(u.skyAmbient, 0.55f, 0.58f, 0.65f);
+    glUniform3f(u.groundAmbient, 0.44f, 0.41f, 0.37f);
+    glUniform3fv(u.fog, 1, glm::value_ptr(fog));
+    glUniform2f(u.fogRange, 45.f, std::max(90.f, view.farPlane * 0.6f));
+  }
+  using_ = kShadings - 1;
+}
+
+void ScenePass::use(Shading shading) {
+  if (int(shading) == using_) return;
+  using_ = int(shading);
+  glUseProgram(programs_[using_]);
+}
+
 void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* history, RenderStats& stats) {
   builder_.collect(runtime, view, history, catalog_, list_);
   uploadNew();  // meshes first named this frame
-  const double now = runtime.time();
-  const Uniforms& u = uniforms_;
-
-  glUseProgram(program_);
-  glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
-  glUniform1f(u.time, float(std::fmod(now, 1000.0)));
-  glUniform3fv(u.accent, 8, glm::value_ptr(kAccent[0]));
-  glUniform3fv(u.skin, 4, glm::value_ptr(kSkin[0]));
-  glUniform3fv(u.hair, 4, glm::value_ptr(kHair[0]));
-  glUniform3fv(u.eye, 1, glm::value_ptr(view.eye));
-  Vec3 sunDir = glm::normalize(Vec3(-0.4f, 1.0f, -0.45f));
-  glUniform3fv(u.sunDir, 1, glm::value_ptr(sunDir));
-  glUniform3f(u.sun, 0.56f, 0.53f, 0.47f);
-  glUniform3f(u.skyAmbient, 0.55f, 0.58f, 0.65f);
-  glUniform3f(u.groundAmbient, 0.44f, 0.41f, 0.37f);
-  Vec3 fog = glm::mix(Vec3(view.background.r, view.background.g, view.background.b), Vec3(1), 0.25f);
-  glUniform3fv(u.fog, 1, glm::value_ptr(fog));
-  glUniform2f(u.fogRange, 45.f, std::max(90.f, view.farPlane * 0.6f));
+  setUniforms(view, runtime.time());
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -266,8 +296,14 @@ void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* hi
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  for (size_t i = 0; i < list_.opaque.size(); ++i)
-    drawBatch(meshes_[i], list_.opaque[i].data(), list_.opaque[i].size(), stats);
+  // What stands on the ground first, then the roads, the lawn and the lake under them: the
+  // ground's pixels behind a building or a villager are then never shaded.
+  for (Shading shading : {Shading::Lit, Shading::Road, Shading::Grass, Shading::Plain})
+    for (size_t i = 0; i < list_.opaque.size(); ++i)
+      if (!list_.opaque[i].empty() && catalog_.info(int(i)).shading == shading) {
+        use(shading);
+        drawBatch(meshes_[i], list_.opaque[i].data(), list_.opaque[i].size(), stats);
+      }
 
   // Soft shadows on the ground, then see-through things from far to near, mesh by mesh.
   glEnable(GL_BLEND);
@@ -275,11 +311,14 @@ void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* hi
   glDepthMask(GL_FALSE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1, -2);
+  use(Shading::Blob);
   drawBatch(meshes_[size_t(blob_)], list_.shadows.data(), list_.shadows.size(), stats);
   glDisable(GL_POLYGON_OFFSET_FILL);
 
-  for (auto& [mesh, instances] : list_.clear)
+  for (auto& [mesh, instances] : list_.clear) {
+    use(catalog_.info(mesh).shading);
     drawBatch(meshes_[size_t(mesh)], instances.data(), instances.size(), stats);
+  }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

@@ -1,7 +1,8 @@
 #pragma once
 // The 3D pass: every MeshRenderer of the scene, one instanced draw per mesh (all colours of a
-// mesh go in one draw), then the soft shadows, then the see-through pass. What to draw comes
-// from the draw list; this pass owns the GPU side.
+// mesh go in one draw), the small meshes first and the wide ground last (so that what stands on
+// the ground hides it before it is shaded), then the soft shadows, then the see-through pass. What to draw
+// comes from the draw list; this pass owns the GPU side.
 #include <string>
 #include <vector>
 
@@ -31,12 +32,17 @@ class ScenePass {
     GLint viewProj = -1, time = -1, accent = -1, skin = -1, hair = -1, eye = -1, sunDir = -1, sun = -1,
           skyAmbient = -1, groundAmbient = -1, fog = -1, fogRange = -1;
   };
+  static constexpr int kShadings = 5;  // one program per Shading
   /// GPU buffers for every mesh the catalog has added since the last upload.
   void uploadNew();
+  /// The frame's uniforms, on every program.
+  void setUniforms(const CameraView& view, double now);
+  void use(Shading shading);
   void drawBatch(GpuMesh& m, const Instance* data, size_t count, RenderStats& stats);
 
-  GLuint program_ = 0;
-  Uniforms uniforms_;
+  GLuint programs_[kShadings] = {};
+  Uniforms uniforms_[kShadings];
+  int using_ = -1;  // the program in use, by Shading
   MeshCatalog catalog_;
   std::vector<GpuMesh> meshes_;  // by catalog index
   int blob_ = -1;

@@ -24,3 +24,12 @@ TEST(MeshLibrary_EveryNamedMeshIsBuiltLowPoly, Table) {
   }
   EXPECT_EQ(libraryMeshNames().size(), std::size(names));
 }
+
+// The wide flat surfaces keep their per-pixel work (fog, patterns); everything else is lit at its
+// corners.
+TEST(MeshLibrary_WideSurfacesAreShadedPerPixel, Table) {
+  const std::pair<const char*, Shading> cases[] = {
+      {mesh::kGround, Shading::Grass}, {mesh::kRoad, Shading::Road},    {mesh::kWater, Shading::Plain},
+      {mesh::kHouse, Shading::Lit},    {mesh::kVillager, Shading::Lit}, {mesh::kExplosion, Shading::Lit}};
+  for (auto [name, shading] : cases) EXPECT_EQ(int(buildMesh(name).shading), int(shading)) << name;
+}
