@@ -21,7 +21,8 @@ void InputManager::update() {
 
   const Pointer& pointer = Runtime::current().pointer();
   t = pointer.held();
-  if (pointer.wentDown()) fp = Vec3(pointer.position(), 0);
+  // The anchor is where the finger went down, even when its first moves came in the same frame.
+  if (pointer.wentDown()) fp = Vec3(pointer.downPosition(), 0);
   if (!t) return;
   lp = Vec3(pointer.position(), 0);
 

@@ -17,7 +17,7 @@ void SteeringRing::update() {
   // The same gate and anchor as the steering itself.
   bool steering = m && m->GameStart && m->_timeStart && record && !record->_isdead;
   if (steering && pointer.wentDown()) {
-    anchor_ = pointer.position();
+    anchor_ = pointer.downPosition();
     anchored_ = true;
   }
   bool show = steering && anchored_ && pointer.held();

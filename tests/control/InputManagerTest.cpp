@@ -77,6 +77,20 @@ TEST(InputManager, HeadingIsMeasuredFromTheAnchorAndHeldThroughTheDeadZoneAndRel
   EXPECT_NEAR(s.animal->transform().forward().y, 0.f, 1e-6f) << "the turn keeps the animal level";
 }
 
+TEST(InputManager, AFlickWithinOneFrameSteersFromWhereTheFingerWentDown) {
+  // A quick finger: the press and its first moves arrive between two frames.
+  Steering s;
+  Pointer& pointer = s.match.runtime().pointer();
+  pointer.press({500, 500});
+  pointer.move({500, 560});
+  pointer.move({500, 600});
+  s.match.runner.runFrames(1);
+  EXPECT_TRUE(s.match.manager->_canmove);
+  EXPECT_NEAR(fixture::headingDegrees(*s.animal), 0.f, 1e-3f);
+  s.moveTo({600, 500});  // still from the press point: to the right
+  EXPECT_NEAR(fixture::headingDegrees(*s.animal), 90.f, 1e-3f);
+}
+
 TEST(InputManager, FirstDragSetsCanMoveOnlyWhileTheTimerRuns) {
   Steering s;
   s.match.countdown();
