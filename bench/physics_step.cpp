@@ -1,9 +1,12 @@
 // Cost of one physics step of the town: 20 animals, 60 buildings and 500 to 5,000 walking
 // villagers, each given its velocity every step and a new heading every second or two. The
 // volumes are the game's own: an animal is an upright capsule with its contact box, a villager a
-// small box, every walker a flat body (no gravity, no ground), and villagers never meet one another. Our
-// layer (components, transform sync, trigger bookkeeping) is measured side by side with a bare Bullet world
-// holding the same bodies under the same pair rules, and the ratio is printed at the end.
+// small box, every walker a flat body (no gravity, no ground), and villagers never meet one
+// another. Our layer (components, transform sync, trigger bookkeeping) is measured side by side
+// with a bare Bullet world holding the same bodies with the same flags under the same pair rules
+// (a contact box never meets its own animal's capsule on either side), over the same number of
+// steps of the same history; the repetitions of the two worlds take turns, so that a change in
+// the machine's load falls on both. The table at the end gives the medians and their ratios.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -151,8 +154,9 @@ struct OurTown {
   }
   btDynamicsWorld& bullet() { return mt::internalsOf(*world).world; }
 
-  void step() {
-    // The wander routines turn a few villagers each step; every walker sets its velocity.
+  /// What the game does before a step: the wander routines turn a few villagers, and every
+  /// walker sets its velocity.
+  void drive() {
     size_t turns = size_t(float(villagers.size()) * kStep / kRetargetSeconds) + 1;
     for (size_t i = 0; i < turns; ++i) {
       mt::Transform& t = villagers[nextRetarget]->transform();
@@ -164,8 +168,8 @@ struct OurTown {
     }
     for (mt::RigidBody* rb : villagers) rb->setVelocity(rb->transform().forward() * 2.f);
     for (mt::RigidBody* rb : animals) rb->setVelocity(rb->transform().forward() * 3.f);
-    world->physicsStep(kStep);
   }
+  void physics() { world->physicsStep(kStep); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -218,8 +222,21 @@ struct BareTown {
     return rb;
   }
 
+  /// The groups and masks, and a contact box apart from its own animal's capsule, as our layer
+  /// keeps the volumes of one body apart.
+  struct OwnBodyApart : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask)) return false;
+      if (!(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) return false;
+      auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+      auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+      return o0->getUserPointer() != o1 && o1->getUserPointer() != o0;
+    }
+  } ownBodyApart;
+
   explicit BareTown(int villagerCount) {
     world.setGravity(btVector3(0, 0, 0));
+    world.getPairCache()->setOverlapFilterCallback(&ownBodyApart);
     for (const Building& b : buildings())
       addStatic(keep(new btBoxShape(btVector3(b.w / 2, b.h / 2, b.d / 2))), btVector3(b.x, b.h / 2, b.z));
     const float r = tuning::kBodyRadius;
@@ -237,6 +254,7 @@ struct BareTown {
       s->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
                            btCollisionObject::CF_NO_CONTACT_RESPONSE);
       s->setActivationState(DISABLE_DEACTIVATION);
+      s->setUserPointer(animals.back().get());  // never meets its own animal (see OwnBodyApart)
       world.addCollisionObject(s.get(), kAnimal, kStatic | kAnimal | kVillager);
       sensors.push_back(std::move(s));
     }
@@ -261,7 +279,7 @@ struct BareTown {
 
   static btVector3 forward(const btRigidBody& rb) { return rb.getWorldTransform().getBasis().getColumn(2); }
 
-  void step() {
+  void drive() {
     size_t turns = size_t(float(villagers.size()) * kStep / kRetargetSeconds) + 1;
     for (size_t i = 0; i < turns; ++i) {
       btRigidBody& rb = *villagers[nextRetarget];
@@ -275,6 +293,9 @@ struct BareTown {
     }
     for (auto& rb : villagers) rb->setLinearVelocity(forward(*rb) * 2.f);
     for (auto& rb : animals) rb->setLinearVelocity(forward(*rb) * 3.f);
+  }
+  /// What our step does for these bodies: the contact boxes follow their animals, one Bullet step.
+  void physics() {
     // The contact box sits a little ahead of the capsule's centre.
     const btTransform ahead(btQuaternion::getIdentity(),
                             btVector3(0, tuning::kContactCenter.y - tuning::kBodyCenter.y,
@@ -288,14 +309,27 @@ struct BareTown {
 template <class Town>
 void stepTown(benchmark::State& state) {
   Town town(int(state.range(0)));
-  for (int i = 0; i < 50; ++i) town.step();  // a second of walking first
+  for (int i = 0; i < 50; ++i) {  // a second of walking first
+    town.drive();
+    town.physics();
+  }
   BulletClock clock;
   clock.attach(town.bullet());
-  for (auto _ : state) town.step();
+  double physicsSeconds = 0;
+  for (auto _ : state) {
+    town.drive();
+    auto began = std::chrono::steady_clock::now();
+    town.physics();
+    physicsSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  }
   state.counters["bodies"] = double(state.range(0) + kAnimals);
-  // Microseconds per step inside Bullet's own step (the rest of the step is ours, or the caller's).
-  state.counters["in_bullet_us"] =
-      benchmark::Counter(clock.seconds * 1e6, benchmark::Counter::kAvgIterations);
+  // Microseconds per step in the physics step (ours: PhysicsWorld::physicsStep) and inside
+  // Bullet's own simulation step; the rest of the whole step drives the walkers.
+  auto perStep = [](double seconds) {
+    return benchmark::Counter(seconds * 1e6, benchmark::Counter::kAvgIterations);
+  };
+  state.counters["physics_us"] = perStep(physicsSeconds);
+  state.counters["in_bullet_us"] = perStep(clock.seconds);
 }
 
 void OurLayer(benchmark::State& state) {
@@ -305,18 +339,26 @@ void BareBullet(benchmark::State& state) {
   stepTown<BareTown>(state);
 }
 
-// A fixed number of steps, so that both worlds walk the same stretch of their (equal) histories.
-BENCHMARK(OurLayer)->Arg(500)->Arg(2000)->Arg(5000)->Iterations(250)->Repetitions(3)->Unit(
-    benchmark::kMicrosecond);
+// A fixed number of steps, so that both worlds walk the same stretch of their (equal) histories;
+// every repetition builds its town afresh.
+constexpr int kSteps = 200;
+constexpr int kRepetitions = 5;
+BENCHMARK(OurLayer)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Iterations(kSteps)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareBullet)
     ->Arg(500)
     ->Arg(2000)
     ->Arg(5000)
-    ->Iterations(250)
-    ->Repetitions(3)
+    ->Iterations(kSteps)
+    ->Repetitions(kRepetitions)
     ->Unit(benchmark::kMicrosecond);
 
-/// The usual console table, then one line per villager count: our median step over the bare one.
+/// The usual console table, then one line per villager count: our medians beside the bare ones.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -325,33 +367,43 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median" || r.error_occurred) continue;
       Times& t = times_[std::stoi(r.run_name.args)][r.run_name.function_name];
       t.step = r.GetAdjustedRealTime();
-      if (auto it = r.counters.find("in_bullet_us"); it != r.counters.end()) t.inBullet = it->second.value;
+      auto counter = [&](const char* name) {
+        auto it = r.counters.find(name);
+        return it == r.counters.end() ? 0.0 : it->second.value;
+      };
+      t.physics = counter("physics_us");
+      t.inBullet = counter("in_bullet_us");
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    // ours / bare compares two worlds whose walkers drift apart (the heading changes go through the
-    // transforms), so it carries the noise of two different crowds. What our layer adds is clearer
-    // from the time each world spends outside Bullet's own step: both pay for driving the walkers,
-    // ours also for the components, the transform sync and the trigger bookkeeping.
+    // whole step: driving the walkers (ours through RigidBody and Transform, bare on Bullet's
+    // bodies) and the physics step. physics step: ours is PhysicsWorld::physicsStep, bare is
+    // placing the contact boxes and Bullet's step. in Bullet: Bullet's own simulation step on
+    // either side. layer: physics step minus in Bullet, what our components, transform sync and
+    // trigger bookkeeping add (bare: only the contact boxes and Bullet's own bookkeeping).
     std::printf(
-        "\nmedian step (us)  villagers   ours   bare  ours / bare  outside Bullet: ours  bare  ours - "
-        "bare\n");
+        "\nmedians of %d repetitions of %d steps, us per step: our layer against bare Bullet, same bodies, "
+        "flags "
+        "and pair rules\n",
+        kRepetitions, kSteps);
+    std::printf("%9s  %19s  %19s  %11s  %11s\n", "", "whole step", "physics step", "in Bullet", "layer");
+    std::printf("%9s  %5s %5s %7s  %5s %5s %7s  %5s %5s  %5s %5s\n", "villagers", "ours", "bare", "ratio",
+                "ours", "bare", "ratio", "ours", "bare", "ours", "bare");
     for (const auto& [count, t] : times_) {
       auto ours = t.find("OurLayer"), bare = t.find("BareBullet");
       if (ours == t.end() || bare == t.end()) continue;
-      double oursOutside = ours->second.step - ours->second.inBullet;
-      double bareOutside = bare->second.step - bare->second.inBullet;
-      std::printf("%16s  %9d  %5.0f  %5.0f  %11.3f  %20.0f  %4.0f  %6.0f (%.1f %% of our step)\n", "", count,
-                  ours->second.step, bare->second.step, ours->second.step / bare->second.step, oursOutside,
-                  bareOutside, oursOutside - bareOutside,
-                  100 * (oursOutside - bareOutside) / ours->second.step);
+      const Times& o = ours->second;
+      const Times& b = bare->second;
+      std::printf("%9d  %5.0f %5.0f %7.3f  %5.0f %5.0f %7.3f  %5.0f %5.0f  %5.0f %5.0f\n", count, o.step,
+                  b.step, o.step / b.step, o.physics, b.physics, o.physics / b.physics, o.inBullet,
+                  b.inBullet, o.physics - o.inBullet, b.physics - b.inBullet);
     }
   }
 
  private:
   struct Times {
-    double step = 0, inBullet = 0;
+    double step = 0, physics = 0, inBullet = 0;
   };
   std::map<int, std::map<std::string, Times>> times_;
 };
@@ -359,6 +411,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The repetitions of both worlds take turns (a flag given on the command line still wins).
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  argc = int(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
