@@ -2,8 +2,10 @@
 // The Bullet side of the physics layer. Only files in platform/physics include this header.
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,9 @@ inline float bulletDamping(float ratePerSecond) {
 /// What a Bullet collision object stands for (its user index).
 enum ObjectKind : int { kKindBody = 1, kKindCollider = 2 };
 
+/// A volume's Bullet form and its sizes, bit for bit: volumes with equal keys share one shape.
+using ShapeKey = std::array<uint32_t, 4>;
+
 /// The world's view of one Collider.
 struct ColliderRecord {
   Collider* collider = nullptr;
@@ -30,9 +35,9 @@ struct ColliderRecord {
   bool inWorld = false;        // enabled: part of a body or a collision object of its own
   bool queued = false;         // waiting in Impl::dirtyColliders
   size_t dirtyIndex = 0;
-  bool stale = false;           // moved or re-scaled by code: put in afresh
-  BodyRecord* owner = nullptr;  // its body while in the world; nullptr = static
-  std::unique_ptr<btCollisionShape> shape;
+  bool stale = false;                                    // moved or re-scaled by code: put in afresh
+  BodyRecord* owner = nullptr;                           // its body while in the world; nullptr = static
+  std::shared_ptr<btCollisionShape> shape;               // shared by every volume of the same form and size
   Vec3 builtScale{1};                                    // the object's lossyScale the shape was built for
   std::unique_ptr<btCollisionObject> object;             // static colliders and triggers of bodies
   size_t staticIndex = 0;                                // in Impl::statics
@@ -49,7 +54,7 @@ struct BodyRecord {
   bool childVolumes = false;   // some volume sits on an object below the body's own
   int id = 0;                  // non-zero; colliders of one body share it (user index 2)
   size_t registeredIndex = 0;  // in Impl::bodies
-  size_t liveIndex = 0;        // in Impl::live
+  size_t liveIndex = 0;        // in Impl::live, while in the simulation
   bool inWorld = false;        // in the simulation (Impl::live)
   bool added = false;          // the Bullet body is in the Bullet world
   bool queued = false;         // waiting in Impl::dirtyBodies
@@ -64,8 +69,21 @@ struct BodyRecord {
   btTransform shapeOffsetInverse = btTransform::getIdentity();
   std::vector<ColliderRecord*> solids;  // compound child order
   std::vector<ColliderRecord*> triggers;
-  uint64_t placedStamp = 0;  // change counts up the object's chain when physics last placed it
   Vec3 builtScale{1};
+};
+
+/// What every step reads and writes of one body in the simulation, kept in a packed array so
+/// that the passes over all bodies walk memory in order (a copy of the record's flags).
+struct LiveBody {
+  btRigidBody* rb = nullptr;
+  Object* object = nullptr;
+  BodyRecord* record = nullptr;
+  uint64_t placedStamp = 0;         // change counts up the object's chain when physics last placed it
+  btVector3 objectOrigin{0, 0, 0};  // the object's origin in the simulated body's frame
+  bool kinematic = false;
+  bool turns = true;
+  bool triggers = false;  // it carries triggers, placed before every step
+  bool childVolumes = false;
 };
 
 /// A trigger contact that began in the last step, keyed by creation order (not pointers).
@@ -122,6 +140,8 @@ struct PhysicsWorld::Impl {
   void addBodyToWorld(physics_internal::BodyRecord& b);
   void removeBodyFromWorld(physics_internal::BodyRecord& b);
   void detachShape(physics_internal::BodyRecord& b);
+  std::shared_ptr<btCollisionShape> shapeFor(const ColliderDesc& d, Vec3 scale);
+  void refreshLive(const physics_internal::BodyRecord& b);
   void pollForChanges();
   void placeBodies();
   void writeBack();
@@ -149,12 +169,14 @@ struct PhysicsWorld::Impl {
 
   std::vector<physics_internal::BodyRecord*> bodies;         // every registered body
   std::vector<physics_internal::ColliderRecord*> colliders;  // every registered collider
-  std::vector<physics_internal::BodyRecord*> live;           // bodies in the simulation
+  std::vector<physics_internal::LiveBody> live;              // bodies in the simulation
   std::vector<physics_internal::ColliderRecord*> statics;    // static colliders in the world
   std::vector<physics_internal::BodyRecord*> dirtyBodies;
   std::vector<physics_internal::ColliderRecord*> dirtyColliders;
   std::vector<physics_internal::Overlap> overlaps, previous;  // trigger contacts this / last step
   std::vector<physics_internal::TriggerEvent> events;
+  std::map<physics_internal::ShapeKey, std::weak_ptr<btCollisionShape>> shapes;
+  size_t sweepShapesAt = 64;
   uint64_t nextColliderIndex = 1;
   int nextBodyId = 1;
   uint64_t steps = 0;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/Behaviour.h"
 #include "platform/physics/PhysicsInternal.h"
@@ -9,6 +10,7 @@ using physics_internal::BodyRecord;
 using physics_internal::ColliderRecord;
 using physics_internal::kKindBody;
 using physics_internal::kKindCollider;
+using physics_internal::LiveBody;
 using physics_internal::Overlap;
 using physics_internal::PairKey;
 using physics_internal::TriggerEvent;
@@ -42,24 +44,44 @@ uint64_t chainStamp(const Object* o, const Object* stop) {
   return s;
 }
 
-std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d, Vec3 scale) {
+/// The Bullet form and sizes of a collider's volume at `scale`: a box's half extents, a sphere's
+/// radius, a capsule's radius and cylinder length.
+physics_internal::ShapeKey shapeKeyOf(const ColliderDesc& d, Vec3 scale) {
   Vec3 s = glm::abs(scale);
+  Shape form = d.shape;
+  Vec3 size{0};
   switch (d.shape) {
-    case Shape::Sphere: {
-      float r = std::max(d.radius * std::max({s.x, s.y, s.z}), 1e-3f);
-      return std::make_unique<btSphereShape>(r);
-    }
-    case Shape::Capsule: {
-      float r = std::max(d.radius * std::max(s.x, s.z), 1e-3f);
-      float cylinder = std::max(d.height * s.y - 2 * r, 0.f);
-      return std::make_unique<btCapsuleShape>(r, cylinder);
-    }
+    case Shape::Sphere:
+      size.x = std::max(d.radius * std::max({s.x, s.y, s.z}), 1e-3f);
+      break;
+    case Shape::Capsule:
+      size.x = std::max(d.radius * std::max(s.x, s.z), 1e-3f);
+      size.y = std::max(d.height * s.y - 2 * size.x, 0.f);
+      break;
+    case Shape::Box:
+    default:
+      form = Shape::Box;
+      size = glm::max(d.size * s * 0.5f, Vec3(1e-3f));
+      break;
+  }
+  physics_internal::ShapeKey key{uint32_t(form)};
+  std::memcpy(&key[1], &size, sizeof size);  // the exact bits: equal sizes, one shape
+  return key;
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const physics_internal::ShapeKey& key) {
+  Vec3 size;
+  std::memcpy(&size, &key[1], sizeof size);
+  switch (Shape(key[0])) {
+    case Shape::Sphere:
+      return std::make_unique<btSphereShape>(size.x);
+    case Shape::Capsule:
+      return std::make_unique<btCapsuleShape>(size.x, size.y);
     case Shape::Box:
     default: {
-      Vec3 half = glm::max(d.size * s * 0.5f, Vec3(1e-3f));
-      auto box = std::make_unique<btBoxShape>(toBt(half));
+      auto box = std::make_unique<btBoxShape>(toBt(size));
       // Bullet rounds box corners by the margin; keep it small next to thin boxes.
-      box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
+      box->setMargin(std::min(0.04f, 0.2f * std::min({size.x, size.y, size.z})));
       return box;
     }
   }
@@ -114,6 +136,14 @@ void tellSide(const Ref<Collider>& self, const Ref<RigidBody>& body, const Ref<C
   if (body.wasSet() && (!rb || rb->isBeingDestroyed())) return;
   tellBehaviours(own, *o);
   if (rb && &rb->object() != &own && !rb->object().isBeingDestroyed()) tellBehaviours(rb->object(), *o);
+}
+
+/// The passes over every body ask for the memory of the body a few places ahead, so that it is
+/// on its way while they work on this one (objects and Bullet's bodies lie all over the heap).
+constexpr size_t kLookAhead = 8;
+void prefetchLines(const void* p) {
+  __builtin_prefetch(p);
+  __builtin_prefetch(static_cast<const char*>(p) + 64);
 }
 
 template <class T>
@@ -255,7 +285,8 @@ void PhysicsWorld::Impl::reconcile(BodyRecord& b) {
   b.object = &body.object();
   b.inWorld = true;
   b.liveIndex = live.size();
-  live.push_back(&b);
+  live.push_back({.rb = b.rb.get(), .object = b.object, .record = &b});
+  refreshLive(b);
   b.shapeDirty = true;
   queue(b);
   // Colliders below (until the next body down) belong to this body from now on.
@@ -269,7 +300,9 @@ void PhysicsWorld::Impl::reconcile(BodyRecord& b) {
 
 void PhysicsWorld::Impl::removeBodyFromWorld(BodyRecord& b) {
   detachShape(b);
-  swapRemove(live, &b, &BodyRecord::liveIndex);
+  live[b.liveIndex] = live.back();
+  live[b.liveIndex].record->liveIndex = b.liveIndex;
+  live.pop_back();
   b.inWorld = false;
   // Its colliders join the next body up or become static (or go, if they are going too).
   for (ColliderRecord* c : b.solids) {
@@ -307,6 +340,7 @@ void PhysicsWorld::Impl::takeOut(ColliderRecord& c) {
   } else if (c.collider->isTrigger()) {
     world.removeCollisionObject(c.object.get());
     std::erase(c.owner->triggers, &c);
+    refreshLive(*c.owner);
   } else {
     std::erase(c.owner->solids, &c);
     detachShape(*c.owner);  // the body's shape still points at this collider's: let go of it now
@@ -315,6 +349,20 @@ void PhysicsWorld::Impl::takeOut(ColliderRecord& c) {
   }
   c.owner = nullptr;
   c.inWorld = false;
+}
+
+std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::shapeFor(const ColliderDesc& d, Vec3 scale) {
+  physics_internal::ShapeKey key = shapeKeyOf(d, scale);
+  std::weak_ptr<btCollisionShape>& slot = shapes[key];
+  if (std::shared_ptr<btCollisionShape> shared = slot.lock()) return shared;
+  std::shared_ptr<btCollisionShape> made = makeShape(key);
+  slot = made;
+  // Sizes that nothing uses any more (a growing animal leaves one behind per size) go now and then.
+  if (shapes.size() >= sweepShapesAt) {
+    std::erase_if(shapes, [](const auto& entry) { return entry.second.expired(); });
+    sweepShapesAt = std::max<size_t>(64, 2 * shapes.size());
+  }
+  return made;
 }
 
 void PhysicsWorld::Impl::detachShape(BodyRecord& b) {
@@ -329,7 +377,7 @@ void PhysicsWorld::Impl::putIn(ColliderRecord& c, BodyRecord* owner) {
   Object& o = col.object();
   Vec3 scale = o.transform().lossyScale();
   if (!c.shape || c.builtScale != scale) {
-    c.shape = makeShape(col.desc(), scale);
+    c.shape = shapeFor(col.desc(), scale);
     c.builtScale = scale;
   }
   c.inWorld = true;
@@ -371,6 +419,7 @@ void PhysicsWorld::Impl::putIn(ColliderRecord& c, BodyRecord* owner) {
     addObject(*c.object, layerBit(c.collider->layer()));
     owner->triggers.push_back(&c);
     if (&o != &bodyObject) owner->childVolumes = true;
+    refreshLive(*owner);
   }
 }
 
@@ -381,9 +430,9 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
   Vec3 scale = o.transform().lossyScale();
   btTransform frame = frameOf(o);
 
-  auto refreshShape = [](ColliderRecord& c, Vec3 s) {
+  auto refreshShape = [this](ColliderRecord& c, Vec3 s) {
     if (c.shape && c.builtScale == s) return false;
-    c.shape = makeShape(c.collider->desc(), s);
+    c.shape = shapeFor(c.collider->desc(), s);
     c.builtScale = s;
     return true;
   };
@@ -435,9 +484,19 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
   btTransform xf = frame * b.shapeOffset;
   b.rb->setWorldTransform(xf);
   b.rb->setInterpolationWorldTransform(xf);
-  b.placedStamp = chainStamp(&o, nullptr);
-  addBodyToWorld(b);
+  live[b.liveIndex].placedStamp = chainStamp(&o, nullptr);
+  addBodyToWorld(b);  // refreshes the live copy
   b.shapeDirty = false;
+}
+
+void PhysicsWorld::Impl::refreshLive(const BodyRecord& b) {
+  if (!b.inWorld) return;
+  LiveBody& l = live[b.liveIndex];
+  l.objectOrigin = b.shapeOffsetInverse.getOrigin();
+  l.kinematic = b.kinematic;
+  l.turns = b.turns;
+  l.triggers = !b.triggers.empty();
+  l.childVolumes = b.childVolumes;
 }
 
 void PhysicsWorld::Impl::addBodyToWorld(BodyRecord& b) {
@@ -479,6 +538,7 @@ void PhysicsWorld::Impl::applyMassProps(BodyRecord& b) {
     btVector3 v = rb.getLinearVelocity();
     rb.setLinearVelocity(btVector3(v.x(), 0, v.z()));
   }
+  refreshLive(b);
 }
 
 void PhysicsWorld::Impl::applyKinematic(BodyRecord& b) {
@@ -558,9 +618,11 @@ void PhysicsWorld::Impl::setLayersMeet(int a, int b, bool meet) {
 void PhysicsWorld::Impl::pollForChanges() {
   // Destroys queue their bodies and volumes as they are asked for (onDestroyRequested); what is
   // left to look for is a volume that code moved: one on an object below its body's, or a static.
-  for (BodyRecord* b : live) {
-    if (!b->childVolumes || b->body->isBeingDestroyed()) continue;
-    const Object& bodyObject = *b->object;
+  for (const LiveBody& l : live) {
+    if (!l.childVolumes) continue;
+    BodyRecord* b = l.record;
+    if (b->body->isBeingDestroyed()) continue;
+    const Object& bodyObject = *l.object;
     auto poll = [&](ColliderRecord* c) {
       const Object& own = c->collider->object();
       if (c->collider->isBeingDestroyed()) {
@@ -585,22 +647,25 @@ void PhysicsWorld::Impl::pollForChanges() {
 
 void PhysicsWorld::Impl::placeBodies() {
   for (size_t i = 0; i < live.size(); ++i) {
-    BodyRecord& b = *live[i];
-    Object& o = *b.object;
+    if (i + kLookAhead < live.size()) prefetchLines(&live[i + kLookAhead].object->transform());
+    LiveBody& l = live[i];
+    Object& o = *l.object;
     uint64_t stamp = chainStamp(&o, nullptr);
-    if (stamp != b.placedStamp) {
+    if (stamp != l.placedStamp) {
       // Game code moved, turned or re-scaled the object (or a parent): its placement wins.
+      BodyRecord& b = *l.record;
       if (o.transform().lossyScale() != b.builtScale) {
         rebuild(b);
       } else {
         btTransform xf = frameOf(o) * b.shapeOffset;
-        b.rb->setWorldTransform(xf);
-        b.rb->setInterpolationWorldTransform(xf);
-        b.placedStamp = stamp;
+        l.rb->setWorldTransform(xf);
+        l.rb->setInterpolationWorldTransform(xf);
+        l.placedStamp = stamp;
       }
     }
-    if (!b.triggers.empty()) {
-      btTransform frame = b.rb->getWorldTransform() * b.shapeOffsetInverse;
+    if (l.triggers) {
+      const BodyRecord& b = *l.record;
+      btTransform frame = l.rb->getWorldTransform() * b.shapeOffsetInverse;
       for (ColliderRecord* c : b.triggers) c->object->setWorldTransform(frame * c->localToBody);
     }
   }
@@ -611,11 +676,17 @@ void PhysicsWorld::Impl::writeBack() {
   const Object* parent = nullptr;
   uint64_t parentStamp = 0;
   Mat4 parentInverse(1);
-  for (BodyRecord* b : live) {
-    if (b->kinematic) continue;  // it holds still
-    const btTransform& w = b->rb->getWorldTransform();
-    Vec3 position = toVec(w(b->shapeOffsetInverse.getOrigin()));
-    Object& o = *b->object;
+  for (size_t i = 0; i < live.size(); ++i) {
+    if (i + kLookAhead < live.size()) {
+      const LiveBody& ahead = live[i + kLookAhead];
+      prefetchLines(&ahead.rb->getWorldTransform());
+      prefetchLines(&ahead.object->transform());
+    }
+    LiveBody& l = live[i];
+    if (l.kinematic) continue;  // it holds still
+    const btTransform& w = l.rb->getWorldTransform();
+    Vec3 position = toVec(w(l.objectOrigin));
+    Object& o = *l.object;
     Transform& t = o.transform();
     uint64_t above = 0;  // change counts of the parents
     if (const Object* p = o.parent()) {
@@ -628,8 +699,8 @@ void PhysicsWorld::Impl::writeBack() {
       position = Vec3(parentInverse * glm::vec4(position, 1));
     }
     t.setLocalPosition(position);
-    if (b->turns) t.setRotation(toQuat((w * b->shapeOffsetInverse).getRotation()));
-    b->placedStamp = above + t.changeCount() + 1;  // what chainStamp(&o) reads now
+    if (l.turns) t.setRotation(toQuat((w * l.record->shapeOffsetInverse).getRotation()));
+    l.placedStamp = above + t.changeCount() + 1;  // what chainStamp(&o) reads now
   }
 }
 
@@ -797,8 +868,8 @@ Vec3 PhysicsWorld::gravity() const {
 
 void PhysicsWorld::setGravity(Vec3 g) {
   impl_->world.setGravity(toBt(g));
-  for (BodyRecord* b : impl_->live)
-    if (b->added) impl_->applyGravity(*b);
+  for (const LiveBody& l : impl_->live)
+    if (l.record->added) impl_->applyGravity(*l.record);
 }
 
 void PhysicsWorld::setLayersMeet(int a, int b, bool meet) {

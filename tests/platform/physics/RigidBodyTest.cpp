@@ -176,6 +176,7 @@ TEST_F(RigidBodyScene, DestroyedBodyStopsMovingAtOnceAndItsRefTurnsFalseAtFrameE
 TEST_F(RigidBodyScene, GrownBodyGetsALargerVolume) {
   ground();
   Object& w = walker("walker", {0, 0, 0});
+  Object& twin = walker("twin", {5, 0, 0});  // the same volume, never grown
   steps(20);
   w.transform().setLocalScale(Vec3(2));  // as a level-up does
   steps(20);
@@ -184,6 +185,9 @@ TEST_F(RigidBodyScene, GrownBodyGetsALargerVolume) {
   auto hits = sphereCastAll({0, 1.5f, -10}, 0.1f, kForward, 20);
   ASSERT_EQ(hits.size(), 1u);  // the ground is below the sweep
   EXPECT_NEAR(hits[0].distance, 10 - 1 - 0.1f, 0.02);
+  hits = sphereCastAll(twin.transform().position() + Vec3(0, 1, -10), 0.1f, kForward, 20);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_NEAR(hits[0].distance, 10 - 0.5f - 0.1f, 0.02);
 }
 
 TEST_F(RigidBodyScene, FlatBodyKeepsItsHeightAndUprightWithNothingUnderIt) {
