@@ -11,17 +11,48 @@ using mt::Vec2;
 namespace {
 // The reach of the arrow rule's positions from the screen centre.
 constexpr Vec2 kRuleReach{480, 900};
+
+/// Spreads centres along one line so that neighbours stand at least `gap` apart, each as near
+/// where it wants to be as the others allow, all within [lo, hi]; squeezed evenly when there is
+/// not room for them all. Runs of arrows that touch move as one, centred on what they want.
+void spread(std::vector<float*>& at, float gap, float lo, float hi) {
+  std::sort(at.begin(), at.end(), [](const float* a, const float* b) { return *a < *b; });
+  struct Run {
+    size_t first, count;
+    float sum;  // of each member's wish less its place in the run
+    float start;
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < at.size(); ++i) {
+    runs.push_back({i, 1, *at[i], 0});
+    for (;;) {
+      Run& r = runs.back();
+      float room = std::max(hi - lo - float(r.count - 1) * gap, 0.f);
+      r.start = std::clamp(r.sum / float(r.count), lo, lo + room);
+      if (runs.size() < 2) break;
+      Run& before = runs[runs.size() - 2];
+      if (before.start + float(before.count) * gap <= r.start) break;
+      before.sum += r.sum - float(r.count) * float(before.count) * gap;
+      before.count += r.count;
+      runs.pop_back();
+    }
+  }
+  for (const Run& r : runs) {
+    float step = r.count > 1 ? std::min(gap, (hi - lo) / float(r.count - 1)) : gap;
+    for (size_t k = 0; k < r.count; ++k) *at[r.first + k] = r.start + float(k) * step;
+  }
+}
 }  // namespace
 
 void ArrowLayout::update() {
   struct Placed {
     RectTransform* rect;
-    Vec2 at;      // centre, reference pixels of the canvas
-    bool across;  // on the top or bottom edge (spread sideways) rather than a side
+    Vec2 at;  // centre, reference pixels of the canvas
   };
   std::vector<Placed> shown;
   RectTransform::Rect area{};
   bool haveArea = false;
+  Vec2 size(0);
   for (const mt::Ref<mt::Object>& a : arrows) {
     mt::Object* o = a.get();
     if (!o) continue;
@@ -38,54 +69,69 @@ void ArrowLayout::update() {
       area = groupRect->canvasRect();
       haveArea = true;
     }
-    shown.push_back({rt, Vec2(0), false});
+    size = glm::max(size, rt->size());
+    shown.push_back({rt, Vec2(0)});
   }
   if (shown.empty()) return;
 
-  // The free room: below the lowest of the top panels, above the bottom strip.
+  // The free room: below the lowest of the top panels, above the bottom strip. Arrows stand on
+  // its edges, their centres on the rectangle half an arrow inside it.
   float top = area.min.y + area.size.y;
   for (const mt::Ref<mt::Object>& p : keepBelow)
     if (const mt::Object* o = p.get())
       if (const auto* rt = o->get<RectTransform>()) top = std::min(top, rt->canvasRect().min.y);
-  Vec2 lo(area.min.x + margin, area.min.y + bottomRoom + margin);
-  Vec2 hi(area.min.x + area.size.x - margin, top - margin);
-  Vec2 centre = area.min + area.size * 0.5f;
+  Vec2 lo = Vec2(area.min.x + margin, area.min.y + bottomRoom + margin) + size * 0.5f;
+  Vec2 hi = Vec2(area.min.x + area.size.x - margin, top - margin) - size * 0.5f;
+  hi = glm::max(hi, lo);
+  Vec2 mid = (lo + hi) * 0.5f, span = (hi - lo) * 0.5f;
+  Vec2 gap = size + Vec2(4);
 
+  // Each arrow goes to the edge on its opponent's side: the top and bottom rows run the whole
+  // width, the sides keep clear of the rows' corners.
+  enum Edge { Top, Bottom, Left, Right };
+  std::vector<Placed*> edges[4];
   for (Placed& p : shown) {
-    Vec2 half = p.rect->size() * 0.5f;
-    Vec2 reachLo = lo + half, reachHi = hi - half;
-    Vec2 mid = (reachLo + reachHi) * 0.5f, span = (reachHi - reachLo) * 0.5f;
     // The rule's spot as a share of its reach, carried over to the free room's edges.
     Vec2 share = glm::clamp(p.rect->anchoredPosition / kRuleReach, Vec2(-1), Vec2(1));
     p.at = mid + share * span;
-    p.across = std::abs(share.y) >= std::abs(share.x);
+    if (std::abs(share.y) >= std::abs(share.x)) {
+      p.at.y = share.y > 0 ? hi.y : lo.y;
+      edges[share.y > 0 ? Top : Bottom].push_back(&p);
+    } else {
+      p.at.x = share.x > 0 ? hi.x : lo.x;
+      edges[share.x > 0 ? Right : Left].push_back(&p);
+    }
   }
-  // Spread arrows that would cover one another along their edge, toward the middle of it.
-  for (int pass = 0; pass < 8; ++pass) {
-    bool moved = false;
-    for (size_t i = 0; i < shown.size(); ++i)
-      for (size_t j = i + 1; j < shown.size(); ++j) {
-        Placed& a = shown[i];
-        Placed& b = shown[j];
-        Vec2 gap = a.rect->size() * 0.5f + b.rect->size() * 0.5f + Vec2(4);
-        Vec2 d = b.at - a.at;
-        if (std::abs(d.x) >= gap.x || std::abs(d.y) >= gap.y) continue;
-        if (b.across) {
-          float toward = b.at.x > centre.x ? -1.f : 1.f;
-          b.at.x = a.at.x + toward * gap.x;
-        } else {
-          float toward = b.at.y > centre.y ? -1.f : 1.f;
-          b.at.y = a.at.y + toward * gap.y;
-        }
-        moved = true;
-      }
-    if (!moved) break;
+  // A row with more arrows than it holds passes the ones at its ends round the corners.
+  float sideLo = std::min(lo.y + gap.y, mid.y), sideHi = std::max(hi.y - gap.y, mid.y);
+  size_t rowHolds = size_t((hi.x - lo.x) / gap.x) + 1;
+  for (Edge row : {Top, Bottom}) {
+    std::vector<Placed*>& r = edges[row];
+    std::sort(r.begin(), r.end(), [](const Placed* a, const Placed* b) { return a->at.x < b->at.x; });
+    while (r.size() > rowHolds) {
+      bool left = r.front()->at.x - lo.x <= hi.x - r.back()->at.x;
+      Placed* p = left ? r.front() : r.back();
+      if (left)
+        r.erase(r.begin());
+      else
+        r.pop_back();
+      p->at = Vec2(left ? lo.x : hi.x, row == Top ? sideHi : sideLo);
+      edges[left ? Left : Right].push_back(p);
+    }
   }
+  for (Edge e : {Top, Bottom, Left, Right}) {
+    bool across = e == Top || e == Bottom;
+    std::vector<float*> along;
+    for (Placed* p : edges[e]) along.push_back(across ? &p->at.x : &p->at.y);
+    if (across)
+      spread(along, gap.x, lo.x, hi.x);
+    else
+      spread(along, gap.y, sideLo, sideHi);
+  }
+
   for (Placed& p : shown) {
-    Vec2 half = p.rect->size() * 0.5f;
-    p.at = glm::clamp(p.at, lo + half, hi - half);
     // The rect without the offset is centred at the group's centre plus the rule's position.
-    Vec2 ruled = centre + p.rect->anchoredPosition;
+    Vec2 ruled = area.min + area.size * 0.5f + p.rect->anchoredPosition;
     p.rect->layoutOffset = p.at - ruled;
   }
 }

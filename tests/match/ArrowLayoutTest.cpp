@@ -77,3 +77,35 @@ TEST(ArrowLayout_ArrowsKeepClearOfTopPanelsAndOfOneAnother, CornerPileAndEdges) 
   EXPECT_NEAR(right.min.y + right.size.y / 2, roomMid, 0.5f);
   EXPECT_EQ(hidden.get<RectTransform>()->layoutOffset, Vec2(0));
 }
+
+TEST(ArrowLayout_ArrowsKeepClearOfTopPanelsAndOfOneAnother, ACrowdOnOneEdgeSpreadsAlongItAndRoundTheCorners) {
+  struct Case {
+    const char* what;
+    std::vector<Vec2> rule;
+  };
+  std::vector<Vec2> pairs, crowd, below;
+  // Ten opponents ahead, two by two in five directions: the top edge holds them all.
+  for (float x : {-300.f, -60.f, 0.f, 60.f, 470.f}) pairs.insert(pairs.end(), 2, Vec2(x, 900));
+  // Twenty-two straight ahead: more than the top edge holds; the rest go down the sides.
+  crowd.assign(22, Vec2(10, 900));
+  // Sixteen behind, at the bottom edge, some in its corners.
+  for (int i = 0; i < 16; ++i) below.push_back(Vec2(-480 + 64.f * float(i), -900));
+  for (const Case& c : {Case{"pairs ahead", pairs}, Case{"a crowd ahead", crowd}, Case{"behind", below}}) {
+    ArrowScene s;
+    s.layout.keepBelow.push_back(s.topPanel);
+    std::vector<Object*> arrows;
+    for (Vec2 at : c.rule) arrows.push_back(&s.arrow(at));
+    s.runner.runFrames(1);
+    RectTransform::Rect board = s.topPanel.get<RectTransform>()->canvasRect();
+    for (size_t i = 0; i < arrows.size(); ++i) {
+      RectTransform::Rect r = arrows[i]->get<RectTransform>()->canvasRect();
+      EXPECT_FALSE(overlap(r, board)) << c.what << ": arrow " << i << " under the top panel";
+      EXPECT_GE(r.min.x, 0) << c.what;
+      EXPECT_LE(r.min.x + r.size.x, 1080) << c.what;
+      EXPECT_GE(r.min.y, s.layout.bottomRoom) << c.what;
+      for (size_t j = i + 1; j < arrows.size(); ++j)
+        EXPECT_FALSE(overlap(r, arrows[j]->get<RectTransform>()->canvasRect()))
+            << c.what << ": " << i << " on " << j;
+    }
+  }
+}
