@@ -149,7 +149,7 @@ void gamePlay(Scene& s, Object& c, Manager& m, const town::TownData& t) {
   ring._ring = ringImage;
   ring._knob = knob;
   auto& levelUp =
-      ui::label(s, play, "LevelUpNotice", {{0.5f, 0.5f}, {0, 420}, {560, 110}}, "LEVEL UP!", 80, ui::kSunny);
+      ui::label(s, play, "LevelUpNotice", {{0.5f, 0.5f}, {0, -290}, {560, 110}}, "LEVEL UP!", 80, ui::kSunny);
   levelUp.bold = true;
   levelUp.object().setActive(false);
   auto& pause = ui::button(s, play, "PauseButton",

@@ -144,6 +144,42 @@ TEST_P(HudLayout, MenuMatchAndFinalStandingsKeepEveryElementApartAndEveryTextInI
   expectClean("the bonus paid");
 }
 
+TEST_P(HudLayout, LevelUpNoticeNeverCoversThePlayersOwnLabel) {
+  ASSERT_TRUE(named("StartButton").get<Button>()->click());
+  runner.runFor(4.5);
+  Manager* m = Manager::Instance.get();
+  ASSERT_TRUE(m && m->_timeStart);
+  Object* player = m->_Player.get();
+  ASSERT_NE(player, nullptr);
+  // Level by level, as the animal grows and the camera draws back: the notice while it shows,
+  // and the name, level and bar over the animal's head.
+  for (int level = 2; level <= 10; ++level) {
+    player->get<xpAnimal>()->LevelUp();
+    for (double wait : {0.4, 1.2}) {
+      runner.runFor(wait - (wait > 1 ? 0.4 : 0));
+      ASSERT_TRUE(shown("LevelUpNotice")) << "level " << level;
+      std::vector<UiElement> elements = describeUi(rt, rt.screen().width, rt.screen().height, sharedGlyphs());
+      const UiElement* notice = nullptr;
+      std::vector<const UiElement*> own;
+      for (const UiElement& e : elements) {
+        if (e.name == "LevelUpNotice") notice = &e;
+        bool onPlayer = false;
+        for (const Object* o = e.object; o; o = o->parent()) onPlayer = onPlayer || o == player;
+        if (onPlayer && e.world && e.visible) own.push_back(&e);
+      }
+      ASSERT_NE(notice, nullptr);
+      ASSERT_FALSE(own.empty()) << "level " << level;
+      for (const UiElement* e : own) {
+        bool apart =
+            e->min.x >= notice->textMin.x + notice->textSize.x || notice->textMin.x >= e->min.x + e->size.x ||
+            e->min.y >= notice->textMin.y + notice->textSize.y || notice->textMin.y >= e->min.y + e->size.y;
+        EXPECT_TRUE(apart) << "level " << level << ": LEVEL UP! covers the player's " << e->name;
+      }
+    }
+    runner.runFor(1.0);  // the notice goes before the next level
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, HudLayout, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape>& info) {
                            std::string n = info.param.name;
