@@ -1,6 +1,8 @@
 #include "platform/core/Object.h"
 
 #include <algorithm>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/core/Scene.h"
 
@@ -12,6 +14,11 @@ uint64_t nextObjectId() {
   return ++last;
 }
 }  // namespace
+
+uint32_t detail::classNumberOf(const std::type_info& type) {
+  static std::unordered_map<std::type_index, uint32_t> numbers;
+  return numbers.try_emplace(type, uint32_t(numbers.size() + 1)).first->second;
+}
 
 Object::Object(Scene& scene, std::string n) : name(std::move(n)), scene_(scene), id_(nextObjectId()) {}
 
@@ -74,6 +81,7 @@ bool Object::keptAcrossLoads() const {
 void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component& ref = *c;
+  ref.classNumber_ = detail::classNumberOf(typeid(ref));
   components_.push_back(std::move(c));
   scene_.registerComponent(ref);
 }

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Handle.h"
@@ -19,6 +21,9 @@ class Component : public Handled {
   ~Component() override = default;
   Object& object() const { return *object_; }
   Transform& transform() const;
+  /// A small number naming the component's own class (the same for every component of that
+  /// class), given when it is attached to an object; 0 before that.
+  uint32_t classNumber() const { return classNumber_; }
   /// True once destroy() has been asked for; the component still exists until the frame ends.
   bool isBeingDestroyed() const { return beingDestroyed_; }
   /// Called when the owning object's active-in-hierarchy state flips.
@@ -33,9 +38,37 @@ class Component : public Handled {
   friend class Object;
   friend class Scene;
   Object* object_ = nullptr;
+  uint32_t classNumber_ = 0;
   bool beingDestroyed_ = false;
   bool removed_ = false;  // onDestroy/onRemoved have run; freed at the end of the flush
 };
+
+namespace detail {
+/// The number of a class, counted from 1 in the order classes are first seen.
+uint32_t classNumberOf(const std::type_info& type);
+
+/// For one target class T, by class number: 0 not asked yet, 1 such components are a T, -1 not.
+template <class T>
+inline std::vector<signed char> isA;
+}  // namespace detail
+
+/// The component as a T, or nullptr: what dynamic_cast answers, asked once per class of
+/// component and remembered, since component lookups run on every step of a match.
+template <class T>
+T* componentCast(Component* c) {
+  if constexpr (!std::is_base_of_v<Component, T>) {
+    return dynamic_cast<T*>(c);
+  } else {
+    std::vector<signed char>& known = detail::isA<T>;
+    uint32_t n = c->classNumber();
+    if (n < known.size() && known[n] != 0) return known[n] > 0 ? static_cast<T*>(c) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    if (n == 0) return t;  // not attached yet: nothing to remember it by
+    if (n >= known.size()) known.resize(n + 1, 0);
+    known[n] = t ? 1 : -1;
+    return t;
+  }
+}
 
 /// A scene object: name, tag, active flag, parent, transform and components.
 class Object final : public Handled {
@@ -83,14 +116,14 @@ class Object final : public Handled {
   template <class T>
   T* get() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isBeingDestroyed()) return t;
+      if (T* t = componentCast<T>(c.get()); t && !c->isBeingDestroyed()) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> getAll() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isBeingDestroyed()) out.push_back(t);
+      if (T* t = componentCast<T>(c.get()); t && !c->isBeingDestroyed()) out.push_back(t);
     return out;
   }
   /// First T on this object or the nearest ancestor that has one.

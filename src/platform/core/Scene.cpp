@@ -56,7 +56,7 @@ Scene::BuildScope::~BuildScope() {
 }
 
 void Scene::registerComponent(Component& c) {
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) onBehaviourAdded(*b);
+  if (auto* b = componentCast<Behaviour>(&c)) onBehaviourAdded(*b);
 }
 
 void Scene::onBehaviourAdded(Behaviour& b) {
@@ -78,7 +78,7 @@ void Scene::deliverActiveChange(Object& root, bool becameActive) {
   auto visit = [&](auto& self, Object& o) -> void {
     for (auto& c : o.components_) {
       if (!becameActive)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->stopAllRoutines();
+        if (auto* b = componentCast<Behaviour>(c.get())) b->stopAllRoutines();
       c->onActiveChanged(becameActive);
     }
     for (Object* child : std::vector<Object*>(o.children_))
@@ -119,7 +119,7 @@ void Scene::markDestroyed(Object& o) {
   o.beingDestroyed_ = true;
   for (auto& c : o.components_) {
     c->beingDestroyed_ = true;
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->stopAllRoutines();
+    if (auto* b = componentCast<Behaviour>(c.get())) b->stopAllRoutines();
     c->onDestroyRequested();
   }
   for (Object* child : o.children_) markDestroyed(*child);
@@ -134,7 +134,7 @@ void Scene::destroy(Object& object) {
 void Scene::destroy(Component& component) {
   if (component.beingDestroyed_) return;
   component.beingDestroyed_ = true;
-  if (auto* b = dynamic_cast<Behaviour*>(&component)) b->stopAllRoutines();
+  if (auto* b = componentCast<Behaviour>(&component)) b->stopAllRoutines();
   component.onDestroyRequested();
   componentDestroyQueue_.push_back(Ref<Component>(component));
 }
@@ -176,7 +176,7 @@ void Scene::retireComponent(Component& c) {
   if (c.removed_) return;
   c.removed_ = true;
   c.beingDestroyed_ = true;
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+  if (auto* b = componentCast<Behaviour>(&c)) {
     b->stopAllRoutines();
     if (b->awoken_) b->onDestroy();
   }
