@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "desktop/Font.h"
 
@@ -99,7 +101,8 @@ TEST_F(FontAtlas, CaretFollowsTheLastCharacter) {
 
 TEST_F(FontAtlas, CachedAtlasReadsBackTheSameAndABrokenCacheIsBakedAfresh) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(::testing::TempDir()) / "munchtown-font-cache";
+  // Its own directory: other test runs on this machine bake into the same temporary folder.
+  fs::path dir = fs::path(::testing::TempDir()) / ("munchtown-font-cache-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   FontChoice fonts = findFonts();
   std::string err;
