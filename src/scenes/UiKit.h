@@ -19,7 +19,7 @@ struct Place {
 inline constexpr mt::Color kInk{0.16f, 0.13f, 0.22f, 1};
 inline constexpr mt::Color kCream{1.0f, 0.97f, 0.9f, 1};
 /// Panels under text: nearly opaque, so the town behind never reads as strokes through the text.
-inline constexpr mt::Color kPanel{0.18f, 0.16f, 0.3f, 0.92f};
+inline constexpr mt::Color kPanel{0.18f, 0.16f, 0.3f, 0.96f};
 inline constexpr mt::Color kGo{0.35f, 0.8f, 0.35f, 1};
 inline constexpr mt::Color kSunny{1.0f, 0.78f, 0.22f, 1};
 inline constexpr mt::Color kCoral{0.97f, 0.42f, 0.38f, 1};

@@ -61,7 +61,7 @@ class HudLayout : public ::testing::TestWithParam<Shape> {
           if (const Image* img = p->get<Image>()) through *= 1 - img->color.a;
         }
         if (through < 1) {
-          EXPECT_LE(through, 0.1f) << moment << ": the town shows through under " << e.name;
+          EXPECT_LE(through, 0.05f) << moment << ": the town shows through under " << e.name;
         }
       }
     // Everything shown on the screen stays on it.
