@@ -197,9 +197,10 @@ void leaderboard(Scene& s, Object& c, Manager& m) {
     std::string n = std::to_string(i + 1);
     marks.rows.push_back(rowMark(s, board, "Leader Mark " + n, {0, y}, {kBoardSize.x - 16, 54}));
     ui::label(s, board, "Leader Place " + n, {{0.5f, 0.5f}, {-150, y}, {40, 54}}, n, 36, ui::kSunny);
-    m._namesText.push_back(ui::label(s, board, "Leader Name " + n, {{0.5f, 0.5f}, {-12, y}, {220, 54}}, "",
+    // The points keep room for six figures; the name takes the rest.
+    m._namesText.push_back(ui::label(s, board, "Leader Name " + n, {{0.5f, 0.5f}, {-27, y}, {190, 54}}, "",
                                      36, ui::kCream, mt::TextAlign::Left));
-    m._scoresText.push_back(ui::label(s, board, "Leader Points " + n, {{0.5f, 0.5f}, {132, y}, {76, 54}}, "",
+    m._scoresText.push_back(ui::label(s, board, "Leader Points " + n, {{0.5f, 0.5f}, {117, y}, {106, 54}}, "",
                                       36, ui::kCream, mt::TextAlign::Right));
   }
   board.setActive(false);

@@ -64,6 +64,11 @@ class HudLayout : public ::testing::TestWithParam<Shape> {
           EXPECT_LE(through, 0.05f) << moment << ": the town shows through under " << e.name;
         }
       }
+    // A number is never cut: drawn smaller if it must, but every digit shown.
+    for (const UiElement& e : elements)
+      if (!e.shown.empty() && e.text.find_first_not_of(" x0123456789:/+") == std::string::npos) {
+        EXPECT_EQ(e.shown, e.text) << moment << ": " << e.name;
+      }
     // Everything shown on the screen stays on it.
     for (const UiElement& e : elements)
       if (!e.world && e.visible) {
@@ -106,6 +111,9 @@ TEST_P(HudLayout, MenuMatchAndFinalStandingsKeepEveryElementApartAndEveryTextInI
   // Two opponents in one corner: their arrows must not pile up.
   m->scoreList[1]._animal->transform().setPosition(player + Vec3(-40, 0, 40));
   m->scoreList[2]._animal->transform().setPosition(player + Vec3(-45, 0, 45));
+  // Five-figure scores in the leaderboard, the player's and a rival's.
+  m->_Player->get<xpAnimal>()->points = 99999;
+  m->scoreList[3]._animal->get<xpAnimal>()->points = 88888;
   // A long-named kill in the feed and the player's level-up notice.
   m->ShowKillStats(kLongName, "Bartholomewsen");
   m->_Player->get<xpAnimal>()->LevelUp();
