@@ -24,7 +24,7 @@ struct UiState {
   Ref<InputField> editing;  ///< has the keyboard
   std::string editText;     ///< the text being typed
   double caretSince = 0;    ///< game time of the last edit (the caret blinks from there)
-  std::string readout;      ///< the frame-time line over everything, top left (empty: none)
+  std::string readout;      ///< the frame-time line, where it covers no HUD (empty: none)
 };
 
 class Renderer {

@@ -103,4 +103,36 @@ InputField* inputFieldAt(const std::vector<UiItem>& items, Vec2 p) {
   return nullptr;
 }
 
+std::vector<PixelBox> shownBoxes(const std::vector<UiItem>& items, bool world, int width, int height) {
+  std::vector<PixelBox> out;
+  const float screen = float(width) * float(height);
+  for (const UiItem& it : items) {
+    if (it.world != world || it.size.x * it.size.y >= 0.9f * screen) continue;
+    const Object& o = *it.object;
+    const Image* img = o.get<Image>();
+    const Text* text = o.get<Text>();
+    bool draws = (img && img->color.a > 0.02f) || (text && !text->text.empty() && text->color.a > 0) ||
+                 o.get<InputField>();
+    if (draws) out.push_back({it.min, it.size});
+  }
+  return out;
+}
+
+std::optional<Vec2> freePlace(const std::vector<PixelBox>& taken, Vec2 size, int width, int height,
+                              float margin, const Vec2* previous) {
+  auto free = [&](Vec2 at) {
+    PixelBox b{at, size};
+    if (at.x < 0 || at.y < 0 || at.x + size.x > float(width) || at.y + size.y > float(height)) return false;
+    return std::none_of(taken.begin(), taken.end(), [&](const PixelBox& t) { return t.overlaps(b); });
+  };
+  if (previous && free(*previous)) return *previous;
+  const float top = float(height) - margin - size.y;
+  const float xs[] = {margin, (float(width) - size.x) * 0.5f, float(width) - margin - size.x};
+  const float step = std::max(size.y * 0.25f, 1.f);
+  for (float y = top; y >= margin; y -= step)
+    for (float x : xs)
+      if (free({x, y})) return Vec2(x, y);
+  return std::nullopt;
+}
+
 }  // namespace mt::desktop

@@ -3,6 +3,7 @@
 // and widened or heightened to its shape, world canvases at their object's projected position,
 // the order elements are drawn in and which button a press lands on.
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Scene.h"
@@ -44,5 +45,24 @@ std::vector<UiItem> collectUi(const Scene& scene, int width, int height, const W
 Button* buttonAt(const std::vector<UiItem>& items, Vec2 window);
 /// The input field under the point (topmost), or null.
 InputField* inputFieldAt(const std::vector<UiItem>& items, Vec2 window);
+
+/// A box in window pixels (y up).
+struct PixelBox {
+  Vec2 min{0}, size{0};
+  bool overlaps(const PixelBox& o) const {
+    return min.x < o.min.x + o.size.x && o.min.x < min.x + size.x && min.y < o.min.y + o.size.y &&
+           o.min.y < min.y + size.y;
+  }
+};
+
+/// The boxes of the shown images, labels and input fields, of the screen canvases (`world`
+/// false) or of the world canvases (true); backdrops over (almost) the whole screen are left out.
+std::vector<PixelBox> shownBoxes(const std::vector<UiItem>& items, bool world, int width, int height);
+
+/// Where a box of `size` window pixels can stand without covering any of `taken`, `margin`
+/// pixels inside the window: `previous` while it stays free, else the highest free row (each
+/// row tried at the left edge, the middle, then the right edge). Nothing when no place is free.
+std::optional<Vec2> freePlace(const std::vector<PixelBox>& taken, Vec2 size, int width, int height,
+                              float margin, const Vec2* previous = nullptr);
 
 }  // namespace mt::desktop

@@ -301,17 +301,34 @@ void UiPass::adLayer(Runtime& runtime, const CameraView& view) {
   }
 }
 
-void UiPass::readout(const std::string& line, const CameraView& view) {
-  if (!glyphs_.ready()) return;
-  float px = std::max(12.f, 22.f * float(view.height) / 960.f);  // font size in window pixels
+ReadoutPlace placeReadout(const GlyphAtlas& glyphs, const std::string& line, Runtime& runtime,
+                          const std::vector<UiItem>& items, int width, int height, const Vec2* previous) {
+  float px = std::max(10.f, 14.f * float(height) / 960.f);
   float margin = 0.4f * px;
-  Vec2 size(glyphs_.measure(line, px, false) + 2 * margin, glyphs_.lineHeight(px) + margin);
-  Vec2 min(margin, float(view.height) - margin - size.y);
+  // Widths in steps of two ems, so that the strip does not move as its figures change.
+  float textWidth = std::ceil(glyphs.measure(line, px, false) / (2 * px)) * 2 * px;
+  Vec2 size(textWidth + 2 * margin, glyphs.lineHeight(px) + margin);
+  std::vector<PixelBox> taken = shownBoxes(items, false, width, height);
+  for (const AdPiece& p : layoutAds(runtime, width, height).pieces) taken.push_back({p.min, p.max - p.min});
+  std::vector<PixelBox> andLabels = shownBoxes(items, true, width, height);
+  andLabels.insert(andLabels.end(), taken.begin(), taken.end());
+  std::optional<Vec2> at = freePlace(andLabels, size, width, height, margin, previous);
+  if (!at) at = freePlace(taken, size, width, height, margin, previous);
+  return {{at.value_or(Vec2(margin, float(height) - margin - size.y)), size}, px};
+}
+
+void UiPass::readout(const std::string& line, Runtime& runtime, const CameraView& view,
+                     const std::vector<UiItem>& items) {
+  if (!glyphs_.ready()) return;
+  ReadoutPlace place = placeReadout(glyphs_, line, runtime, items, view.width, view.height,
+                                    readoutAt_.x >= 0 ? &readoutAt_ : nullptr);
+  Vec2 min = place.box.min, size = place.box.size;
+  readoutAt_ = min;
   quad(min, min + size, {0, 0, 0, 0.6f}, {0, size.x / 2, size.y / 2, 0}, glm::vec4(0));
   UiItem box;
   box.min = min;
   box.size = size;
-  text(line, box, px, false, TextAlign::Center, {1, 1, 1, 1}, 0, Vec2(0), -1, false);
+  text(line, box, place.fontPx, false, TextAlign::Center, {1, 1, 1, 1}, 0, Vec2(0), -1, false);
 }
 
 void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* history, const UiState* ui,
@@ -424,7 +441,11 @@ void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* histo
     }
   }
   adLayer(runtime, view);
-  if (ui && !ui->readout.empty()) readout(ui->readout, view);
+  if (ui && !ui->readout.empty()) {
+    readout(ui->readout, runtime, view, items);
+  } else {
+    readoutAt_ = Vec2(-1);
+  }
   if (vertices_.empty()) return;
 
   glDisable(GL_DEPTH_TEST);

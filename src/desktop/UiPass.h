@@ -11,8 +11,20 @@
 #include "desktop/Font.h"
 #include "desktop/Gl.h"
 #include "desktop/Renderer.h"
+#include "desktop/UiLayout.h"
 
 namespace mt::desktop {
+
+/// Where the frame-time readout stands: its strip (window pixels) and its font size.
+struct ReadoutPlace {
+  PixelBox box;
+  float fontPx = 0;
+};
+/// The readout `line` over the UI `items` of a `width` x `height` window: never over the HUD or
+/// the ad banner, over a label in the town only when there is no other room; it stays at
+/// `previous` while that is free.
+ReadoutPlace placeReadout(const GlyphAtlas& glyphs, const std::string& line, Runtime& runtime,
+                          const std::vector<UiItem>& items, int width, int height, const Vec2* previous);
 
 class UiPass {
  public:
@@ -41,8 +53,10 @@ class UiPass {
 
   /// The ad layer (banner, shown interstitial or video) over everything else.
   void adLayer(Runtime& runtime, const CameraView& view);
-  /// One line of small white text on a dark strip in the top-left corner.
-  void readout(const std::string& line, const CameraView& view);
+  /// One line of small white text on a dark strip, at the highest place where it covers none of
+  /// the screen's UI (it stays where it is while that place is free).
+  void readout(const std::string& line, Runtime& runtime, const CameraView& view,
+               const std::vector<UiItem>& items);
 
   /// The programs, cheapest first: glyphs, boxes (square or rounded, cut from the left), and
   /// every shape.
@@ -61,6 +75,7 @@ class UiPass {
   GlyphAtlas glyphs_;
   std::vector<Vertex> vertices_;
   std::vector<Run> runs_;
+  Vec2 readoutAt_{-1};  // where the readout stood last frame (-1: not shown)
 };
 
 }  // namespace mt::desktop

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "creatures/xpAnimal.h"
+#include "desktop/UiPass.h"
 #include "desktop/UiReport.h"
 #include "match/Manager.h"
 #include "platform/ads/SimulatedAds.h"
@@ -69,6 +70,20 @@ class HudLayout : public ::testing::TestWithParam<Shape> {
       if (!e.shown.empty() && e.text.find_first_not_of(" x0123456789:/+") == std::string::npos) {
         EXPECT_EQ(e.shown, e.text) << moment << ": " << e.name;
       }
+    // The frame-time readout finds a place that covers none of the HUD.
+    {
+      CameraView view = cameraView(rt, rt.screen().width, rt.screen().height, nullptr);
+      std::vector<UiItem> items =
+          collectUi(rt.scene(), rt.screen().width, rt.screen().height, view.projector(nullptr));
+      PixelBox strip = placeReadout(sharedGlyphs(), "888 fps  88.8 ms  worst 88.8 ms  busy 88.8 ms", rt,
+                                    items, rt.screen().width, rt.screen().height, nullptr)
+                           .box;
+      const float screen = float(rt.screen().width * rt.screen().height);
+      for (const UiElement& e : elements) {
+        if (e.world || !e.visible || e.size.x * e.size.y >= 0.9f * screen) continue;
+        EXPECT_FALSE(strip.overlaps({e.min, e.size})) << moment << ": the readout covers " << e.name;
+      }
+    }
     // Everything shown on the screen stays on it.
     for (const UiElement& e : elements)
       if (!e.world && e.visible) {

@@ -153,3 +153,29 @@ TEST(CameraView_MatchCameraSeesWorldXToTheRightAndZUpTheScreen, LeftHandedFrame)
   EXPECT_GT(ahead.y, centre.y + 10);
   EXPECT_FALSE(view.project(cam.transform().position() - Vec3(0, 0, 5), centre, perUnit));  // behind
 }
+
+TEST(UiLayout_FreePlaceIsTheHighestRowThatCoversNothing, Table) {
+  // A 100 x 50 window, a 30 x 10 strip, 2 pixels in from the edges.
+  const Vec2 size(30, 10);
+  const PixelBox topLeft{{0, 35}, {30, 15}}, topRow{{0, 35}, {100, 15}}, backdrop{{0, 0}, {100, 50}};
+  struct Case {
+    const char* what;
+    std::vector<PixelBox> taken;
+    std::optional<Vec2> previous;
+    std::optional<Vec2> at;
+  } cases[] = {
+      {"nothing there: the top-left corner", {}, {}, Vec2(2, 38)},
+      {"top-left taken: the middle of the top row", {topLeft}, {}, Vec2(35, 38)},
+      {"the whole top row taken: just below it", {topRow}, {}, Vec2(2, 23)},
+      {"a free previous place is kept", {topLeft}, Vec2(60, 10), Vec2(60, 10)},
+      {"a taken previous place is left", {topLeft}, Vec2(5, 38), Vec2(35, 38)},
+      {"no room anywhere", {backdrop}, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::optional<Vec2> at = freePlace(c.taken, size, 100, 50, 2, c.previous ? &*c.previous : nullptr);
+    ASSERT_EQ(at.has_value(), c.at.has_value()) << c.what;
+    if (!at) continue;
+    EXPECT_NEAR(at->x, c.at->x, 0.01f) << c.what;
+    EXPECT_NEAR(at->y, c.at->y, 0.01f) << c.what;
+  }
+}
