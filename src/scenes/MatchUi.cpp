@@ -283,7 +283,8 @@ void rewards(Scene& s, Object& c, Manager& m, const town::TownData& t) {
   auto& coins = balance.add<ProfileLabel>();
   coins.key = profile::coins.key;
   coins.fallback = profile::coins.fallback;
-  coins.label = ui::label(s, balance, "CoinBalanceValue", {{0.5f, 0.5f}, {130, 0}, {320, 110}}, "100", 72);
+  // Right of the caption, never under it, however many figures the balance has.
+  coins.label = ui::label(s, balance, "CoinBalanceValue", {{0.5f, 0.5f}, {165, 0}, {270, 110}}, "100", 72);
   Object& offer = s.create("DoubleCoins", &rewards);
   auto& r2x = offer.add<Reward2x>();
   auto& watch = ui::button(s, rewards, "DoubleCoinsButton", {{0.5f, 0.5f}, {0, 150}, {640, 170}},

@@ -28,8 +28,9 @@ constexpr Shape kShapes[] = {
     {"3:4", 1536, 2048},  {"landscape", 1920, 1080},
 };
 
-// A fourteen-character name, the longest the name field takes.
+// A fourteen-character name, the longest the name field takes, and a balance of seven figures.
 const std::string kLongName = "Maximilianusab";
+constexpr int kManyCoins = 8888888;
 
 class HudLayout : public ::testing::TestWithParam<Shape> {
  protected:
@@ -40,6 +41,7 @@ class HudLayout : public ::testing::TestWithParam<Shape> {
     rt.screen().height = GetParam().height;
     game::install(rt, town::defaults());
     rt.prefs().setString("PlayerName", kLongName);
+    rt.prefs().setInt("coins", kManyCoins);
     rt.scenes().loadNow(rt.scene(), game::kGameScene);
     runner.runFrames(3);
   }
