@@ -34,6 +34,9 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
   // Encoded in memory and written here: the encoder's own file writing ignores write errors,
   // so a full disk would leave an empty file behind a reported success.
   std::vector<uint8_t> png;
+  // One filter for every row: trying all five on each row doubles the encoding time for a file
+  // a few per cent smaller.
+  stbi_write_force_png_filter = 1;
   auto append = [](void* out, void* data, int size) {
     auto* bytes = static_cast<uint8_t*>(data);
     static_cast<std::vector<uint8_t>*>(out)->insert(static_cast<std::vector<uint8_t>*>(out)->end(), bytes,

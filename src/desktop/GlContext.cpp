@@ -1,5 +1,7 @@
 #include "desktop/GlContext.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -10,6 +12,11 @@ namespace mt::desktop {
 
 bool initVideo(std::string& error) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  // The GL function loader asks whether a GLX context is current the first time each function
+  // is called, by looking for libGL and letting it go again: some two hundred library searches
+  // before the first frame. Held open once, each of them finds it at once.
+  static void* const keepGl = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+  (void)keepGl;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   std::string first = SDL_GetError();
   // No display: the offscreen driver still gives a context.
