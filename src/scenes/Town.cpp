@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "control/OccludeWhenPointed.h"
 #include "creatures/AnimalTuning.h"
@@ -34,7 +35,7 @@ void buildTown(Scene& s, const town::TownData& t) {
   ground.transform().setLocalScale({t.groundSize.x, 1, t.groundSize.y});
   addMesh(ground, mt::mesh::kGround, Color{0.55f, 0.8f, 0.4f, 1});
 
-  buildTownEdge(s, t.groundSize);
+  buildTownEdge(s, t.groundSize, t.cornerRadius);
 
   int n = 0;
   for (const town::Road& r : t.roads) {
@@ -86,34 +87,51 @@ constexpr float kLakeTownSizes = 8;
 /// One fence piece at this scale is 4 units long and 1.2 tall: a rail an animal's head clears.
 constexpr float kFenceScale = 2;
 constexpr float kFencePieceLength = 2 * kFenceScale;
+/// The edge's walls are a unit thick; their inner faces stand half a unit inside the ground's rim.
+constexpr float kWallThickness = 1;
+/// Each rounded corner is laid as this many straight pieces: under 6 degrees apart, an animal
+/// pressed along them slides on as it would along a smooth curve.
+constexpr int kCornerPieces = 16;
+
+/// The inner face of the edge as a closed line, running round the middle from +x toward +z.
+std::vector<Vec3> edgeLine(mt::Vec2 groundSize, float cornerRadius) {
+  const float ex = groundSize.x / 2 - kWallThickness / 2, ez = groundSize.y / 2 - kWallThickness / 2;
+  const float r = std::clamp(cornerRadius, 0.f, std::min(ex, ez));
+  std::vector<Vec3> line;
+  const Vec3 centres[] = {
+      {ex - r, 0, ez - r}, {-ex + r, 0, ez - r}, {-ex + r, 0, -ez + r}, {ex - r, 0, -ez + r}};
+  for (int corner = 0; corner < 4; ++corner) {
+    int pieces = r > 0 ? kCornerPieces : 0;
+    for (int i = 0; i <= pieces; ++i) {
+      float a = (float(corner) + float(i) / float(std::max(pieces, 1))) * 1.5707963f;
+      line.push_back(centres[corner] + Vec3(std::cos(a), 0, std::sin(a)) * r);
+    }
+  }
+  return line;
+}
 
 /// What a player sees at the town's edge: a white fence along the walls and a lake beyond, so that
 /// no camera ever looks past the town into empty sky. Only drawn; the walls stop what walks.
-void drawTownEdge(Scene& s, mt::Vec2 groundSize) {
+void drawTownEdge(Scene& s, mt::Vec2 groundSize, const std::vector<Vec3>& line) {
   Object& lake = s.create("Lake");
   lake.transform().setLocalScale({groundSize.x * kLakeTownSizes, 1, groundSize.y * kLakeTownSizes});
   addMesh(lake, mt::mesh::kWater, Color{0.16f, 0.46f, 0.66f, 1});
 
   Object& fence = s.create("Fence");
   const Color wood{0.96f, 0.93f, 0.86f, 1};
-  float hx = groundSize.x / 2, hz = groundSize.y / 2;
-  // Each side as (start, direction, length, yaw): pieces laid end to end, inset half a unit.
-  struct Side {
-    Vec3 from, along;
-    float length, degrees;
-  };
-  const float in = 0.5f;
   int n = 0;
-  for (const Side& side : {Side{{-hx, 0, hz - in}, {1, 0, 0}, groundSize.x, 0},
-                           Side{{-hx, 0, -hz + in}, {1, 0, 0}, groundSize.x, 0},
-                           Side{{hx - in, 0, -hz}, {0, 0, 1}, groundSize.y, 90},
-                           Side{{-hx + in, 0, -hz}, {0, 0, 1}, groundSize.y, 90}}) {
-    int pieces = std::max(1, int(std::ceil(side.length / kFencePieceLength)));
-    float step = side.length / float(pieces);
+  for (size_t k = 0; k < line.size(); ++k) {
+    Vec3 from = line[k], to = line[(k + 1) % line.size()];
+    float length = glm::distance(from, to);
+    if (length < 1e-3f) continue;
+    Vec3 along = (to - from) / length;
+    int pieces = std::max(1, int(std::ceil(length / kFencePieceLength)));
+    float step = length / float(pieces);
+    float degrees = glm::degrees(std::atan2(-along.z, along.x));
     for (int i = 0; i < pieces; ++i) {
       Object& piece = s.create("Fence " + std::to_string(++n), &fence);
-      piece.transform().setPosition(side.from + side.along * (step * (float(i) + 0.5f)));
-      piece.transform().setRotation(yaw(side.degrees));
+      piece.transform().setPosition(from + along * (step * (float(i) + 0.5f)));
+      piece.transform().setRotation(yaw(degrees));
       // The end posts of neighbouring pieces meet (posts stand at ±0.92 of the 2.0 piece).
       piece.transform().setLocalScale({step / 1.84f, kFenceScale, kFenceScale});
       addMesh(piece, mt::mesh::kFence, wood);
@@ -123,22 +141,26 @@ void drawTownEdge(Scene& s, mt::Vec2 groundSize) {
 
 }  // namespace
 
-void buildTownEdge(Scene& s, mt::Vec2 groundSize) {
-  // Low invisible walls keep everything inside the town.
-  float hx = groundSize.x / 2, hz = groundSize.y / 2;
-  struct Wall {
-    const char* name;
-    Vec3 at, size;
-  };
-  for (const Wall& w : {Wall{"Wall North", {0, 1, hz}, {groundSize.x, 2, 1}},
-                        Wall{"Wall South", {0, 1, -hz}, {groundSize.x, 2, 1}},
-                        Wall{"Wall East", {hx, 1, 0}, {1, 2, groundSize.y}},
-                        Wall{"Wall West", {-hx, 1, 0}, {1, 2, groundSize.y}}}) {
-    Object& o = s.create(w.name);
-    o.transform().setPosition(w.at);
-    mt::addCollider(o, {.shape = mt::Shape::Box, .size = w.size, .layer = kLayerScenery});
+void buildTownEdge(Scene& s, mt::Vec2 groundSize, float cornerRadius) {
+  // Low invisible walls keep everything inside the town, one straight piece along each stretch of
+  // the edge's line, standing outside it.
+  const std::vector<Vec3> line = edgeLine(groundSize, cornerRadius);
+  int n = 0;
+  for (size_t k = 0; k < line.size(); ++k) {
+    Vec3 from = line[k], to = line[(k + 1) % line.size()];
+    float length = glm::distance(from, to);
+    if (length < 1e-3f) continue;
+    Vec3 along = (to - from) / length;
+    Vec3 out(along.z, 0, -along.x);  // the line turns from +x toward +z: this side is outwards
+    Object& o = s.create("Wall " + std::to_string(++n));
+    o.transform().setPosition((from + to) / 2.f + out * (kWallThickness / 2) + Vec3(0, 1, 0));
+    o.transform().setRotation(yaw(glm::degrees(std::atan2(-along.z, along.x))));
+    // A little longer than its stretch, so that neighbouring pieces leave no gap at the bends.
+    mt::addCollider(o, {.shape = mt::Shape::Box,
+                        .size = {length + kWallThickness, 2, kWallThickness},
+                        .layer = kLayerScenery});
   }
-  drawTownEdge(s, groundSize);
+  drawTownEdge(s, groundSize, line);
 }
 
 Object& buildPickup(Scene& s, const town::Pickup& p, const std::string& name, const mt::Template& debris) {

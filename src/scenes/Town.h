@@ -13,9 +13,9 @@ namespace game {
 /// Builds the ground, the invisible walls, the roads, the buildings, the pickups and the props.
 void buildTown(mt::Scene& scene, const town::TownData& town);
 
-/// The town's edge: four low invisible walls around a ground of `groundSize` (x by z) centred on
-/// the origin.
-void buildTownEdge(mt::Scene& scene, mt::Vec2 groundSize);
+/// The town's edge: low invisible walls around a ground of `groundSize` (x by z) centred on the
+/// origin, its corners rounded to `cornerRadius`, and the fence and lake that show it.
+void buildTownEdge(mt::Scene& scene, mt::Vec2 groundSize, float cornerRadius);
 
 /// One edible pickup named `name`: a body that stands its ground, with its health;
 /// `debris` (may be empty) plays where it is eaten.

@@ -224,8 +224,13 @@ TownData read(const json& root) {
                                             std::to_string(t.pointslevel[i - 1]) + "), found " +
                                             std::to_string(t.pointslevel[i]));
 
-  if (root.contains("ground"))
-    t.groundSize = extents<2>(member(root["ground"], "ground", "size"), "ground.size");
+  if (root.contains("ground")) {
+    const json& g = root["ground"];
+    t.groundSize = extents<2>(member(g, "ground", "size"), "ground.size");
+    if (g.contains("cornerRadius"))
+      t.cornerRadius =
+          number(g["cornerRadius"], "ground.cornerRadius", 0, std::min(t.groundSize.x, t.groundSize.y) / 2);
+  }
   t.roads = list<Road>(
       root, "roads", 500,
       [](const json& j, const std::string& f) {

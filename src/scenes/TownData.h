@@ -72,6 +72,8 @@ struct TownData {
   float matchTime = 120;
   std::vector<int> pointslevel;
   mt::Vec2 groundSize{110, 110};
+  /// Radius of the edge's rounded corners (0: square corners), at most half the ground's width.
+  float cornerRadius = 0;
   std::vector<Road> roads;
   std::vector<Building> buildings;
   std::vector<Pickup> pickups;

@@ -124,7 +124,7 @@ TEST(AnimalBodies, AnimalDrivenIntoTheTownsEdgeTurnsFree) {
   for (Case c : {Case{"head-on", {0, 0, 6}, 0, 180}, Case{"along the wall", {0, 0, 6}, 0, 90},
                  Case{"in a corner", {6, 0, 6}, 45, 225}, Case{"corner, along a wall", {6, 0, 6}, 45, 270}}) {
     Runner r(false, 2, 3);
-    game::buildTownEdge(r.match.scene(), {20, 20});
+    game::buildTownEdge(r.match.scene(), {20, 20}, 0);
     r.animal.root->transform().setPosition(c.start);
     r.hold->heading = glm::angleAxis(glm::radians(c.into), kUp);
     r.seconds(3);  // pressed against the edge
@@ -134,5 +134,33 @@ TEST(AnimalBodies, AnimalDrivenIntoTheTownsEdgeTurnsFree) {
     r.seconds(1);
     float speed = tuning::levelSpeed(3, 2);
     EXPECT_GT(glm::distance(r.at(), pressed), 0.9f * speed) << c.name << ": walks free at its speed";
+  }
+}
+
+TEST(AnimalBodies, AnimalSlidingIntoARoundedCornerKeepsMoving) {
+  // Heading 60 degrees off the north wall's normal toward the east, the animal meets the edge, and
+  // its push against it turns into a slide. A square corner stops it dead; a rounded one lets it
+  // slide on around the bend, slowing only as the bend comes to face its heading.
+  struct Case {
+    float cornerRadius;
+    bool stops;
+  };
+  for (Case c : {Case{0, true}, Case{12, false}}) {
+    Runner r(false, 2, 3);
+    game::buildTownEdge(r.match.scene(), {40, 40}, c.cornerRadius);
+    r.animal.root->transform().setPosition({8, 0, 16});
+    r.hold->heading = glm::angleAxis(glm::radians(60.f), kUp);
+    float leastWay = 1e9f;  // the least way made in any half second
+    for (int i = 0; i < 10; ++i) {
+      Vec3 from = r.at();
+      r.seconds(0.5);
+      leastWay = std::min(leastWay, glm::distance(r.at(), from));
+    }
+    std::string what = "corner radius " + std::to_string(int(c.cornerRadius));
+    if (c.stops)
+      EXPECT_LT(leastWay, 0.05f) << what << ": held in the corner";
+    else
+      EXPECT_GT(leastWay, 0.25f) << what << ": never held";
+    EXPECT_LT(std::max(std::abs(r.at().x), std::abs(r.at().z)), 19.5f) << what << ": kept inside";
   }
 }

@@ -26,7 +26,7 @@ TEST(TownData, ShippedTownMeetsEveryRuleAndTheDesignersTargets) {
   EXPECT_GE(t.spawnPoints.size(), 20u);
   EXPECT_GE(t.playerSpawns.size(), 4u);
   EXPECT_GE(t.enemyNames.size(), t.spawnPoints.size() - 1);
-  EXPECT_EQ(t.buildings.size(), 60u);
+  EXPECT_EQ(t.buildings.size(), 112u);
   EXPECT_GE(t.skins.size(), 4u);
 }
 
@@ -69,6 +69,8 @@ TEST(TownData, RefusesEachBrokenRuleWithOneLineNamingTheFieldAndTheRule) {
        "town.json: spawnPoints[0]: must be an array of 3 numbers [x, y, z]"},
       {"negative match time", [](json& j) { j["matchTime"] = -5; },
        "town.json: matchTime: must be above 0 seconds"},
+      {"corners rounded past the middle", [](json& j) { j["ground"]["cornerRadius"] = 60; },
+       "town.json: ground.cornerRadius: must lie in [0, 56], found 60"},
   };
   for (const Case& c : cases) {
     json j = shipped();
