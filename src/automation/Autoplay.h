@@ -38,8 +38,10 @@ class Autoplay {
   static constexpr float kReach = 30.f;
   /// A building is worth biting when it falls in this many bites or fewer.
   static constexpr int kMaxBitesForABuilding = 30;
-  /// About how long one bite of a building takes, bounce and approach included (seconds).
-  static constexpr float kSecondsPerBuildingBite = 0.9f;
+  /// About how long one bite of a building takes, bounce and approach included (seconds): the
+  /// push-back lands the animal back at the wall just as its bite ends, so one bite follows the
+  /// next about every half second.
+  static constexpr float kSecondsPerBuildingBite = 0.5f;
 
  private:
   enum class Phase { Menu, Playing, Over };
