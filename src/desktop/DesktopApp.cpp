@@ -262,7 +262,8 @@ class WindowSession {
       double busy = double(SDL_GetPerformanceCounter() - frameStart) * tick_;
       SDL_GL_SwapWindow(window_);
       frameTimes_.add(interval_, busy);
-      pace(frameStart);
+      logFrameTimes();
+      pace();
     }
     if (options_.beforeClose) options_.beforeClose(runtime_);
     runtime_.removeService(hook_);
@@ -377,11 +378,20 @@ class WindowSession {
     }
   }
 
-  /// No vsync (offscreen or a driver without it): keep to about 60 frames a second.
-  void pace(Uint64 frameStart) {
+  /// With --show-fps the readout also goes to the terminal, once a second, for timing runs.
+  void logFrameTimes() {
+    if (!options_.showFps || screenshotMode_) return;
+    sinceLogged_ += interval_;
+    if (sinceLogged_ < 1.0) return;
+    sinceLogged_ = 0;
+    std::fprintf(stderr, "munchtown: %s\n", frameTimes_.readout().c_str());
+  }
+
+  /// No vsync (offscreen or a driver without it): keep to 60 frames a second, asleep between them.
+  void pace() {
     if (vsync_ || screenshotMode_) return;
-    double spent = double(SDL_GetPerformanceCounter() - frameStart) * tick_;
-    if (spent < 1.0 / 60.0) SDL_Delay(Uint32((1.0 / 60.0 - spent) * 1000.0));
+    double wait = pacer_.waitAfter(double(SDL_GetPerformanceCounter()) * tick_);
+    if (wait > 0.001) SDL_Delay(Uint32(wait * 1000.0));
   }
 
   const Options& options_;
@@ -399,8 +409,10 @@ class WindowSession {
   bool quit_ = false, paused_ = false, snapshotAsked_ = false;
   bool held_ = false;  // the options' beforeFrame said there is nothing more to play
   FrameTimes frameTimes_;
+  FramePacer pacer_{1.0 / 60.0};
   bool showFps_ = options_.showFps;  // F3 flips it
   double interval_ = 0;              // seconds since the previous frame began
+  double sinceLogged_ = 0;           // seconds since the readout last went to the terminal
   int snapshots_ = 0;
   int exitCode_ = 0;
   Uint64 last_ = 0;

@@ -30,4 +30,12 @@ std::string FrameTimes::readout() const {
   return line;
 }
 
+double FramePacer::waitAfter(double now) {
+  double next = due_ + period_;
+  if (!started_ || now >= next + period_) next = now;
+  started_ = true;
+  due_ = next;
+  return std::max(0.0, next - now);
+}
+
 }  // namespace mt::desktop

@@ -25,4 +25,20 @@ class FrameTimes {
   double total_ = 0;  // seconds in recent_
 };
 
+/// Keeps the window to a steady frame rate where the display does not (no vsync): each frame is
+/// due one period after the one before, so a slow frame is made up by shorter waits after it,
+/// and a frame more than a period late starts the count afresh.
+class FramePacer {
+ public:
+  explicit FramePacer(double periodSeconds) : period_(periodSeconds) {}
+  /// A frame has ended at `now` (seconds on any steady clock): how long to sleep before the
+  /// next one begins (0: begin at once).
+  double waitAfter(double now);
+
+ private:
+  double period_;
+  double due_ = 0;  // when the next frame is due to begin
+  bool started_ = false;
+};
+
 }  // namespace mt::desktop
