@@ -155,10 +155,17 @@ int automate(const CommonOptions& o, const town::TownData& t, double frameTime, 
 }
 
 #ifdef MUNCHTOWN_HAVE_DESKTOP
-/// The game in its window, from the splash; with a record path, in fixed frames and recorded.
+/// The game in its window, from the splash; with a record path, in fixed frames and recorded;
+/// with a bot, the bot plays (the player may still press and steer).
 int playWindow(desktop::Options win, const CommonOptions& o, const town::TownData& t,
-               const std::string& recordPath) {
+               const std::string& recordPath, std::optional<automation::BotKind> bot) {
   std::optional<automation::Recorder> recorder;
+  std::optional<automation::Autoplay> autoplay;
+  if (bot)
+    win.beforeFrame = [&](mt::Runtime&) {
+      autoplay->beforeFrame();
+      return true;
+    };
   std::string error;
   if (!recordPath.empty()) {
     win.fixedFrameTime = 1.0 / 60.0;
@@ -174,6 +181,7 @@ int playWindow(desktop::Options win, const CommonOptions& o, const town::TownDat
     const int first = rt.scenes().hasBuilder(game::kSplashScene) ? game::kSplashScene : game::kGameScene;
     if (!recordPath.empty()) recorder.emplace(rt, t, o.seed, win.fixedFrameTime, first);
     rt.scenes().loadNow(rt.scene(), first);
+    if (bot) autoplay.emplace(rt, *bot);
   });
   return code == 0 && !error.empty() ? 1 : code;
 }
@@ -344,7 +352,7 @@ int main(int argc, char** argv) {
     win.showFps = showFps;
     if (!replayPath.empty()) return showReplay(win, replayPath, *t);
     if (!canWrite(recordPath)) return 1;
-    return playWindow(win, o, *t, recordPath);
+    return playWindow(win, o, *t, recordPath, autoplayOn ? bot : std::nullopt);
   }
 #else
   if (!headless) std::cout << "This build has no window.\n";

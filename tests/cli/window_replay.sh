@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window records in fixed frames, and its recording replays headless without drifting and in
-# the window to its end (no display: SDL's offscreen driver).
+# the window to its end; the bot plays in the window (no display: SDL's offscreen driver).
 set -euo pipefail
 bin=$1
 dir=$(mktemp -d)
@@ -19,4 +19,11 @@ grep -qx "end 180" "$dir/window.replay"
 "$bin" play --replay "$dir/window.replay" --screenshot "$dir/end.png" --after 1000 2>"$dir/err.txt"
 grep -q "The replay has ended" "$dir/err.txt"
 [ -s "$dir/end.png" ] || { echo "no picture of the replay's end"; exit 1; }
+# With --autoplay the bot plays in the window too: it presses PLAY and steers, and its match
+# replays like any other.
+"$bin" play --autoplay --record "$dir/bot.replay" --profile "$dir/b" --seed 5 --screenshot "$dir/bot.png" \
+  --after 9 2>/dev/null
+grep -q '^[0-9]* click "MatchCanvas/MainMenu/StartButton"$' "$dir/bot.replay"
+grep -q '^[0-9]* down ' "$dir/bot.replay"
+"$bin" replay "$dir/bot.replay" >/dev/null
 echo ok
