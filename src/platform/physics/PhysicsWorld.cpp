@@ -171,6 +171,7 @@ PhysicsWorld::Impl::~Impl() {
   for (BodyRecord* b : bodies) {
     if (b->added) world.removeRigidBody(b->rb.get());
     b->body->record_ = nullptr;
+    b->body->simulated_ = nullptr;
     b->body->world_ = nullptr;
   }
   for (ColliderRecord* c : colliders) {
@@ -213,6 +214,7 @@ void PhysicsWorld::Impl::unregisterBody(RigidBody& body) {
   if (r->queued) dirtyBodies[r->dirtyIndex] = nullptr;  // a whole scene may go at once: no searching
   swapRemove(bodies, r, &BodyRecord::registeredIndex);
   body.record_ = nullptr;
+  body.simulated_ = nullptr;
   delete r;
 }
 
@@ -281,6 +283,7 @@ void PhysicsWorld::Impl::reconcile(BodyRecord& b) {
     b.rb->setUserIndex2(b.id);
     b.rb->setLinearVelocity(toBt(body.pendingVelocity_));
     body.pendingVelocity_ = Vec3(0);
+    body.simulated_ = b.rb.get();
   }
   b.object = &body.object();
   b.inWorld = true;
@@ -533,6 +536,9 @@ void PhysicsWorld::Impl::applyMassProps(BodyRecord& b) {
   const bool noTurning = body.freezeRotation_ || body.flat_;
   rb.setAngularFactor(noTurning ? 0.f : 1.f);
   if (noTurning) rb.setAngularVelocity(btVector3(0, 0, 0));
+  // Bullet works out a spinning body's gyroscopic push every step; one that never turns has none.
+  const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+  rb.setFlags(noTurning ? rb.getFlags() & ~gyroscopic : rb.getFlags() | gyroscopic);
   rb.setLinearFactor(btVector3(1, body.flat_ ? 0.f : 1.f, 1));
   if (body.flat_) {
     btVector3 v = rb.getLinearVelocity();

@@ -39,8 +39,8 @@ void RigidBody::setMass(float kg) {
 
 Vec3 RigidBody::velocity() const {
   if (kinematic_) return Vec3(0);
-  if (record_ && record_->rb) {
-    const btVector3& v = record_->rb->getLinearVelocity();
+  if (simulated_) {
+    const btVector3& v = simulated_->getLinearVelocity();
     return {v.x(), v.y(), v.z()};
   }
   return pendingVelocity_;
@@ -49,8 +49,8 @@ Vec3 RigidBody::velocity() const {
 void RigidBody::setVelocity(Vec3 v) {
   if (kinematic_) return;
   if (flat_) v.y = 0;
-  if (record_ && record_->rb)
-    record_->rb->setLinearVelocity(toBt(v));
+  if (simulated_)
+    simulated_->setLinearVelocity(toBt(v));
   else
     pendingVelocity_ = v;
 }
@@ -58,8 +58,8 @@ void RigidBody::setVelocity(Vec3 v) {
 void RigidBody::addImpulse(Vec3 impulse) {
   if (kinematic_) return;
   if (flat_) impulse.y = 0;
-  if (record_ && record_->rb)
-    record_->rb->applyCentralImpulse(toBt(impulse));
+  if (simulated_)
+    simulated_->applyCentralImpulse(toBt(impulse));
   else
     pendingVelocity_ += impulse / mass_;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/core/Object.h"
 
+class btRigidBody;
+
 namespace mt {
 
 class PhysicsWorld;
@@ -75,6 +77,7 @@ class RigidBody : public Component {
   friend struct physics_internal::BodyRecord;
   PhysicsWorld* world_ = nullptr;
   physics_internal::BodyRecord* record_ = nullptr;  // owned by the world
+  btRigidBody* simulated_ = nullptr;  // the record's, once made: velocity calls go straight to it
   float mass_ = 1;
   bool kinematic_ = false;
   bool freezeRotation_ = false;
