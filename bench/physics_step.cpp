@@ -5,11 +5,12 @@
 // another. Our layer (components, transform sync, trigger bookkeeping) is measured side by side
 // with a bare Bullet world holding the same bodies with the same flags under the same pair rules
 // (a contact box never meets its own animal's capsule on either side), over the same number of
-// steps of the same history; the repetitions of the two worlds take turns, so that a change in
-// the machine's load falls on both. The table at the end gives the medians and their ratios.
+// steps of the same history, the two stepped in turn so that a change in the machine's load
+// falls on both. The table at the end gives the median steps and their ratios.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -217,6 +218,7 @@ struct BareTown {
     rb->setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), yaw), btVector3(x, centreY, z)));
     rb->setAngularFactor(0);
     rb->setLinearFactor(btVector3(1, 0, 1));  // flat: it keeps its height, no gravity, no ground
+    rb->setFlags(rb->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);  // it never turns
     rb->setActivationState(DISABLE_DEACTIVATION);
     world.addRigidBody(rb.get(), group, mask);
     return rb;
@@ -306,51 +308,78 @@ struct BareTown {
   }
 };
 
-template <class Town>
-void stepTown(benchmark::State& state) {
-  Town town(int(state.range(0)));
-  for (int i = 0; i < 50; ++i) {  // a second of walking first
-    town.drive();
-    town.physics();
-  }
-  BulletClock clock;
-  clock.attach(town.bullet());
-  double physicsSeconds = 0;
-  for (auto _ : state) {
-    town.drive();
-    auto began = std::chrono::steady_clock::now();
-    town.physics();
-    physicsSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  }
-  state.counters["bodies"] = double(state.range(0) + kAnimals);
-  // Microseconds per step in the physics step (ours: PhysicsWorld::physicsStep) and inside
-  // Bullet's own simulation step; the rest of the whole step drives the walkers.
-  auto perStep = [](double seconds) {
-    return benchmark::Counter(seconds * 1e6, benchmark::Counter::kAvgIterations);
-  };
-  state.counters["physics_us"] = perStep(physicsSeconds);
-  state.counters["in_bullet_us"] = perStep(clock.seconds);
+/// The middle value of `v` (reordered).
+double median(std::vector<double>& v) {
+  if (v.empty()) return 0;
+  auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
+  std::nth_element(v.begin(), mid, v.end());
+  return *mid;
 }
 
-void OurLayer(benchmark::State& state) {
-  stepTown<OurTown>(state);
-}
-void BareBullet(benchmark::State& state) {
-  stepTown<BareTown>(state);
+/// One world stepped and timed step by step: the whole step, its physics part (ours:
+/// PhysicsWorld::physicsStep; bare: placing the contact boxes and Bullet's step) and the part
+/// inside Bullet's own simulation step.
+template <class Town>
+struct Timed {
+  Town town;
+  BulletClock clock;
+  std::vector<double> whole, physics, inBullet;
+
+  explicit Timed(int villagers) : town(villagers) {
+    for (int i = 0; i < 50; ++i) {  // a second of walking first
+      town.drive();
+      town.physics();
+    }
+    clock.attach(town.bullet());
+  }
+  void step() {
+    using Clock = std::chrono::steady_clock;
+    auto micros = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    double bulletBefore = clock.seconds;
+    auto began = Clock::now();
+    town.drive();
+    auto driven = Clock::now();
+    town.physics();
+    auto done = Clock::now();
+    whole.push_back(micros(done - began));
+    physics.push_back(micros(done - driven));
+    inBullet.push_back((clock.seconds - bulletBefore) * 1e6);
+  }
+  void report(benchmark::State& state, const std::string& side) {
+    state.counters[side + "_step_us"] = median(whole);
+    state.counters[side + "_physics_us"] = median(physics);
+    state.counters[side + "_bullet_us"] = median(inBullet);
+  }
+};
+
+/// Both towns side by side, one step of each in turn (which goes first alternates), so that
+/// whatever else the machine is doing falls on both alike. Each step is timed on its own: the
+/// median step leaves out the steps that other work cut into, which a mean would spread over all.
+void SideBySide(benchmark::State& state) {
+  int villagers = int(state.range(0));
+  Timed<OurTown> ours(villagers);
+  Timed<BareTown> bare(villagers);
+  bool oursFirst = true;
+  for (auto _ : state) {
+    if (oursFirst) {
+      ours.step();
+      bare.step();
+    } else {
+      bare.step();
+      ours.step();
+    }
+    oursFirst = !oursFirst;
+  }
+  state.counters["bodies"] = double(villagers + kAnimals);
+  ours.report(state, "ours");
+  bare.report(state, "bare");
 }
 
 // A fixed number of steps, so that both worlds walk the same stretch of their (equal) histories;
-// every repetition builds its town afresh.
+// every repetition builds its towns afresh.
 constexpr int kSteps = 200;
 constexpr int kRepetitions = 5;
-BENCHMARK(OurLayer)
-    ->Arg(500)
-    ->Arg(2000)
-    ->Arg(5000)
-    ->Iterations(kSteps)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareBullet)
+BENCHMARK(SideBySide)
     ->Arg(500)
     ->Arg(2000)
     ->Arg(5000)
@@ -358,21 +387,23 @@ BENCHMARK(BareBullet)
     ->Repetitions(kRepetitions)
     ->Unit(benchmark::kMicrosecond);
 
-/// The usual console table, then one line per villager count: our medians beside the bare ones.
+/// The usual console table, then one line per villager count: our median steps beside the bare ones.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median" || r.error_occurred) continue;
-      Times& t = times_[std::stoi(r.run_name.args)][r.run_name.function_name];
-      t.step = r.GetAdjustedRealTime();
-      auto counter = [&](const char* name) {
+      auto counter = [&](const std::string& name) {
         auto it = r.counters.find(name);
         return it == r.counters.end() ? 0.0 : it->second.value;
       };
-      t.physics = counter("physics_us");
-      t.inBullet = counter("in_bullet_us");
+      Line& l = lines_[std::stoi(r.run_name.args)];
+      for (auto [side, t] : {std::pair{"ours", &l.ours}, std::pair{"bare", &l.bare}}) {
+        t->step = counter(std::string(side) + "_step_us");
+        t->physics = counter(std::string(side) + "_physics_us");
+        t->inBullet = counter(std::string(side) + "_bullet_us");
+      }
     }
   }
   void Finalize() override {
@@ -381,20 +412,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
     // bodies) and the physics step. physics step: ours is PhysicsWorld::physicsStep, bare is
     // placing the contact boxes and Bullet's step. in Bullet: Bullet's own simulation step on
     // either side. layer: physics step minus in Bullet, what our components, transform sync and
-    // trigger bookkeeping add (bare: only the contact boxes and Bullet's own bookkeeping).
+    // trigger bookkeeping add (bare: the contact boxes and Bullet's bookkeeping around its step).
     std::printf(
-        "\nmedians of %d repetitions of %d steps, us per step: our layer against bare Bullet, same bodies, "
-        "flags "
-        "and pair rules\n",
+        "\nmedian step (us), the middle of %d repetitions of %d steps each: our layer against bare\n"
+        "Bullet with the same bodies, flags and pair rules, the two stepped in turn\n",
         kRepetitions, kSteps);
     std::printf("%9s  %19s  %19s  %11s  %11s\n", "", "whole step", "physics step", "in Bullet", "layer");
     std::printf("%9s  %5s %5s %7s  %5s %5s %7s  %5s %5s  %5s %5s\n", "villagers", "ours", "bare", "ratio",
                 "ours", "bare", "ratio", "ours", "bare", "ours", "bare");
-    for (const auto& [count, t] : times_) {
-      auto ours = t.find("OurLayer"), bare = t.find("BareBullet");
-      if (ours == t.end() || bare == t.end()) continue;
-      const Times& o = ours->second;
-      const Times& b = bare->second;
+    for (const auto& [count, l] : lines_) {
+      const Times& o = l.ours;
+      const Times& b = l.bare;
       std::printf("%9d  %5.0f %5.0f %7.3f  %5.0f %5.0f %7.3f  %5.0f %5.0f  %5.0f %5.0f\n", count, o.step,
                   b.step, o.step / b.step, o.physics, b.physics, o.physics / b.physics, o.inBullet,
                   b.inBullet, o.physics - o.inBullet, b.physics - b.inBullet);
@@ -405,18 +433,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   struct Times {
     double step = 0, physics = 0, inBullet = 0;
   };
-  std::map<int, std::map<std::string, Times>> times_;
+  struct Line {
+    Times ours, bare;
+  };
+  std::map<int, Line> lines_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The repetitions of both worlds take turns (a flag given on the command line still wins).
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  argc = int(args.size());
-  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
