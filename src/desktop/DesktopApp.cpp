@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "desktop/AdOverlay.h"
 #include "desktop/AudioOut.h"
@@ -80,12 +81,29 @@ std::vector<uint8_t> readPixels(int w, int h) {
   return out;
 }
 
-// The renderer's place in the frame loop (step 7).
+// The renderer's place in the frame loop (step 7). A frame is shown at the next frame's drawing,
+// not at once: a software driver shades it on its own threads meanwhile, while the game runs
+// the next frame, instead of the two taking turns.
 class DrawHook : public mt::FrameService {
  public:
-  DrawHook(mt::Runtime& rt, Renderer& r, MotionHistory& h, UiState& ui)
-      : rt_(rt), renderer_(r), history_(h), ui_(ui) {}
-  void render() override { renderer_.draw(rt_, width, height, &history_, &ui_); }
+  DrawHook(mt::Runtime& rt, Renderer& r, MotionHistory& h, UiState& ui, SDL_Window* window)
+      : rt_(rt), renderer_(r), history_(h), ui_(ui), window_(window) {}
+  void render() override {
+    present();
+    renderer_.draw(rt_, width, height, &history_, &ui_);
+    glFlush();  // start shading it now
+    pending_ = true;
+  }
+  /// Shows the frame drawn last, unless it is shown already.
+  void present() {
+    if (!pending_) return;
+    Uint64 start = SDL_GetPerformanceCounter();
+    SDL_GL_SwapWindow(window_);
+    waited_ += SDL_GetPerformanceCounter() - start;
+    pending_ = false;
+  }
+  /// Seconds spent waiting on the display (or the driver) since the last call.
+  double takeWaited() { return double(std::exchange(waited_, 0)) / double(SDL_GetPerformanceFrequency()); }
   int width = 1, height = 1;
 
  private:
@@ -93,6 +111,9 @@ class DrawHook : public mt::FrameService {
   Renderer& renderer_;
   MotionHistory& history_;
   UiState& ui_;
+  SDL_Window* window_;
+  bool pending_ = false;  // drawn, not shown yet
+  Uint64 waited_ = 0;     // performance counter ticks
 };
 
 // The hidden context behind renderToPng, made on first use and kept for the process's life
@@ -219,7 +240,7 @@ class WindowSession {
         runtime_(options.seed),
         history_(runtime_.service<MotionHistory>()),
         input_(runtime_, ui_, &history_),
-        hook_(runtime_, renderer_, history_, ui_) {
+        hook_(runtime_, renderer_, history_, ui_, window) {
     runtime_.log().echoToStderr = true;
   }
   WindowSession(const WindowSession&) = delete;
@@ -259,8 +280,7 @@ class WindowSession {
       if (quit_ || paused_) continue;
       Uint64 frameStart = step();
       takePictures();
-      double busy = double(SDL_GetPerformanceCounter() - frameStart) * tick_;
-      SDL_GL_SwapWindow(window_);
+      double busy = double(SDL_GetPerformanceCounter() - frameStart) * tick_ - hook_.takeWaited();
       frameTimes_.add(interval_, busy);
       logFrameTimes();
       pace();
@@ -288,6 +308,7 @@ class WindowSession {
 
   /// While hidden or in the background the game waits, and its clock stands still.
   void waitWhilePaused() {
+    hook_.present();
     SDL_Event e;
     bool waited = false;
     while (paused_ && !quit_ && !screenshotMode_ && SDL_WaitEventTimeout(&e, 250)) {
