@@ -17,12 +17,20 @@ void InputManager::update() {
   const xpAnimal* record = object().get<xpAnimal>();
   if (!manager || !record) return;
   // Steering runs only while the match runs and the animal lives; the anchor waits too.
-  if (!manager->GameStart || record->_isdead || !manager->_timeStart) return;
+  if (!manager->GameStart || record->_isdead || !manager->_timeStart) {
+    anchored_ = false;
+    return;
+  }
 
   const Pointer& pointer = Runtime::current().pointer();
   t = pointer.held();
-  // The anchor is where the finger went down, even when its first moves came in the same frame.
-  if (pointer.wentDown()) fp = Vec3(pointer.downPosition(), 0);
+  // The anchor is where the finger went down, even when its first moves came in the same frame;
+  // a finger already down when steering begins (put down in the countdown) anchors where it is.
+  if (pointer.wentDown())
+    fp = Vec3(pointer.downPosition(), 0);
+  else if (t && !anchored_)
+    fp = Vec3(pointer.position(), 0);
+  anchored_ = t;
   if (!t) return;
   lp = Vec3(pointer.position(), 0);
 

@@ -12,7 +12,8 @@ struct ClassInfo;
 /// drag of a match also releases the animal (Manager::_canmove). Never moves the animal itself.
 class InputManager : public mt::Behaviour {
  private:
-  /// Anchor: screen position (px, origin bottom-left) of the last press while steering ran.
+  /// Anchor: screen position (px, origin bottom-left) of the last press while steering ran, or
+  /// of a held finger where it was when steering began.
   mt::Vec3 fp{0};
   /// Latest screen position (px) of the held pointer.
   mt::Vec3 lp{0};
@@ -20,6 +21,8 @@ class InputManager : public mt::Behaviour {
   float dragDistance = 0;
   /// Whether the primary pointer is held in the current frame.
   bool t = false;
+  /// Whether `fp` belongs to the finger held now (false while it is up or steering is off).
+  bool anchored_ = false;
 
  public:
   /// The current heading: a unit vector with y 0, or zero before the first drag.

@@ -16,8 +16,12 @@ void SteeringRing::update() {
   const Pointer& pointer = Runtime::current().pointer();
   // The same gate and anchor as the steering itself.
   bool steering = m && m->GameStart && m->_timeStart && record && !record->_isdead;
-  if (steering && pointer.wentDown()) {
-    anchor_ = pointer.downPosition();
+  // The same anchor as the steering: where the finger went down, or where a finger already down
+  // when steering began stood then.
+  if (!steering || !pointer.held()) {
+    anchored_ = false;
+  } else if (pointer.wentDown() || !anchored_) {
+    anchor_ = pointer.wentDown() ? pointer.downPosition() : pointer.position();
     anchored_ = true;
   }
   bool show = steering && anchored_ && pointer.held();

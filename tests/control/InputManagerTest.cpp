@@ -100,12 +100,15 @@ TEST(InputManager, FirstDragSetsCanMoveOnlyWhileTheTimerRuns) {
   EXPECT_EQ(s.input->lookatdirection, Vec3(0));
   EXPECT_NEAR(fixture::headingDegrees(*s.animal), 0.f, 1e-3f);
 
-  // The gate opens with the finger still down: the heading comes from the old anchor, the
-  // screen's bottom-left corner, and the very first frame steers and releases the animal.
+  // The gate opens with the finger still down: it anchors where the finger is then, so nothing
+  // turns until it drags from there (it used to steer from the screen's corner at once).
   s.match.running(false);
-  s.moveTo({600, 600});
+  s.moveTo({900, 505});
+  EXPECT_FALSE(s.match.manager->_canmove);
+  EXPECT_EQ(s.input->lookatdirection, Vec3(0));
+  s.moveTo({900, 600});
   EXPECT_TRUE(s.match.manager->_canmove);
-  EXPECT_NEAR(fixture::headingDegrees(*s.animal), 45.f, 1e-3f);
+  EXPECT_NEAR(fixture::headingDegrees(*s.animal), 0.f, 1e-3f);
 }
 
 TEST(InputManager, DeadAnimalStopsSteeringInTheSameFrame) {
