@@ -59,8 +59,11 @@ void FBAdsManager::LoadBanner() {
     FBAdsManager* m = self.get();
     if (!m || !m->adView) return;
     m->currentScreenOrientation = screenOrientation();
-    // Shown where the designer asked; currentAdViewPosition keeps saying custom.
+    // Shown where the designer asked, and kept there when the screen turns: left saying custom,
+    // a turn moved the banner 100 points below the top, over the match's leaderboard.
     m->adView->show(m->BannerAdPosition);
+    if (m->BannerAdPosition == BannerPosition::Top || m->BannerAdPosition == BannerPosition::Bottom)
+      m->currentAdViewPosition = m->BannerAdPosition;
     (void)m->adView->isValid();
   };
   adView->onFailed = [](const std::string&) {};
