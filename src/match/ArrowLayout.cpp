@@ -11,6 +11,8 @@ using mt::Vec2;
 namespace {
 // The reach of the arrow rule's positions from the screen centre.
 constexpr Vec2 kRuleReach{480, 900};
+// The canvas height `bottomRoom` is given for.
+constexpr float kReferenceHeight = 1920;
 
 /// Spreads centres along one line so that neighbours stand at least `gap` apart, each as near
 /// where it wants to be as the others allow, all within [lo, hi]; squeezed evenly when there is
@@ -80,7 +82,9 @@ void ArrowLayout::update() {
   for (const mt::Ref<mt::Object>& p : keepBelow)
     if (const mt::Object* o = p.get())
       if (const auto* rt = o->get<RectTransform>()) top = std::min(top, rt->canvasRect().min.y);
-  Vec2 lo = Vec2(area.min.x + margin, area.min.y + bottomRoom + margin) + size * 0.5f;
+  // The banner's strip is a share of the screen's height, so a taller screen keeps more room.
+  float bottom = bottomRoom * area.size.y / kReferenceHeight;
+  Vec2 lo = Vec2(area.min.x + margin, area.min.y + bottom + margin) + size * 0.5f;
   Vec2 hi = Vec2(area.min.x + area.size.x - margin, top - margin) - size * 0.5f;
   hi = glm::max(hi, lo);
   Vec2 mid = (lo + hi) * 0.5f, span = (hi - lo) * 0.5f;

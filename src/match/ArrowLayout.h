@@ -16,7 +16,8 @@ class ArrowLayout : public mt::Behaviour {
   std::vector<mt::Ref<mt::Object>> arrows;
   /// HUD panels along the top that the arrows keep below (shown or not, so arrows do not jump).
   std::vector<mt::Ref<mt::Object>> keepBelow;
-  /// Room kept free at the bottom (the banner's strip), reference pixels.
+  /// Room kept free at the bottom (the banner's strip), reference pixels on a canvas 1920 high;
+  /// it grows with a taller canvas, as the banner does (a share of the screen's height).
   float bottomRoom = 170;
   /// Gap to the edges and to the panels, reference pixels.
   float margin = 10;

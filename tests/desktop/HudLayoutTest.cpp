@@ -140,6 +140,15 @@ TEST_P(HudLayout, MenuMatchAndFinalStandingsKeepEveryElementApartAndEveryTextInI
   ASSERT_TRUE(shown("Leaderboard"));
   ASSERT_GE(shownArrows(), 4);
   expectClean("a running match");
+  // No arrow dips under the banner, 50 of the ad network's 640 points of screen height.
+  float banner = float(rt.screen().height) * 50.f / 640.f;
+  for (const Ref<Object>& a : m->_arrows)
+    if (a && a->activeInHierarchy()) {
+      RectTransform::Rect r = a->get<RectTransform>()->canvasRect();
+      float bottomPx =
+          r.min.y * float(rt.screen().width) / screenCanvasSize(rt.screen().width, rt.screen().height).x;
+      EXPECT_GE(bottomPx, banner) << a->name << " under the banner";
+    }
 
   ASSERT_TRUE(named("PauseButton").get<Button>()->click());
   runner.runFrames(2);
