@@ -17,6 +17,10 @@ bool initVideo(std::string& error) {
   // before the first frame. Held open once, each of them finds it at once.
   static void* const keepGl = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
   (void)keepGl;
+  // The software driver shades on one thread per core unless told otherwise; past a handful,
+  // more threads only add their upkeep to every frame (at 540 x 960 and 60 fps, 15 threads
+  // took about 15 % more CPU than 6). Left as it is when the player has set it.
+  setenv("LP_NUM_THREADS", "6", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   std::string first = SDL_GetError();
   // No display: the offscreen driver still gives a context.
