@@ -27,6 +27,7 @@ namespace {
 constexpr Color kDim{1, 1, 1, 0.8f};
 constexpr Color kTrack{0, 0, 0, 0.45f};
 constexpr Color kDialog{0.2f, 0.18f, 0.33f, 0.97f};
+constexpr Color kShade{0.05f, 0.04f, 0.1f, 0.55f};  // the screen behind a dialog
 
 /// A small button that hides `what` when tapped (the notices and dialogs).
 mt::Button& okButton(Scene& s, Object& dialog, Object& what, const std::string& name, Place place) {
@@ -38,13 +39,16 @@ mt::Button& okButton(Scene& s, Object& dialog, Object& what, const std::string& 
   return ok;
 }
 
-/// A centred dialog: a title, a line of text and an OK button that closes it. Hidden.
+/// A centred dialog over a dimmed screen: a title, a line of text and an OK button that closes
+/// it; what lies below (the shop's arrows and buttons) waits until OK. Hidden.
 Object& dialog(Scene& s, Object& parent, const std::string& name, const std::string& title, Color titleColor,
                const std::string& line) {
-  Object& d = ui::panel(s, parent, name, {{0.5f, 0.5f}, {0, 60}, {800, 460}}, kDialog);
-  ui::label(s, d, name + " Title", {{0.5f, 0.5f}, {0, 120}, {760, 110}}, title, 76, titleColor).bold = true;
-  ui::label(s, d, name + " Text", {{0.5f, 0.5f}, {0, 20}, {760, 70}}, line, 42);
-  okButton(s, d, d, name + " OK", {{0.5f, 0.5f}, {0, -125}, {260, 110}});
+  Object& d = ui::fullScreen(s, parent, name);
+  d.add<Image>().color = kShade;
+  Object& box = ui::panel(s, d, name + " Box", {{0.5f, 0.5f}, {0, 60}, {800, 460}}, kDialog);
+  ui::label(s, box, name + " Title", {{0.5f, 0.5f}, {0, 120}, {760, 110}}, title, 76, titleColor).bold = true;
+  ui::label(s, box, name + " Text", {{0.5f, 0.5f}, {0, 20}, {760, 70}}, line, 42);
+  okButton(s, box, d, name + " OK", {{0.5f, 0.5f}, {0, -125}, {260, 110}});
   d.setActive(false);
   return d;
 }
@@ -88,7 +92,7 @@ ExperienceManager& buildExperience(Scene& s, Object& menu) {
 void buildRankNotice(Scene& s, Object& menu, ExperienceManager& xp) {
   // Over a dimmed screen: the menu below waits until the player taps OK.
   Object& notice = ui::fullScreen(s, menu, "RankAchieved");
-  notice.add<Image>().color = Color{0.05f, 0.04f, 0.1f, 0.55f};
+  notice.add<Image>().color = kShade;
   Object& box = ui::panel(s, notice, "RankAchievedBox", {{0.5f, 0.5f}, {0, 120}, {820, 560}}, kDialog);
   notice.add<ShowCue>().clip = sounds::rank;
   ui::panel(s, box, "RankAchievedStar", {{0.5f, 0.5f}, {0, 175}, {150, 150}}, ui::kSunny, Image::Shape::Star);

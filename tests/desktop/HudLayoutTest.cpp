@@ -110,6 +110,17 @@ class HudLayout : public ::testing::TestWithParam<Shape> {
 TEST_P(HudLayout, MenuMatchAndFinalStandingsKeepEveryElementApartAndEveryTextInItsBox) {
   expectClean("the menu");
 
+  // The skin shop, a skin bought: its dialog over the shop.
+  ASSERT_TRUE(named("SkinsButton").get<Button>()->click());
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(named("NextSkinButton").get<Button>()->click());
+  ASSERT_TRUE(named("BuySkinButton").get<Button>()->click());
+  runner.runFrames(2);
+  ASSERT_TRUE(shown("UnlockedDialog"));
+  expectClean("a skin bought");
+  ASSERT_TRUE(named("UnlockedDialog OK").get<Button>()->click());
+  ASSERT_TRUE(named("SkinsBackButton").get<Button>()->click());
+  runner.runFrames(2);
+
   ASSERT_TRUE(named("StartButton").get<Button>()->click());
   runner.runFor(4.5);
   Manager* m = Manager::Instance.get();
