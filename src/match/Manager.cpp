@@ -88,7 +88,8 @@ void Manager::update() {
     return;
   }
   if (!(_t > 0) && GameStart && !_gameOverBox->activeSelf()) {
-    mt::setActive(_timeUpBox, true);
+    // An eaten player already has the box that leads on; a second one would stack on it.
+    if (!_YouDiedBox || !_YouDiedBox->activeSelf()) mt::setActive(_timeUpBox, true);
     _timeStart = false;
     GameStart = false;
   }

@@ -75,12 +75,13 @@ TEST(Manager, TimerStandsInMenuAndCountdownThenRunsAndStopsTheMatchAtZero) {
   f.runner.runFor(0.1);
   EXPECT_EQ(timer(m), "01 59");
 
-  // The player's death does not stop the clock; running out shows both boxes.
+  // The player's death does not stop the clock; running out stops the match, and the eaten
+  // box stays the one that leads on (the time-up box no longer stacks on it).
   m.PlayerKilled();
   m._t = 0.05f;
   ASSERT_TRUE(f.runUntil([&] { return !m.GameStart; }, 1));
   EXPECT_FALSE(m._timeStart);
-  EXPECT_TRUE(m._timeUpBox->activeSelf());
+  EXPECT_FALSE(m._timeUpBox->activeSelf());
   EXPECT_TRUE(m._YouDiedBox->activeSelf());
   EXPECT_EQ(timer(m), "00 00");
   EXPECT_GT(m._t, -float(fixture::kExactFrame) - 1e-6f);  // at most one frame below zero
