@@ -170,7 +170,13 @@ struct PhysicsWorld::Impl {
   std::vector<physics_internal::BodyRecord*> bodies;         // every registered body
   std::vector<physics_internal::ColliderRecord*> colliders;  // every registered collider
   std::vector<physics_internal::LiveBody> live;              // bodies in the simulation
-  std::vector<physics_internal::ColliderRecord*> statics;    // static colliders in the world
+  // Inverse world matrices of the bodies' parents, by object id, while their chains stay put.
+  struct ParentInverse {
+    uint64_t id = 0, stamp = 0;  // the object and its chainStamp when worked out
+    Mat4 inverse{1};
+  };
+  std::vector<ParentInverse> parentInverses = std::vector<ParentInverse>(1024);
+  std::vector<physics_internal::ColliderRecord*> statics;  // static colliders in the world
   std::vector<physics_internal::BodyRecord*> dirtyBodies;
   std::vector<physics_internal::ColliderRecord*> dirtyColliders;
   std::vector<physics_internal::Overlap> overlaps, previous;  // trigger contacts this / last step

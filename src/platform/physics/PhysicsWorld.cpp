@@ -678,10 +678,11 @@ void PhysicsWorld::Impl::placeBodies() {
 }
 
 void PhysicsWorld::Impl::writeBack() {
-  // Bodies of one spawned group share a parent: its inverse is worked out once for all of them.
+  // Bodies of one spawned group share a parent, which hardly ever moves: its inverse is worked
+  // out once and kept until the parent's chain changes.
   const Object* parent = nullptr;
   uint64_t parentStamp = 0;
-  Mat4 parentInverse(1);
+  const Mat4* parentInverse = nullptr;
   for (size_t i = 0; i < live.size(); ++i) {
     if (i + kLookAhead < live.size()) {
       const LiveBody& ahead = live[i + kLookAhead];
@@ -700,9 +701,12 @@ void PhysicsWorld::Impl::writeBack() {
       if (p != parent || above != parentStamp) {
         parent = p;
         parentStamp = above;
-        parentInverse = glm::inverse(p->transform().localToWorld());
+        ParentInverse& kept = parentInverses[p->id() % parentInverses.size()];
+        if (kept.id != p->id() || kept.stamp != above)
+          kept = {p->id(), above, glm::inverse(p->transform().localToWorld())};
+        parentInverse = &kept.inverse;
       }
-      position = Vec3(parentInverse * glm::vec4(position, 1));
+      position = Vec3(*parentInverse * glm::vec4(position, 1));
     }
     t.setLocalPosition(position);
     if (l.turns) t.setRotation(toQuat((w * l.record->shapeOffsetInverse).getRotation()));
