@@ -24,6 +24,11 @@ class RigidBody : public Component {
   RigidBody();
   ~RigidBody() override;
 
+  // Bodies are steered one after another every step: they sit side by side in blocks of their
+  // own instead of wherever the heap puts them.
+  static void* operator new(size_t bytes);
+  static void operator delete(void* p, size_t bytes);
+
   /// Mass (unit: kg). Values below 0.001 are raised to 0.001. Default 1.
   float mass() const { return mass_; }
   void setMass(float kg);
