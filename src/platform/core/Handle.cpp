@@ -2,11 +2,6 @@
 
 namespace mt {
 
-HandleTable& HandleTable::instance() {
-  static HandleTable table;
-  return table;
-}
-
 uint32_t HandleTable::acquire(Handled* target) {
   uint32_t index;
   if (!free_.empty()) {

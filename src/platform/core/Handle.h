@@ -15,7 +15,7 @@ class HandleTable {
     Handled* target = nullptr;
     uint32_t generation = 1;
   };
-  static HandleTable& instance();
+  static HandleTable& instance() { return table_; }
   uint32_t acquire(Handled* target);
   void release(uint32_t index);
   Handled* resolve(uint32_t index, uint32_t generation) const {
@@ -26,9 +26,13 @@ class HandleTable {
   uint32_t generationOf(uint32_t index) const { return slots_[index].generation; }
 
  private:
+  static HandleTable table_;
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
 };
+
+// Built before any other static object (it needs no code to build), so it outlives them all.
+constinit inline HandleTable HandleTable::table_;
 
 /// Base of everything a Ref can point to: scene objects and their components.
 class Handled {
