@@ -1,7 +1,7 @@
 #include "automation/Autoplay.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_set>
 #include <vector>
 
 #include "control/PlayerController.h"
@@ -215,8 +215,8 @@ Vec3 Autoplay::chooseHeading(Object& player) {
   // Then the best meal: points for the time it takes to get there and eat it.
   Object* best = nullptr;
   float bestRate = 0, currentRate = 0;
-  for (Object* o : within(at, kReach)) {
-    if (o == &player || o->tag.empty()) continue;
+  for (Object* o : mealsWithin(at, kReach)) {
+    if (o == &player) continue;
     Vec3 there = flat(o->transform().position());
     float dist = glm::distance(there, at);
     if (dist > kReach) continue;
@@ -262,13 +262,15 @@ Vec3 Autoplay::chooseHeading(Object& player) {
   return heading;
 }
 
-std::vector<Object*> Autoplay::within(Vec3 at, float reach) {
+std::vector<Object*> Autoplay::mealsWithin(Vec3 at, float reach) {
   std::vector<Object*> out;
-  std::unordered_set<const Object*> seen;
   const Vec3 corner(reach, reach, reach);
+  // Villagers fill the box in a busy town; they are no meal the bot goes for, so they go first,
+  // and the few left are short enough to search for repeats one by one.
   for (Collider* c : PhysicsWorld::current().overlapBounds(at - corner, at + corner)) {
     Object* o = &c->object();
-    if (usable(o) && seen.insert(o).second) out.push_back(o);
+    if (o->tag != "Enemy" && o->tag != "Pickups" && o->tag != "Buildings") continue;
+    if (usable(o) && std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
   }
   return out;
 }

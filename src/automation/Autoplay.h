@@ -54,9 +54,9 @@ class Autoplay {
   void findControls();
   /// The first of `buttons` that shows and can be pressed, or nullptr.
   static mt::Button* shown(const std::vector<mt::Ref<mt::Button>>& buttons);
-  /// Objects with a collision volume whose bounds come within `reach` of `at` on every axis, each
-  /// once, in creation order.
-  std::vector<mt::Object*> within(mt::Vec3 at, float reach);
+  /// Possible meals (animals, pickups, buildings) with a collision volume whose bounds come within
+  /// `reach` of `at` on every axis, each once, in creation order.
+  std::vector<mt::Object*> mealsWithin(mt::Vec3 at, float reach);
   void steer(mt::Object& player);
   /// World heading on the ground plane the animal should take now (unit, or zero to keep on).
   mt::Vec3 chooseHeading(mt::Object& player);

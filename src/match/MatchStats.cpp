@@ -21,6 +21,13 @@ Vec3 ground(Vec3 p) {
   return {p.x, 0, p.z};
 }
 
+/// What a component lookup on its object would give now: nothing once it is being destroyed.
+template <class T>
+T* present(const Ref<T>& ref) {
+  T* t = ref.get();
+  return t && !t->isBeingDestroyed() ? t : nullptr;
+}
+
 }  // namespace
 
 void MatchStats::awake() {
@@ -63,8 +70,15 @@ void MatchStats::noteVillager() {
 void MatchStats::followStandings() {
   // Opponents join the standings one per frame as they spawn; their tracks follow.
   if (const Manager* m = manager.get())
-    for (size_t i = tracks_.size(); i < m->scoreList.size(); ++i)
-      tracks_.emplace_back().animal = m->scoreList[i]._animal;
+    for (size_t i = tracks_.size(); i < m->scoreList.size(); ++i) {
+      Track& t = tracks_.emplace_back();
+      t.animal = m->scoreList[i]._animal;
+      if (const Object* animal = t.animal.get()) {
+        t.record = animal->get<xpAnimal>();
+        t.player = animal->get<PlayerController>();
+        t.enemy = animal->get<EnemyController>();
+      }
+    }
 }
 
 MatchStats::Track* MatchStats::trackOf(const Object& animal) {
@@ -83,8 +97,8 @@ void MatchStats::fixedUpdate() {
 
 void MatchStats::watch(Track& t, float dt) {
   const Object* animal = t.animal.get();
-  const xpAnimal* record = animal ? animal->get<xpAnimal>() : nullptr;
-  if (!record) return;
+  const xpAnimal* record = present(t.record);
+  if (!animal || !record) return;
   const Manager& m = *manager;
   const double now = matchSeconds();
   while (int(t.levelTimes.size()) < record->level) t.levelTimes.push_back(now);
@@ -94,10 +108,10 @@ void MatchStats::watch(Track& t, float dt) {
   // stall, and every bite or pause starts the look-back afresh.
   bool wanted = m.GameStart && m._timeStart && !record->_isdead;
   bool biting = false;
-  if (const auto* pc = animal->get<PlayerController>()) {
+  if (const auto* pc = present(t.player)) {
     wanted = wanted && m._canmove;
     biting = pc->isEating();
-  } else if (const auto* ec = animal->get<EnemyController>()) {
+  } else if (const auto* ec = present(t.enemy)) {
     biting = ec->isEating();
   }
   if (!wanted || biting) {

@@ -10,6 +10,9 @@
 #include "platform/core/Behaviour.h"
 
 class Manager;
+class xpAnimal;
+class PlayerController;
+class EnemyController;
 
 class MatchStats : public mt::Behaviour {
  public:
@@ -70,6 +73,10 @@ class MatchStats : public mt::Behaviour {
  private:
   struct Track {
     mt::Ref<mt::Object> animal;
+    // Its record and controller, found once: they are built with the animal.
+    mt::Ref<xpAnimal> record;
+    mt::Ref<PlayerController> player;
+    mt::Ref<EnemyController> enemy;
     int bites = 0;
     Eaten eaten;
     double stalledSeconds = 0;
