@@ -164,8 +164,10 @@ Routine Manager::StartTime() {
   co_await seconds(0.5f);
   _timeStart = true;
   mt::setActive(_topScores, true);
-  // The steering hint stays until the first drag.
-  while (!_canmove) co_await seconds(0.1f);
+  // The steering hint stays until the first drag, or until there is nothing left to steer: the
+  // player eaten, or the time up.
+  auto eaten = [this] { return _YouDiedBox && _YouDiedBox->activeSelf(); };
+  while (!_canmove && GameStart && !eaten()) co_await seconds(0.1f);
   mt::setActive(_tutorial, false);
 }
 

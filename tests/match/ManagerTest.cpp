@@ -137,6 +137,25 @@ TEST(Manager, CountdownShowsEachNumberWithAOneFrameGapThenTheHintAndStartsTheTim
   f.runner.runtime().removeService(probe);
 }
 
+TEST(Manager, TheSteeringHintGoesWhenThePlayerIsEatenOrTheTimeIsUpBeforeAnyDrag) {
+  for (bool eaten : {true, false}) {
+    Match f;
+    f.firstFrame();
+    Manager& m = f.m();
+    m.StartGame();
+    ASSERT_TRUE(f.runUntil([&] { return m._timeStart; }));
+    f.runner.runFor(1);
+    ASSERT_TRUE(m._tutorial->activeSelf());
+    if (eaten)
+      m.PlayerKilled();
+    else
+      m._t = 0.01f;
+    f.runner.runFor(0.2);
+    EXPECT_FALSE(m._tutorial->activeSelf()) << (eaten ? "eaten" : "time up");
+    EXPECT_FALSE(m._canmove);
+  }
+}
+
 TEST(Manager, StartGameAppliesTheArmedBottlesToThePlayer) {
   struct Case {
     bool dmg, speed;
