@@ -95,10 +95,10 @@ struct OurTown {
   mt::HeadlessRunner runner{1, kStep};
   mt::PhysicsWorld* world = nullptr;
   std::vector<mt::RigidBody*> villagers, animals;
-  Lcg rng{7};
+  Lcg rng;
   size_t nextRetarget = 0;
 
-  explicit OurTown(int villagerCount) {
+  OurTown(int villagerCount, uint32_t seed) : rng{seed} {
     mt::Scene& s = runner.scene();
     world = &mt::PhysicsWorld::current();
     // Walkers are flat bodies: the ground is only drawn, with nothing to stand on.
@@ -185,7 +185,7 @@ struct BareTown {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> statics, sensors;
   std::vector<std::unique_ptr<btRigidBody>> villagers, animals;
-  Lcg rng{7};
+  Lcg rng;
   size_t nextRetarget = 0;
 
   btCollisionShape* keep(btCollisionShape* s) {
@@ -236,7 +236,7 @@ struct BareTown {
     }
   } ownBodyApart;
 
-  explicit BareTown(int villagerCount) {
+  BareTown(int villagerCount, uint32_t seed) : rng{seed} {
     world.setGravity(btVector3(0, 0, 0));
     world.getPairCache()->setOverlapFilterCallback(&ownBodyApart);
     for (const Building& b : buildings())
@@ -325,7 +325,7 @@ struct Timed {
   BulletClock clock;
   std::vector<double> whole, physics, inBullet;
 
-  explicit Timed(int villagers) : town(villagers) {
+  Timed(int villagers, uint32_t seed) : town(villagers, seed) {
     for (int i = 0; i < 50; ++i) {  // a second of walking first
       town.drive();
       town.physics();
@@ -357,8 +357,13 @@ struct Timed {
 /// median step leaves out the steps that other work cut into, which a mean would spread over all.
 void SideBySide(benchmark::State& state) {
   int villagers = int(state.range(0));
-  Timed<OurTown> ours(villagers);
-  Timed<BareTown> bare(villagers);
+  // The two towns of one repetition are the same town; each repetition draws another, so that
+  // the median is not the luck of one crowd (the walkers of the two drift apart over the steps:
+  // headings go through our transforms on one side and straight into Bullet on the other).
+  static std::map<int, uint32_t> repetitions;
+  uint32_t seed = 7 + repetitions[villagers]++;
+  Timed<OurTown> ours(villagers, seed);
+  Timed<BareTown> bare(villagers, seed);
   bool oursFirst = true;
   for (auto _ : state) {
     if (oursFirst) {
@@ -376,9 +381,9 @@ void SideBySide(benchmark::State& state) {
 }
 
 // A fixed number of steps, so that both worlds walk the same stretch of their (equal) histories;
-// every repetition builds its towns afresh.
+// every repetition builds its towns afresh, from a seed of its own.
 constexpr int kSteps = 200;
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 9;
 BENCHMARK(SideBySide)
     ->Arg(500)
     ->Arg(2000)
