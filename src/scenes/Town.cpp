@@ -37,10 +37,15 @@ void buildTown(Scene& s, const town::TownData& t) {
 
   buildTownEdge(s, t.groundSize, t.cornerRadius);
 
+  // Roads lie just above the grass. Where two cross, the one running along x lies a little above
+  // the other, so the crossing shows one road's paint instead of both flickering into each other.
+  constexpr float kRoadLift = 0.01f;
+  constexpr float kCrossingLift = 0.006f;
   int n = 0;
   for (const town::Road& r : t.roads) {
     Object& o = s.create("Road " + std::to_string(++n));
-    o.transform().setPosition(r.position + Vec3(0, 0.01f, 0));
+    const float lift = kRoadLift + (r.size.x > r.size.y ? kCrossingLift : 0.f);
+    o.transform().setPosition(r.position + Vec3(0, lift, 0));
     o.transform().setLocalScale({r.size.x, 1, r.size.y});
     addMesh(o, mt::mesh::kRoad, Color{0.36f, 0.37f, 0.42f, 1});
   }
