@@ -19,8 +19,10 @@ class Behaviour : public Component {
 
   virtual void awake() {}
   virtual void start() {}
-  virtual void update() {}
-  virtual void fixedUpdate() {}
+  // The empty update and fixedUpdate note, the first time they run, that this class has none of
+  // its own; the scene calls them no more after that (most behaviours have neither).
+  virtual void update() { hasUpdate_ = false; }
+  virtual void fixedUpdate() { hasFixedUpdate_ = false; }
   virtual void onTriggerEnter(Collider& /*other*/) {}
   /// The UI rectangle of this object changed size.
   virtual void onRectSizeChanged() {}
@@ -42,6 +44,8 @@ class Behaviour : public Component {
   friend class Scene;
   bool awoken_ = false;
   bool started_ = false;
+  bool hasUpdate_ = true;
+  bool hasFixedUpdate_ = true;
 };
 
 }  // namespace mt

@@ -97,22 +97,24 @@ void Scene::runStarts() {
 }
 
 namespace {
+/// Calls `hook` on every started, live, active and enabled behaviour whose class has that hook.
 template <class Fn>
-void forRunnable(const std::vector<Behaviour*>& list, Fn fn) {
+void forRunnable(const std::vector<Behaviour*>& list, bool Behaviour::*hasHook, Fn hook) {
   for (size_t i = 0, n = list.size(); i < n; ++i) {
     Behaviour* b = list[i];
-    if (!b || !b->hasStarted() || b->isBeingDestroyed() || !b->isActiveAndEnabled()) continue;
-    fn(*b);
+    if (!b || !(b->*hasHook) || !b->hasStarted() || b->isBeingDestroyed() || !b->isActiveAndEnabled())
+      continue;
+    hook(*b);
   }
 }
 }  // namespace
 
 void Scene::runFixedUpdates() {
-  forRunnable(behaviours_, [](Behaviour& b) { b.fixedUpdate(); });
+  forRunnable(behaviours_, &Behaviour::hasFixedUpdate_, [](Behaviour& b) { b.fixedUpdate(); });
 }
 
 void Scene::runUpdates() {
-  forRunnable(behaviours_, [](Behaviour& b) { b.update(); });
+  forRunnable(behaviours_, &Behaviour::hasUpdate_, [](Behaviour& b) { b.update(); });
 }
 
 void Scene::markDestroyed(Object& o) {
