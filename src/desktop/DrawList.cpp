@@ -66,6 +66,9 @@ int MeshCatalog::add(const std::string& name, MeshData data) {
   info.boundsRadius = data.boundsRadius();
   info.shadowRadius = data.shadowRadius;
   info.shading = data.shading;
+  info.moves = std::any_of(data.vertices.begin(), data.vertices.end(), [](const MeshVertex& v) {
+    return v.part.x > 0.5f && v.part.x < float(Part::Road) - 0.5f;
+  });
   info.posed = isPosedBody(name);
   info.effect = isEffect(name);
   int i = int(infos_.size());

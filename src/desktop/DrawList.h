@@ -28,6 +28,7 @@ struct MeshInfo {
   float boundsRadius = 1;  ///< model units
   float shadowRadius = 0;  ///< model units; 0: no shadow
   Shading shading = Shading::Lit;
+  bool moves = false;   ///< has limbs or effect particles (parts the vertex shader moves)
   bool posed = false;   ///< an animal or villager body, posed from its animator or motion
   bool effect = false;  ///< animates by its age and is drawn see-through
 };

@@ -11,8 +11,9 @@ namespace mt::desktop {
 namespace {
 
 // One vertex shader and one fragment shader, built once per kind of shading (a SHADING_*
-// define picks the fragment's work). A software rasteriser runs every branch of a fragment
-// shader for every pixel, so each program holds only what its surfaces need.
+// define picks the fragment's work), and once more for lit meshes with moving parts (MOVING:
+// limbs and effect particles; the still meshes skip that work on every vertex). A software rasteriser runs
+// every branch of a fragment shader for every pixel, so each program holds only what its surfaces need.
 const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -48,11 +49,13 @@ mat3 rotY(float a) { float c = cos(a), s = sin(a); return mat3(c, 0.0, -s, 0.0, 
 
 void main() {
   int part = int(aPart.x + 0.5);
-  vec3 pivot = aPart.yzw;
   vec3 p = aPos;
   vec3 n = aNormal;
-  float phase = iAnim.x, walk = iAnim.y, age = iAnim.z;
   int variant = int(iAnim.w + 0.5);
+  float alpha = iColor.a;
+#if defined(MOVING)
+  vec3 pivot = aPart.yzw;
+  float phase = iAnim.x, walk = iAnim.y, age = iAnim.z;
   float swing = sin(phase) * walk;
   float idle = uTime * 2.0 + float(variant) * 0.37;
   // Limbs swing about their pivots: legs in opposite pairs, arms against the legs.
@@ -64,7 +67,6 @@ void main() {
   else if (part == 9) r = rotX(sin(idle * 1.3) * 0.08 - swing * 0.15);
   p = pivot + r * (p - pivot);
   n = r * n;
-  float alpha = iColor.a;
   // Effect particles fly out from the centre by the effect's age and fade.
   if (part == 10 || part == 11) {
     float a = clamp(age, 0.0, 1.0);
@@ -78,6 +80,7 @@ void main() {
     }
     alpha *= 1.0 - a * a;
   }
+#endif
   mat4 model = mat4(iM0, iM1, iM2, iM3);
   vec4 world = model * vec4(p, 1.0);
   vec3 s2 = max(vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz)), vec3(1e-8));
@@ -187,10 +190,10 @@ ScenePass::~ScenePass() {
 }
 
 bool ScenePass::init(std::string& error) {
-  const char* defines[kShadings] = {"#define SHADING_LIT\n", "#define SHADING_PLAIN\n",
+  const char* defines[kPrograms] = {"#define SHADING_LIT\n",  "#define SHADING_PLAIN\n",
                                     "#define SHADING_ROAD\n", "#define SHADING_GRASS\n",
-                                    "#define SHADING_BLOB\n"};
-  for (int i = 0; i < kShadings; ++i) {
+                                    "#define SHADING_BLOB\n", "#define SHADING_LIT\n#define MOVING\n"};
+  for (int i = 0; i < kPrograms; ++i) {
     GLuint p =
         gl::buildProgram(std::string(defines[i]) + kVertex, std::string(defines[i]) + kFragment, error);
     if (!p) return false;
@@ -258,7 +261,7 @@ void ScenePass::drawBatch(GpuMesh& m, const Instance* data, size_t count, Render
 void ScenePass::setUniforms(const CameraView& view, double now) {
   Vec3 sunDir = glm::normalize(Vec3(-0.4f, 1.0f, -0.45f));
   Vec3 fog = glm::mix(Vec3(view.background.r, view.background.g, view.background.b), Vec3(1), 0.25f);
-  for (int i = 0; i < kShadings; ++i) {
+  for (int i = 0; i < kPrograms; ++i) {
     const Uniforms& u = uniforms_[i];
     glUseProgram(programs_[i]);
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
@@ -274,12 +277,13 @@ void ScenePass::setUniforms(const CameraView& view, double now) {
     glUniform3fv(u.fog, 1, glm::value_ptr(fog));
     glUniform2f(u.fogRange, 45.f, std::max(90.f, view.farPlane * 0.6f));
   }
-  using_ = kShadings - 1;
+  using_ = kPrograms - 1;
 }
 
-void ScenePass::use(Shading shading) {
-  if (int(shading) == using_) return;
-  using_ = int(shading);
+void ScenePass::use(const MeshInfo& mesh) {
+  int program = mesh.shading == Shading::Lit && mesh.moves ? kMoving : int(mesh.shading);
+  if (program == using_) return;
+  using_ = program;
   glUseProgram(programs_[using_]);
 }
 
@@ -301,7 +305,7 @@ void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* hi
   for (Shading shading : {Shading::Lit, Shading::Road, Shading::Grass, Shading::Plain})
     for (size_t i = 0; i < list_.opaque.size(); ++i)
       if (!list_.opaque[i].empty() && catalog_.info(int(i)).shading == shading) {
-        use(shading);
+        use(catalog_.info(int(i)));
         drawBatch(meshes_[i], list_.opaque[i].data(), list_.opaque[i].size(), stats);
       }
 
@@ -311,12 +315,12 @@ void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* hi
   glDepthMask(GL_FALSE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1, -2);
-  use(Shading::Blob);
+  use(catalog_.info(blob_));
   drawBatch(meshes_[size_t(blob_)], list_.shadows.data(), list_.shadows.size(), stats);
   glDisable(GL_POLYGON_OFFSET_FILL);
 
   for (auto& [mesh, instances] : list_.clear) {
-    use(catalog_.info(mesh).shading);
+    use(catalog_.info(mesh));
     drawBatch(meshes_[size_t(mesh)], instances.data(), instances.size(), stats);
   }
   glDepthMask(GL_TRUE);

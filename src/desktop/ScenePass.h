@@ -32,17 +32,18 @@ class ScenePass {
     GLint viewProj = -1, time = -1, accent = -1, skin = -1, hair = -1, eye = -1, sunDir = -1, sun = -1,
           skyAmbient = -1, groundAmbient = -1, fog = -1, fogRange = -1;
   };
-  static constexpr int kShadings = 5;  // one program per Shading
+  // One program per Shading, and one for lit meshes with moving parts.
+  static constexpr int kMoving = 5, kPrograms = 6;
   /// GPU buffers for every mesh the catalog has added since the last upload.
   void uploadNew();
   /// The frame's uniforms, on every program.
   void setUniforms(const CameraView& view, double now);
-  void use(Shading shading);
+  void use(const MeshInfo& mesh);
   void drawBatch(GpuMesh& m, const Instance* data, size_t count, RenderStats& stats);
 
-  GLuint programs_[kShadings] = {};
-  Uniforms uniforms_[kShadings];
-  int using_ = -1;  // the program in use, by Shading
+  GLuint programs_[kPrograms] = {};
+  Uniforms uniforms_[kPrograms];
+  int using_ = -1;  // the program in use
   MeshCatalog catalog_;
   std::vector<GpuMesh> meshes_;  // by catalog index
   int blob_ = -1;
