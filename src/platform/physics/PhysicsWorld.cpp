@@ -801,7 +801,11 @@ struct AllHits : btCollisionWorld::ConvexResultCallback {
     btVector3 point;
   };
   std::vector<Hit> hits;
+  uint32_t layerMask = ~0u;
+  /// A proxy's group holds the layer bits of its volumes, so one that has none of the asked
+  /// layers is passed over before the sweep's narrow phase ever meets it.
   bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!(uint32_t(proxy->m_collisionFilterGroup) & layerMask)) return false;
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     return o->getUserIndex() == kKindBody || o->getUserIndex() == kKindCollider;
   }
@@ -823,6 +827,7 @@ std::vector<RaycastHit> PhysicsWorld::Impl::sphereCast(Vec3 origin, float radius
   btTransform from(btQuaternion::getIdentity(), toBt(origin));
   btTransform to(btQuaternion::getIdentity(), toBt(origin + dir * distance));
   AllHits cb;
+  cb.layerMask = layerMask;
   world.convexSweepTest(&sphere, from, to, cb, 0);
   for (const AllHits::Hit& h : cb.hits) {
     Collider* c = colliderOf(h.object, h.child);
