@@ -115,9 +115,29 @@ std::vector<Vec3> edgeLine(mt::Vec2 groundSize, float cornerRadius) {
   return line;
 }
 
+/// One straight stretch of the edge's line, with its direction and the yaw that lays a piece
+/// along it.
+struct Stretch {
+  Vec3 from, to, along;
+  float length, degrees;
+};
+
+/// The edge's line as its straight stretches; points that coincide (a square corner) give none.
+std::vector<Stretch> stretchesOf(const std::vector<Vec3>& line) {
+  std::vector<Stretch> out;
+  for (size_t k = 0; k < line.size(); ++k) {
+    Vec3 from = line[k], to = line[(k + 1) % line.size()];
+    float length = glm::distance(from, to);
+    if (length < 1e-3f) continue;
+    Vec3 along = (to - from) / length;
+    out.push_back({from, to, along, length, glm::degrees(std::atan2(-along.z, along.x))});
+  }
+  return out;
+}
+
 /// What a player sees at the town's edge: a white fence along the walls and a lake beyond, so that
 /// no camera ever looks past the town into empty sky. Only drawn; the walls stop what walks.
-void drawTownEdge(Scene& s, mt::Vec2 groundSize, const std::vector<Vec3>& line) {
+void drawTownEdge(Scene& s, mt::Vec2 groundSize, const std::vector<Stretch>& stretches) {
   Object& lake = s.create("Lake");
   lake.transform().setLocalScale({groundSize.x * kLakeTownSizes, 1, groundSize.y * kLakeTownSizes});
   addMesh(lake, mt::mesh::kWater, Color{0.16f, 0.46f, 0.66f, 1});
@@ -125,18 +145,13 @@ void drawTownEdge(Scene& s, mt::Vec2 groundSize, const std::vector<Vec3>& line) 
   Object& fence = s.create("Fence");
   const Color wood{0.96f, 0.93f, 0.86f, 1};
   int n = 0;
-  for (size_t k = 0; k < line.size(); ++k) {
-    Vec3 from = line[k], to = line[(k + 1) % line.size()];
-    float length = glm::distance(from, to);
-    if (length < 1e-3f) continue;
-    Vec3 along = (to - from) / length;
-    int pieces = std::max(1, int(std::ceil(length / kFencePieceLength)));
-    float step = length / float(pieces);
-    float degrees = glm::degrees(std::atan2(-along.z, along.x));
+  for (const Stretch& st : stretches) {
+    int pieces = std::max(1, int(std::ceil(st.length / kFencePieceLength)));
+    float step = st.length / float(pieces);
     for (int i = 0; i < pieces; ++i) {
       Object& piece = s.create("Fence " + std::to_string(++n), &fence);
-      piece.transform().setPosition(from + along * (step * (float(i) + 0.5f)));
-      piece.transform().setRotation(yaw(degrees));
+      piece.transform().setPosition(st.from + st.along * (step * (float(i) + 0.5f)));
+      piece.transform().setRotation(yaw(st.degrees));
       // The end posts of neighbouring pieces meet (posts stand at ±0.92 of the 2.0 piece).
       piece.transform().setLocalScale({step / 1.84f, kFenceScale, kFenceScale});
       addMesh(piece, mt::mesh::kFence, wood);
@@ -149,23 +164,19 @@ void drawTownEdge(Scene& s, mt::Vec2 groundSize, const std::vector<Vec3>& line) 
 void buildTownEdge(Scene& s, mt::Vec2 groundSize, float cornerRadius) {
   // Low invisible walls keep everything inside the town, one straight piece along each stretch of
   // the edge's line, standing outside it.
-  const std::vector<Vec3> line = edgeLine(groundSize, cornerRadius);
+  const std::vector<Stretch> stretches = stretchesOf(edgeLine(groundSize, cornerRadius));
   int n = 0;
-  for (size_t k = 0; k < line.size(); ++k) {
-    Vec3 from = line[k], to = line[(k + 1) % line.size()];
-    float length = glm::distance(from, to);
-    if (length < 1e-3f) continue;
-    Vec3 along = (to - from) / length;
-    Vec3 out(along.z, 0, -along.x);  // the line turns from +x toward +z: this side is outwards
+  for (const Stretch& st : stretches) {
+    Vec3 out(st.along.z, 0, -st.along.x);  // the line turns from +x toward +z: this side is outwards
     Object& o = s.create("Wall " + std::to_string(++n));
-    o.transform().setPosition((from + to) / 2.f + out * (kWallThickness / 2) + Vec3(0, 1, 0));
-    o.transform().setRotation(yaw(glm::degrees(std::atan2(-along.z, along.x))));
+    o.transform().setPosition((st.from + st.to) / 2.f + out * (kWallThickness / 2) + Vec3(0, 1, 0));
+    o.transform().setRotation(yaw(st.degrees));
     // A little longer than its stretch, so that neighbouring pieces leave no gap at the bends.
     mt::addCollider(o, {.shape = mt::Shape::Box,
-                        .size = {length + kWallThickness, 2, kWallThickness},
+                        .size = {st.length + kWallThickness, 2, kWallThickness},
                         .layer = kLayerScenery});
   }
-  drawTownEdge(s, groundSize, line);
+  drawTownEdge(s, groundSize, stretches);
 }
 
 Object& buildPickup(Scene& s, const town::Pickup& p, const std::string& name, const mt::Template& debris) {
