@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Handle.h"
+#include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/Physics.h"
 
 namespace mt::physics_internal {
@@ -163,7 +164,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  physics_internal::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btOverlapFilterCallback> filter;
   uint32_t meets[32];  // per layer: the layers its volumes meet
 
