@@ -128,6 +128,17 @@ uniform vec3 uFog;
 uniform vec2 uFogRange;
 out vec4 fragColor;
 
+#if defined(SHADING_GRASS)
+// A cell of the lawn to 24 well-mixed bits: integer multiplies and shifts cost a software
+// rasteriser a fraction of what a sine does.
+uint cellHash(vec2 cell) {
+  uvec2 q = uvec2(ivec2(cell));
+  uint h = q.x * 0x9e3779b1u + q.y * 0x7feb352du;
+  h = (h ^ (h >> 15)) * 0x846ca68bu;
+  return (h ^ (h >> 16)) >> 8;
+}
+#endif
+
 void main() {
 #if defined(SHADING_LIT)
   fragColor = vec4(vColor, vAlpha);
@@ -149,16 +160,15 @@ void main() {
 #elif defined(SHADING_GRASS)
   // Soft mown stripes with a little unevenness.
   float stripe = mod(floor(vWorld.x / 4.0), 2.0);
-  vec2 cell = floor(vWorld.xz / 2.0);
-  float noise = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
-  c *= 0.96 + 0.04 * stripe + 0.025 * noise;
-  // A few flowers dotted over the lawn.
+  c *= 0.96 + 0.04 * stripe + 0.025 * float(cellHash(floor(vWorld.xz / 2.0))) * (1.0 / 16777216.0);
+  // A few flowers dotted over the lawn: one cell in twenty has one, placed and coloured by its hash.
   vec2 fcell = floor(vWorld.xz * 1.3);
-  float pick = fract(sin(dot(fcell, vec2(41.3, 289.1))) * 15731.743);
-  if (pick > 0.95) {
-    vec2 centre = fcell + 0.5 + 0.3 * vec2(fract(pick * 13.1) - 0.5, fract(pick * 7.7) - 0.5);
+  uint h = cellHash(fcell + vec2(1013.0, 3079.0));
+  if (h < 838861u) {
+    vec2 centre = fcell + 0.5 + vec2(float(h & 15u), float((h >> 4) & 15u)) * (0.3 / 15.0) - 0.15;
     float r = length(vWorld.xz * 1.3 - centre);
-    vec3 petal = pick > 0.985 ? vec3(1.0, 0.55, 0.7) : (pick > 0.968 ? vec3(1.0, 0.9, 0.35) : vec3(1.0));
+    uint tone = (h >> 8) & 15u;
+    vec3 petal = tone < 5u ? vec3(1.0, 0.55, 0.7) : (tone < 10u ? vec3(1.0, 0.9, 0.35) : vec3(1.0));
     if (r < 0.15) c = r < 0.055 ? vec3(1.0, 0.78, 0.2) : petal;
   }
 #endif
