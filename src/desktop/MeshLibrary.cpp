@@ -458,6 +458,24 @@ MeshData buildFlat(Part part, Color c, float y) {
   return m;
 }
 
+// Water round the ground: four strips about the dry middle, a little of which the ground's rim
+// overlaps, so that the ground's pixels never pay for water under them.
+MeshData buildWater() {
+  MeshBuilder b;
+  b.part(Part::Body).color(kWhite, Tint::Material);
+  const float y = -0.03f, o = 0.5f, d = mesh::kWaterDryHalf * 0.98f;
+  auto strip = [&](float x0, float z0, float x1, float z1) {
+    b.quad(Vec3(x0, y, z0), Vec3(x1, y, z0), Vec3(x1, y, z1), Vec3(x0, y, z1), {0, 1, 0});
+  };
+  strip(-o, d, o, o);
+  strip(-o, -o, o, -d);
+  strip(-o, -d, -d, d);
+  strip(d, -d, o, d);
+  MeshData m = b.finish(0);
+  m.shading = Shading::Plain;
+  return m;
+}
+
 MeshData buildCircle() {
   MeshBuilder b;
   b.color(kWhite, Tint::Material).ring(0.035f, 0.56f, 0.7f, 28);
@@ -535,7 +553,7 @@ const std::map<std::string, Maker, std::less<>>& makers() {
       {mesh::kCircle, buildCircle},
       {mesh::kGround, [] { return buildFlat(Part::Grass, kWhite, 0); }},
       {mesh::kRoad, [] { return buildFlat(Part::Road, kWhite, 0.012f); }},
-      {mesh::kWater, [] { return buildFlat(Part::Body, kWhite, -0.03f); }},
+      {mesh::kWater, buildWater},
       {mesh::kHouse, buildHouse},
       {mesh::kShop, buildShop},
       {mesh::kTower, buildTower},

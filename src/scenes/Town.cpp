@@ -88,7 +88,8 @@ void buildTown(Scene& s, const town::TownData& t) {
 namespace {
 
 /// How far the lake around the town reaches, in town sizes: past the farthest any camera sees.
-constexpr float kLakeTownSizes = 8;
+/// Its dry middle is the ground.
+constexpr float kLakeTownSizes = 0.5f / mt::mesh::kWaterDryHalf;
 /// One fence piece at this scale is 4 units long and 1.2 tall: a rail an animal's head clears.
 constexpr float kFenceScale = 2;
 constexpr float kFencePieceLength = 2 * kFenceScale;

@@ -33,3 +33,34 @@ TEST(MeshLibrary_WideSurfacesAreShadedPerPixel, Table) {
       {mesh::kHouse, Shading::Lit},    {mesh::kVillager, Shading::Lit}, {mesh::kExplosion, Shading::Lit}};
   for (auto [name, shading] : cases) EXPECT_EQ(int(buildMesh(name).shading), int(shading)) << name;
 }
+
+// The water lies round the ground, never under it, and faces up everywhere it is.
+TEST(MeshLibrary_WaterLeavesTheGroundsMiddleDry, Table) {
+  MeshData water = buildMesh(mesh::kWater);
+  auto covers = [&](float x, float z) {
+    int hits = 0;
+    for (size_t i = 0; i + 2 < water.vertices.size(); i += 3) {
+      Vec3 a = water.vertices[i].position, b = water.vertices[i + 1].position,
+           c = water.vertices[i + 2].position;
+      auto side = [&](Vec3 p, Vec3 q) { return (q.x - p.x) * (z - p.z) - (q.z - p.z) * (x - p.x); };
+      float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
+      if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) ++hits;
+    }
+    return hits;
+  };
+  const float dry = mesh::kWaterDryHalf;
+  const struct {
+    float x, z;
+    bool wet;
+  } cases[] = {{0, 0, false},           {dry * 0.9f, dry * 0.9f, false},
+               {-dry * 0.9f, 0, false}, {0, dry * 1.01f, true},
+               {dry * 1.01f, 0, true},  {-dry * 1.01f, -dry * 1.01f, true},
+               {0.49f, 0.49f, true},    {-0.49f, 0.3f, true},
+               {0.2f, -0.49f, true}};
+  for (auto c : cases) {
+    int hits = covers(c.x, c.z);
+    EXPECT_EQ(hits > 0, c.wet) << c.x << ", " << c.z;
+    EXPECT_LE(hits, 2) << c.x << ", " << c.z;  // at most on a shared edge
+  }
+  for (const MeshVertex& v : water.vertices) EXPECT_GT(v.normal.y, 0.99f);
+}

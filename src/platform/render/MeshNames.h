@@ -36,7 +36,11 @@ inline constexpr const char* kCrate = "pickup.crate";    // 0.8 cube
 inline constexpr const char* kBarrel = "pickup.barrel";  // 0.9 tall, 0.6 across
 inline constexpr const char* kCone = "pickup.cone";      // traffic cone 0.7 tall
 inline constexpr const char* kFence = "fence";           // 2.0 along x, 0.6 tall
-inline constexpr const char* kWater = "water";  // open water, unit square, top just below the ground's
+inline constexpr const char* kWater = "water";  // open water round the ground, top just below the ground's:
+/// The water is a unit square with a dry middle (x, z within +-kWaterDryHalf) where the ground
+/// lies and hides it; scaled by the ground's size / (2 * kWaterDryHalf) its dry middle is just
+/// inside the ground's rim.
+inline constexpr float kWaterDryHalf = 0.0625f;
 
 // Effects: animated by the renderer from MeshRenderer::createdAt over about one second, then
 // invisible (the effect object ends itself).
