@@ -4,6 +4,13 @@ namespace mt::physics_internal {
 
 namespace {
 
+/// Whether the step leaves the body's orientation as it is: it cannot turn and does not spin.
+bool movesByTranslation(const btRigidBody& body) {
+  const btVector3& w = body.getAngularVelocity();
+  const btVector3& f = body.getAngularFactor();
+  return w.x() == 0 && w.y() == 0 && w.z() == 0 && f.x() == 0 && f.y() == 0 && f.z() == 0;
+}
+
 /// Bodies that continuous collision looks after keep Bullet's own integration.
 bool sweptForTunnelling(const btRigidBody& body, const btDispatcherInfo& info) {
   return info.m_useContinuous && body.getCcdSquareMotionThreshold() != 0;
@@ -23,7 +30,13 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
     btRigidBody& body = *m_nonStaticRigidBodies[i];
     if (body.isStaticOrKinematicObject()) continue;
     applyDamping(body, dt);
-    body.predictIntegratedTransform(dt, body.getInterpolationWorldTransform());
+    if (movesByTranslation(body)) {
+      btTransform& predicted = body.getInterpolationWorldTransform();
+      predicted.setBasis(body.getWorldTransform().getBasis());
+      predicted.setOrigin(body.getWorldTransform().getOrigin() + body.getLinearVelocity() * dt);
+    } else {
+      body.predictIntegratedTransform(dt, body.getInterpolationWorldTransform());
+    }
   }
 }
 
@@ -38,6 +51,36 @@ void DynamicsWorld::createPredictiveContacts(btScalar dt) {
       createPredictiveContactsInternal(&body, 1, dt);
     else
       body->setHitFraction(1);
+  }
+}
+
+void DynamicsWorld::integrateTransforms(btScalar dt) {
+  if (m_applySpeculativeContactRestitution) {
+    btDiscreteDynamicsWorld::integrateTransforms(dt);
+    return;
+  }
+  const btDispatcherInfo& info = getDispatchInfo();
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (!movesByTranslation(*body) || body->isStaticOrKinematicObject() || !body->isActive() ||
+        sweptForTunnelling(*body, info)) {
+      integrateTransformsInternal(&body, 1, dt);
+      continue;
+    }
+    body->setHitFraction(1);
+    btTransform next(body->getWorldTransform().getBasis(),
+                     body->getWorldTransform().getOrigin() + body->getLinearVelocity() * dt);
+    body->setInterpolationWorldTransform(next);
+    body->setInterpolationLinearVelocity(body->getLinearVelocity());
+    body->setInterpolationAngularVelocity(body->getAngularVelocity());
+    body->setWorldTransform(next);
+  }
+}
+
+void DynamicsWorld::updateAabbs() {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (!body->isStaticOrKinematicObject() && body->isActive()) updateSingleAabb(body);
   }
 }
 

@@ -6,8 +6,15 @@
 namespace mt::physics_internal {
 
 /// Bullet's discrete dynamics world, fitted to how the layer uses it:
+/// - A body that cannot turn (angular factor zero) and does not spin moves by translation only:
+///   its orientation is kept as it is instead of going through a quaternion and back every step,
+///   and its inertia tensor, which only follows the orientation, is left alone.
 /// - Damping skips the power function when a body has none, and works it out once per value
 ///   (the bodies of one kind share theirs).
+/// - Bounds: only dynamic bodies move in the step, so only theirs are refreshed by it. Statics get
+///   theirs when they are put in (the layer puts a moved or re-sized static in afresh); kinematic
+///   bodies and the volumes the layer carries along with bodies go through place(), which
+///   refreshes their bounds when their placement changed.
 /// - Continuous collision's look at every body's motion is made only for bodies that use it.
 /// - Bodies that never fall asleep skip the sleeping bookkeeping.
 /// Bodies that turn, bodies with continuous collision and every other setting keep Bullet's own
@@ -16,9 +23,25 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+  /// Puts a static, kinematic or carried volume at `frame`, refreshing its bounds when it moved.
+  void place(btCollisionObject& object, const btTransform& frame) {
+    if (object.getWorldTransform() == frame) return;
+    object.setWorldTransform(frame);
+    if (object.getBroadphaseHandle()) updateSingleAabb(&object);
+  }
+
+  /// Everything put in gets the bounds the step would give it, the contact margin included.
+  void addCollisionObject(btCollisionObject* object, int group, int mask) override {
+    btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+    updateSingleAabb(object);
+  }
+
+  void updateAabbs() override;
+
  protected:
   void predictUnconstraintMotion(btScalar dt) override;
   void createPredictiveContacts(btScalar dt) override;
+  void integrateTransforms(btScalar dt) override;
   void updateActivationState(btScalar dt) override;
   void saveKinematicState(btScalar dt) override;
 

@@ -481,7 +481,7 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
       c->object->setCollisionShape(c->shape.get());
       addObject(*c->object, layerBit(c->collider->layer()));
     }
-    c->object->setWorldTransform(frame * c->localToBody);
+    world.place(*c->object, frame * c->localToBody);
   }
 
   btTransform xf = frame * b.shapeOffset;
@@ -615,6 +615,7 @@ void PhysicsWorld::Impl::setLayersMeet(int a, int b, bool meet) {
     proxy->m_collisionFilterGroup = f.group;
     proxy->m_collisionFilterMask = f.mask;
     world.refreshBroadphaseProxy(o);
+    world.updateSingleAabb(o);
   }
 }
 
@@ -664,15 +665,18 @@ void PhysicsWorld::Impl::placeBodies() {
         rebuild(b);
       } else {
         btTransform xf = frameOf(o) * b.shapeOffset;
-        l.rb->setWorldTransform(xf);
         l.rb->setInterpolationWorldTransform(xf);
+        if (l.kinematic)
+          world.place(*l.rb, xf);  // the step refreshes the bounds of dynamic bodies only
+        else
+          l.rb->setWorldTransform(xf);
         l.placedStamp = stamp;
       }
     }
     if (l.triggers) {
       const BodyRecord& b = *l.record;
       btTransform frame = l.rb->getWorldTransform() * b.shapeOffsetInverse;
-      for (ColliderRecord* c : b.triggers) c->object->setWorldTransform(frame * c->localToBody);
+      for (ColliderRecord* c : b.triggers) world.place(*c->object, frame * c->localToBody);
     }
   }
 }

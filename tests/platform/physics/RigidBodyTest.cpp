@@ -205,6 +205,82 @@ TEST_F(RigidBodyScene, FlatBodyKeepsItsHeightAndUprightWithNothingUnderIt) {
   EXPECT_EQ(rb.velocity(), Vec3(1, 0, 2));
 }
 
+TEST_F(RigidBodyScene, OnlyABodyFreeToTurnIsSpunByAnOffCentreHit) {
+  struct Case {
+    const char* name;
+    bool flat;
+  };
+  for (Case c : {Case{"flat", true}, Case{"free", false}}) {
+    Object& w = walker(c.name, {0, 0.3f, 0});
+    RigidBody& rb = *w.get<RigidBody>();
+    rb.setFreezeRotation(false);
+    rb.setFlat(c.flat);
+    rb.setUseGravity(false);
+    Quat heading = glm::angleAxis(glm::radians(37.f), kUp);
+    w.transform().setRotation(heading);
+    Object& post = staticBox("post", {0.6f, 1, 3}, {1, 2, 1});  // struck off-centre
+    rb.setVelocity({0, 0, 3});
+    steps(60);
+    if (c.flat)
+      EXPECT_EQ(w.transform().rotation(), heading);  // kept bit for bit
+    else
+      EXPECT_LT(std::abs(glm::dot(w.transform().rotation(), heading)), 0.9999f) << "it never turned";
+    destroy(w);
+    destroy(post);
+    steps(1);
+  }
+}
+
+TEST_F(RigidBodyScene, FlatBodyMovesByVelocityTimesStepEachStep) {
+  Object& w = walker("walker", {1, 0.3f, 2});
+  RigidBody& rb = *w.get<RigidBody>();
+  rb.setFlat(true);
+  w.transform().setRotation(glm::angleAxis(glm::radians(-71.f), kUp));
+  rb.setVelocity({2.5f, 0, -1.5f});
+  steps(1);
+  for (int i = 0; i < 5; ++i) {
+    Vec3 before = w.transform().position();
+    steps(1);
+    Vec3 moved = w.transform().position() - before;
+    EXPECT_NEAR(moved.x, 2.5f * kStep, 1e-5);
+    EXPECT_NEAR(moved.z, -1.5f * kStep, 1e-5);
+    EXPECT_FLOAT_EQ(w.transform().position().y, 0.3f);
+  }
+}
+
+/// What code does to an obstacle standing off a walker's path: it ends up across it.
+struct ObstacleCase {
+  const char* name;
+  bool kinematicBody;  // the obstacle is a kinematic body, not a static volume
+  bool bySize;         // it is widened into the path instead of moved there
+};
+
+class ObstacleMovedByCode : public RigidBodyScene, public ::testing::WithParamInterface<ObstacleCase> {};
+
+TEST_P(ObstacleMovedByCode, AWalkerStillStopsAtIt) {
+  const ObstacleCase& c = GetParam();
+  Object& w = walker("walker", {0, 0, 0});
+  w.get<RigidBody>()->setFlat(true);
+  w.add<Walker>().speed = 3;
+  Object& wall = staticBox("wall", c.bySize ? Vec3(6, 1, 5) : Vec3(20, 1, 5), {1, 2, 1});
+  if (c.kinematicBody) wall.add<RigidBody>().setKinematic(true);
+  steps(10);
+  if (c.bySize)
+    wall.transform().setLocalScale({14, 1, 1});  // now reaches from x = -1 to 13
+  else
+    wall.transform().setPosition({0, 1, 5});
+  steps(140);
+  // The capsule's radius is 0.5 and the wall's near face is at z = 4.5.
+  EXPECT_NEAR(w.transform().position().z, 4.0f, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ObstacleMovedByCode,
+                         ::testing::Values(ObstacleCase{"static_moved", false, false},
+                                           ObstacleCase{"static_widened", false, true},
+                                           ObstacleCase{"kinematic_moved", true, false},
+                                           ObstacleCase{"kinematic_widened", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RigidBodyScene, BouncinessOfBothSidesGivesBackTheClosingSpeed) {
   struct Case {
     float body, wall, rebound;  // rebound: share of the closing speed
