@@ -62,12 +62,12 @@ void DynamicsWorld::integrateTransforms(btScalar dt) {
   const btDispatcherInfo& info = getDispatchInfo();
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (!movesByTranslation(*body) || body->isStaticOrKinematicObject() || !body->isActive() ||
-        sweptForTunnelling(*body, info)) {
+    body->setHitFraction(1);
+    if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+    if (!movesByTranslation(*body) || sweptForTunnelling(*body, info)) {
       integrateTransformsInternal(&body, 1, dt);
       continue;
     }
-    body->setHitFraction(1);
     btTransform next(body->getWorldTransform().getBasis(),
                      body->getWorldTransform().getOrigin() + body->getLinearVelocity() * dt);
     body->setInterpolationWorldTransform(next);
@@ -102,6 +102,56 @@ void DynamicsWorld::updateActivationState(btScalar dt) {
       }
     }
   }
+}
+
+void DynamicsWorld::calculateSimulationIslands() {
+  withoutIslands_ = m_constraints.size() == 0 && m_predictiveManifolds.size() == 0;
+  for (int i = 0; i < m_nonStaticRigidBodies.size() && withoutIslands_; ++i) {
+    const btRigidBody& body = *m_nonStaticRigidBodies[i];
+    withoutIslands_ = body.getActivationState() == DISABLE_DEACTIVATION || body.isStaticOrKinematicObject();
+  }
+  if (!withoutIslands_) btDiscreteDynamicsWorld::calculateSimulationIslands();
+}
+
+void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+  if (!withoutIslands_) {
+    btDiscreteDynamicsWorld::solveConstraints(info);
+    return;
+  }
+  // The solver resets every body's companion id to -1 when it takes it in and again when it is
+  // done: -2 marks a body already listed for this step.
+  constexpr int kListed = -2;
+  const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
+                         BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+  solvedBodies_.resize(0);
+  solvedContacts_.resize(0);
+  auto list = [&](const btCollisionObject* o) {
+    btRigidBody* body = btRigidBody::upcast(const_cast<btCollisionObject*>(o));
+    if (!body || body->isStaticOrKinematicObject() || body->getCompanionId() == kListed) return;
+    body->setCompanionId(kListed);
+    solvedBodies_.push_back(body);
+  };
+  // Bodies that forces act on, and those whose spin the solver works on, are solved even alone.
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    const btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (!body->getTotalForce().isZero() || !body->getTotalTorque().isZero() ||
+        (body->getFlags() & gyroscopic))
+      list(body);
+  }
+  btDispatcher& dispatcher = *getDispatcher();
+  for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (!dispatcher.needsResponse(m->getBody0(), m->getBody1())) continue;
+    solvedContacts_.push_back(m);
+    list(m->getBody0());
+    list(m->getBody1());
+  }
+  if (solvedBodies_.size() == 0) return;  // nothing touches anything, and no force acts
+  m_constraintSolver->prepareSolve(solvedBodies_.size(), solvedContacts_.size());
+  m_constraintSolver->solveGroup(&solvedBodies_[0], solvedBodies_.size(),
+                                 solvedContacts_.size() ? &solvedContacts_[0] : nullptr,
+                                 solvedContacts_.size(), nullptr, 0, info, m_debugDrawer, &dispatcher);
+  m_constraintSolver->allSolved(info, m_debugDrawer);
 }
 
 void DynamicsWorld::saveKinematicState(btScalar dt) {

@@ -16,7 +16,10 @@ namespace mt::physics_internal {
 ///   bodies and the volumes the layer carries along with bodies go through place(), which
 ///   refreshes their bounds when their placement changed.
 /// - Continuous collision's look at every body's motion is made only for bodies that use it.
-/// - Bodies that never fall asleep skip the sleeping bookkeeping.
+/// - Bodies that never fall asleep skip the sleeping bookkeeping. While every body is one of them
+///   (and there are no joints), the step builds no islands: islands only decide who may sleep
+///   and which contacts are solved together, and a contact only moves the bodies it touches. The
+///   solver then gets every contact in one group, and only the bodies that something acts on.
 /// Bodies that turn, bodies with continuous collision and every other setting keep Bullet's own
 /// path. The layer never asks for Bullet's additional damping, which this world does not apply.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
@@ -43,6 +46,8 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   void createPredictiveContacts(btScalar dt) override;
   void integrateTransforms(btScalar dt) override;
   void updateActivationState(btScalar dt) override;
+  void calculateSimulationIslands() override;
+  void solveConstraints(btContactSolverInfo& info) override;
   void saveKinematicState(btScalar dt) override;
 
  private:
@@ -57,6 +62,9 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   void applyDamping(btRigidBody& body, btScalar dt);
 
   DampingFactor linearDamping_, angularDamping_;
+  bool withoutIslands_ = false;  // this step solves every contact in one group
+  btAlignedObjectArray<btCollisionObject*> solvedBodies_;
+  btAlignedObjectArray<btPersistentManifold*> solvedContacts_;
 };
 
 }  // namespace mt::physics_internal
