@@ -14,6 +14,17 @@ namespace {
 // define picks the fragment's work), and once more for lit meshes with moving parts (MOVING:
 // limbs and effect particles; the still meshes skip that work on every vertex). A software rasteriser runs
 // every branch of a fragment shader for every pixel, so each program holds only what its surfaces need.
+// What is the same at every corner of a drawn face is flat (a software rasteriser then does not
+// interpolate it per pixel): an instance's alpha and size, and the light of the flat surfaces,
+// whose faces have one normal. Faceted meshes carry their fog in the colour, which varies.
+const char* kVaryings = R"(
+#if defined(SHADING_LIT)
+#define VARYING_COLOR smooth
+#else
+#define VARYING_COLOR flat
+#endif
+)";
+
 const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -37,12 +48,12 @@ uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uFog;
 uniform vec2 uFogRange;
-out vec3 vColor;
-out vec3 vLight;
-out float vAlpha;
+VARYING_COLOR out vec3 vColor;
+flat out vec3 vLight;
+flat out float vAlpha;
 out vec3 vWorld;
 out vec2 vLocal;
-out vec2 vSize;
+flat out vec2 vSize;
 
 mat3 rotX(float a) { float c = cos(a), s = sin(a); return mat3(1.0, 0.0, 0.0, 0.0, c, s, 0.0, -s, c); }
 mat3 rotY(float a) { float c = cos(a), s = sin(a); return mat3(c, 0.0, -s, 0.0, 1.0, 0.0, s, 0.0, c); }
@@ -117,12 +128,12 @@ void main() {
 )";
 
 const char* kFragment = R"(
-in vec3 vColor;
-in vec3 vLight;
-in float vAlpha;
+VARYING_COLOR in vec3 vColor;
+flat in vec3 vLight;
+flat in float vAlpha;
 in vec3 vWorld;
 in vec2 vLocal;
-in vec2 vSize;
+flat in vec2 vSize;
 uniform vec3 uEye;
 uniform vec3 uFog;
 uniform vec2 uFogRange;
@@ -204,8 +215,8 @@ bool ScenePass::init(std::string& error) {
                                     "#define SHADING_ROAD\n", "#define SHADING_GRASS\n",
                                     "#define SHADING_BLOB\n", "#define SHADING_LIT\n#define MOVING\n"};
   for (int i = 0; i < kPrograms; ++i) {
-    GLuint p =
-        gl::buildProgram(std::string(defines[i]) + kVertex, std::string(defines[i]) + kFragment, error);
+    GLuint p = gl::buildProgram(std::string(defines[i]) + kVaryings + kVertex,
+                                std::string(defines[i]) + kVaryings + kFragment, error);
     if (!p) return false;
     programs_[i] = p;
     auto loc = [&](const char* n) { return glGetUniformLocation(p, n); };

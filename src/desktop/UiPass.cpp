@@ -22,10 +22,12 @@ layout(location = 3) in vec4 aShape;
 layout(location = 4) in vec4 aFill;
 layout(location = 5) in vec2 aUv;
 uniform vec2 uViewport;
+// A quad's colour, shape and fill are the same at its four corners: flat, they cost a software
+// rasteriser nothing per pixel.
 out vec2 vLocal;
-out vec4 vColor;
-out vec4 vShape;
-out vec4 vFill;
+flat out vec4 vColor;
+flat out vec4 vShape;
+flat out vec4 vFill;
 out vec2 vUv;
 void main() {
   vLocal = aLocal;
@@ -39,9 +41,9 @@ void main() {
 
 const char* kFragment = R"(
 in vec2 vLocal;
-in vec4 vColor;
-in vec4 vShape;
-in vec4 vFill;
+flat in vec4 vColor;
+flat in vec4 vShape;
+flat in vec4 vFill;
 in vec2 vUv;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
