@@ -6,7 +6,10 @@
 // with a bare Bullet world holding the same bodies with the same flags under the same pair rules
 // (a contact box never meets its own animal's capsule on either side), over the same number of
 // steps of the same history, the two stepped in turn so that a change in the machine's load
-// falls on both. The table at the end gives the median steps and their ratios.
+// falls on both. Our layer steps a world of its own built on Bullet's (translation-only moves for
+// bodies that cannot turn, bounds refreshed only for what moved, no islands while every body stays
+// awake); the bare side steps Bullet's world as it comes. The table at the end gives the median
+// steps and their ratios.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -415,12 +418,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     // whole step: driving the walkers (ours through RigidBody and Transform, bare on Bullet's
     // bodies) and the physics step. physics step: ours is PhysicsWorld::physicsStep, bare is
-    // placing the contact boxes and Bullet's step. in Bullet: Bullet's own simulation step on
-    // either side. layer: physics step minus in Bullet, what our components, transform sync and
-    // trigger bookkeeping add (bare: the contact boxes and Bullet's bookkeeping around its step).
+    // placing the contact boxes and Bullet's step. in Bullet: the simulation step on either side
+    // (ours: the layer's world built on Bullet's). layer: physics step minus in Bullet, what our components,
+    // transform sync and trigger bookkeeping add (bare: the contact boxes and Bullet's bookkeeping around its
+    // step).
     std::printf(
         "\nmedian step (us), the middle of %d repetitions of %d steps each: our layer against bare\n"
-        "Bullet with the same bodies, flags and pair rules, the two stepped in turn\n",
+        "Bullet with the same bodies, flags and pair rules, the two stepped in turn (ours steps\n"
+        "the layer's own world built on Bullet's, bare steps Bullet's world as it comes)\n",
         kRepetitions, kSteps);
     std::printf("%9s  %19s  %19s  %11s  %11s\n", "", "whole step", "physics step", "in Bullet", "layer");
     std::printf("%9s  %5s %5s %7s  %5s %5s %7s  %5s %5s  %5s %5s\n", "villagers", "ours", "bare", "ratio",

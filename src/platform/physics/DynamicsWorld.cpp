@@ -156,10 +156,41 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
 
 void DynamicsWorld::saveKinematicState(btScalar dt) {
   // Only rigid bodies can be kinematic ones: the statics and volumes in the world are skipped.
+  // A kinematic body that was not moved since the last step stands still: Bullet would work out
+  // its velocities from two equal frames, through a quaternion, and get zero give or take a
+  // rounding error.
+  const btVector3 zero(0, 0, 0);
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (body->isKinematicObject() && body->getActivationState() != ISLAND_SLEEPING)
+    if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+    if (dt != 0 && !body->getMotionState() &&
+        body->getInterpolationWorldTransform() == body->getWorldTransform()) {
+      body->setLinearVelocity(zero);
+      body->setAngularVelocity(zero);
+      body->setInterpolationLinearVelocity(zero);
+      body->setInterpolationAngularVelocity(zero);
+    } else {
       body->saveKinematicState(dt);
+    }
+  }
+}
+
+void DynamicsWorld::applyGravity() {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isActive() && !body->getGravity().isZero()) body->applyGravity();
+  }
+}
+
+void DynamicsWorld::synchronizeMotionStates() {
+  if (m_synchronizeAllMotionStates) {
+    btDiscreteDynamicsWorld::synchronizeMotionStates();
+    return;
+  }
+  // The layer reads its bodies' transforms itself: only a body with a motion state has one to sync.
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getMotionState() && body->isActive()) synchronizeSingleMotionState(body);
   }
 }
 

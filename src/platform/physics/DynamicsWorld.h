@@ -15,6 +15,8 @@ namespace mt::physics_internal {
 ///   theirs when they are put in (the layer puts a moved or re-sized static in afresh); kinematic
 ///   bodies and the volumes the layer carries along with bodies go through place(), which
 ///   refreshes their bounds when their placement changed.
+/// - Gravity is applied to the bodies that have some, motion states synced for bodies that have
+///   one, and a kinematic body that was not moved keeps zero velocity without working it out.
 /// - Continuous collision's look at every body's motion is made only for bodies that use it.
 /// - Bodies that never fall asleep skip the sleeping bookkeeping. While every body is one of them
 ///   (and there are no joints), the step builds no islands: islands only decide who may sleep
@@ -40,6 +42,8 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   }
 
   void updateAabbs() override;
+  void applyGravity() override;
+  void synchronizeMotionStates() override;
 
  protected:
   void predictUnconstraintMotion(btScalar dt) override;
