@@ -3,6 +3,8 @@
 // and past that cut at a character boundary and ended with an ellipsis.
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "desktop/Font.h"
 
@@ -26,5 +28,41 @@ FittedText fitText(const GlyphAtlas& glyphs, std::string_view text, float fontSi
 
 /// Whether a laid-out block of `block` reference pixels stands inside a box of `box`.
 bool blockFits(Vec2 block, Vec2 box);
+
+/// Labels fitted and laid out once and drawn from then on: a label is fitted or laid out again
+/// only when its text, size, style or box changes. What a frame did not ask for is dropped at the
+/// end of the next one, so the cache holds about one frame's labels.
+class TextLayouts {
+ public:
+  explicit TextLayouts(const GlyphAtlas& glyphs) : glyphs_(glyphs) {}
+
+  struct Laid {
+    std::vector<PlacedGlyph> glyphs;
+    Vec2 caret{-1};  ///< where the caret stands, when one was asked for
+  };
+  /// As fitText; the reference holds until the next endFrame.
+  const FittedText& fit(std::string_view text, float fontSize, bool bold, Vec2 box);
+  /// As GlyphAtlas::layout; the reference holds until the next endFrame.
+  const Laid& layout(std::string_view text, float fontSize, bool bold, TextAlign align, Vec2 rect,
+                     int caretAt = -1);
+  /// Ends a frame: forgets what was asked for in the frame before this one and not since.
+  void endFrame();
+  /// Labels held (fitted plus laid out).
+  size_t size() const;
+
+ private:
+  template <class T>
+  struct Held {
+    std::unordered_map<std::string, T> thisFrame, lastFrame;
+    /// The entry for `key`, kept from the last frame or made by `make`.
+    template <class Make>
+    const T& get(const std::string& key, Make make);
+    void endFrame();
+  };
+  const GlyphAtlas& glyphs_;
+  Held<FittedText> fitted_;
+  Held<Laid> laid_;
+  std::string key_;  // reused between calls
+};
 
 }  // namespace mt::desktop

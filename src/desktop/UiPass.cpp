@@ -265,12 +265,13 @@ void UiPass::text(const std::string& s, const UiItem& item, float fontSize, bool
   if (!glyphs_.ready()) return;
   Vec2 rect = item.size / item.scale - padding * 2.f;
   Vec2 caret(-1);
-  auto placed = glyphs_.layout(s, fontSize, bold, align, rect, caretAt, caretAt >= 0 ? &caret : nullptr);
+  const TextLayouts::Laid& laid = texts_.layout(s, fontSize, bold, align, rect, caretAt);
+  if (caretAt >= 0) caret = laid.caret;
   float pxPerAtlas = fontSize * item.scale / GlyphAtlas::kBakeEm;
   float outlinePx = outline * fontSize * item.scale;
   float boost = bold ? 0.25f * pxPerAtlas : 0.f;
   Vec2 origin = item.min + padding * item.scale;
-  for (const PlacedGlyph& g : placed)
+  for (const PlacedGlyph& g : laid.glyphs)
     quad(origin + g.min * item.scale, origin + g.max * item.scale, color, {10, 0, 0, 0},
          {pxPerAtlas, std::abs(outlinePx), boost, outline < 0 ? 1.f : 0.f}, g.uv0, g.uv1);
   if (showCaret && caret.x >= 0) {
@@ -290,7 +291,7 @@ void UiPass::adLayer(Runtime& runtime, const CameraView& view) {
       box.size = p.max - p.min;
       // The ad's words keep to their strip too (one line on a narrow phone).
       Vec2 oneLine(box.size.x, std::min(box.size.y, glyphs_.lineHeight(p.fontPx) * 1.05f));
-      FittedText fitted = fitText(glyphs_, p.text, p.fontPx, p.bold, oneLine);
+      const FittedText& fitted = texts_.fit(p.text, p.fontPx, p.bold, oneLine);
       text(fitted.text, box, fitted.fontSize, p.bold, TextAlign::Center, toVec(p.color), 0, Vec2(0), -1,
            false);
       continue;
@@ -423,8 +424,8 @@ void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* histo
       TextAlign align = style ? style->align : TextAlign::Left;
       Vec2 pad(align == TextAlign::Left ? size * 0.4f : 0, 0);
       if (!typing) {
-        FittedText fitted =
-            fitText(glyphs_, shown, size, style && style->bold, textAt->size / textAt->scale - pad * 2.f);
+        const FittedText& fitted =
+            texts_.fit(shown, size, style && style->bold, textAt->size / textAt->scale - pad * 2.f);
         shown = fitted.text;
         size = fitted.fontSize;
       }
@@ -437,7 +438,7 @@ void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* histo
       if (float behind = backdropLuminance(o);
           behind >= 0 && luminance(label->color) < 0.5f && std::abs(behind - luminance(label->color)) < 0.3f)
         outline = -0.07f;
-      FittedText fitted = fitText(glyphs_, label->text, label->fontSize, label->bold, at.size / at.scale);
+      const FittedText& fitted = texts_.fit(label->text, label->fontSize, label->bold, at.size / at.scale);
       text(fitted.text, at, fitted.fontSize, label->bold, label->align, look(label->color), outline, Vec2(0),
            -1, false);
     }
@@ -448,6 +449,7 @@ void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* histo
   } else {
     readoutAt_ = Vec2(-1);
   }
+  texts_.endFrame();
   if (vertices_.empty()) return;
 
   glDisable(GL_DEPTH_TEST);

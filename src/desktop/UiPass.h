@@ -11,6 +11,7 @@
 #include "desktop/Font.h"
 #include "desktop/Gl.h"
 #include "desktop/Renderer.h"
+#include "desktop/TextFit.h"
 #include "desktop/UiLayout.h"
 
 namespace mt::desktop {
@@ -73,6 +74,7 @@ class UiPass {
   GLuint vao_ = 0, buffer_ = 0, atlas_ = 0;
   size_t capacity_ = 0;
   GlyphAtlas glyphs_;
+  TextLayouts texts_{glyphs_};
   std::vector<Vertex> vertices_;
   std::vector<Run> runs_;
   Vec2 readoutAt_{-1};  // where the readout stood last frame (-1: not shown)

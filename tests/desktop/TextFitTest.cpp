@@ -55,3 +55,55 @@ TEST(TextFit_LabelsKeepInsideTheirBox, ShrinkThenCutAtACharacterBoundary) {
   EXPECT_EQ(none.text, "\u2026");
   EXPECT_FALSE(blockFits(none.block, {200, 8}));
 }
+
+// A label drawn frame after frame is fitted and laid out once; any change to its text, size,
+// style or box gives the fresh result; what the frames stop asking for is let go.
+TEST(TextLayouts_ALabelIsLaidOutAgainOnlyWhenItChanges, Table) {
+  const GlyphAtlas* atlas = atlasOrSkip();
+  if (!atlas) GTEST_SKIP() << "no font installed (scripts/setup installs fonts-quicksand)";
+  TextLayouts texts(*atlas);
+  const Vec2 box{300, 60};
+  const TextLayouts::Laid* first = &texts.layout("01:24", 40, true, TextAlign::Center, box);
+  const FittedText* fitted = &texts.fit("Waffles", 40, false, box);
+  for (int frame = 0; frame < 3; ++frame) {
+    texts.endFrame();
+    EXPECT_EQ(&texts.layout("01:24", 40, true, TextAlign::Center, box), first) << "frame " << frame;
+    EXPECT_EQ(&texts.fit("Waffles", 40, false, box), fitted) << "frame " << frame;
+  }
+  struct Case {
+    const char* what;
+    std::string text;
+    float size;
+    bool bold;
+    TextAlign align;
+    Vec2 box;
+    int caretAt;
+  } cases[] = {{"text", "01:23", 40, true, TextAlign::Center, box, -1},
+               {"size", "01:24", 36, true, TextAlign::Center, box, -1},
+               {"style", "01:24", 40, false, TextAlign::Center, box, -1},
+               {"alignment", "01:24", 40, true, TextAlign::Left, box, -1},
+               {"box", "01:24", 40, true, TextAlign::Center, {120, 60}, -1},
+               {"caret", "01:24", 40, true, TextAlign::Center, box, 2}};
+  for (const Case& c : cases) {
+    Vec2 caret(-1);
+    std::vector<PlacedGlyph> fresh =
+        atlas->layout(c.text, c.size, c.bold, c.align, c.box, c.caretAt, c.caretAt >= 0 ? &caret : nullptr);
+    const TextLayouts::Laid& held = texts.layout(c.text, c.size, c.bold, c.align, c.box, c.caretAt);
+    ASSERT_EQ(held.glyphs.size(), fresh.size()) << c.what;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+      EXPECT_EQ(held.glyphs[i].min, fresh[i].min) << c.what << " glyph " << i;
+      EXPECT_EQ(held.glyphs[i].uv0, fresh[i].uv0) << c.what << " glyph " << i;
+    }
+    EXPECT_EQ(held.caret, caret) << c.what;
+    FittedText fit = fitText(*atlas, c.text, c.size, c.bold, c.box);
+    const FittedText& heldFit = texts.fit(c.text, c.size, c.bold, c.box);
+    EXPECT_EQ(heldFit.text, fit.text) << c.what;
+    EXPECT_EQ(heldFit.fontSize, fit.fontSize) << c.what;
+  }
+  // Two frames that ask for one label only: the others are let go.
+  for (int frame = 0; frame < 2; ++frame) {
+    texts.endFrame();
+    texts.layout("01:24", 40, true, TextAlign::Center, box);
+  }
+  EXPECT_EQ(texts.size(), 1u);
+}
