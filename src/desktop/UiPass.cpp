@@ -29,12 +29,24 @@ flat out vec4 vColor;
 flat out vec4 vShape;
 flat out vec4 vFill;
 out vec2 vUv;
+#if defined(MARKERS)
+flat out vec4 vSides;
+#endif
 void main() {
   vLocal = aLocal;
   vColor = aColor;
   vShape = aShape;
   vFill = aFill;
   vUv = aUv;
+#if defined(MARKERS)
+  // Where the sides of a marker's point leave its round head: the same for the whole quad.
+  vec2 dir = aFill.zw;
+  float m = min(aShape.y, aShape.z);
+  float r = m * 0.62;
+  float th = acos(r / length(dir * m * 0.99));
+  vec2 side = vec2(-dir.y, dir.x);
+  vSides = vec4(r * (cos(th) * dir + sin(th) * side), r * (cos(th) * dir - sin(th) * side));
+#endif
   gl_Position = vec4(aPos / uViewport * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -45,6 +57,9 @@ flat in vec4 vColor;
 flat in vec4 vShape;
 flat in vec4 vFill;
 in vec2 vUv;
+#if defined(MARKERS)
+flat in vec4 vSides;
+#endif
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 
@@ -77,7 +92,11 @@ float sdStar(vec2 p, float r, float inner) {
 }
 
 void main() {
+#if defined(KIND)
+  const int kind = KIND;  // a program for one shape: the others' code is left out
+#else
   int kind = int(vShape.x + 0.5);
+#endif
   vec2 p = vLocal;
   vec2 half_ = vShape.yz;
   float m = min(half_.x, half_.y);
@@ -99,11 +118,13 @@ void main() {
 #if defined(BOXES)
   float d = sdBox(p, half_, kind == 1 ? min(vShape.w, m) : 0.0);
 #else
+#if !defined(KIND)
   if (vFill.x > 1.5) {
     float ang = atan(p.x, p.y);
     if (ang < 0.0) ang += 6.2831853;
     if (ang / 6.2831853 > vFill.y) discard;
   }
+#endif
   float d;
   if (kind == 0) d = sdBox(p, half_, 0.0);
   else if (kind == 1) d = sdBox(p, half_, min(vShape.w, m));
@@ -111,16 +132,17 @@ void main() {
   else if (kind == 3) d = abs(length(p) - m * 0.88) - m * 0.12;
   else if (kind == 4) {
     // A marker: a round head with a point towards where it stands from the screen centre.
-    vec2 dir = vFill.zw;
     float r = m * 0.62;
-    vec2 c = vec2(0.0);
-    vec2 tip = dir * m * 0.99;
-    float t = length(tip - c);
-    float th = acos(r / t);
-    vec2 side = vec2(-dir.y, dir.x);
-    vec2 a1 = c + r * (cos(th) * dir + sin(th) * side);
-    vec2 a2 = c + r * (cos(th) * dir - sin(th) * side);
-    d = min(length(p - c) - r, sdTriangle(p, tip, a1, a2));
+    vec2 tip = vFill.zw * m * 0.99;
+#if defined(MARKERS)
+    vec2 a1 = vSides.xy, a2 = vSides.zw;
+#else
+    float th = acos(r / length(tip));
+    vec2 side = vec2(-vFill.w, vFill.z);
+    vec2 a1 = r * (cos(th) * vFill.zw + sin(th) * side);
+    vec2 a2 = r * (cos(th) * vFill.zw - sin(th) * side);
+#endif
+    d = min(length(p) - r, sdTriangle(p, tip, a1, a2));
     if (d > -m * 0.1) color = vec3(1.0);
   } else if (kind == 5) d = sdStar(p, m, 0.5);
   else if (kind == 6) {
@@ -195,9 +217,18 @@ UiPass::~UiPass() {
 }
 
 bool UiPass::init(std::string& error, std::string& warning) {
-  const char* defines[kPrograms] = {"#define GLYPHS\n", "#define BOXES\n", ""};
+  const char* defines[kPrograms] = {"#define GLYPHS\n",
+                                    "#define BOXES\n",
+                                    "#define KIND 2\n",
+                                    "#define KIND 3\n",
+                                    "#define KIND 4\n#define MARKERS\n",
+                                    "#define KIND 5\n",
+                                    "#define KIND 6\n",
+                                    "#define KIND 7\n",
+                                    ""};
   for (int i = 0; i < kPrograms; ++i) {
-    programs_[i] = gl::buildProgram(kVertex, std::string(defines[i]) + kFragment, error);
+    programs_[i] =
+        gl::buildProgram(std::string(defines[i]) + kVertex, std::string(defines[i]) + kFragment, error);
     if (!programs_[i]) return false;
     glUseProgram(programs_[i]);
     viewport_[i] = glGetUniformLocation(programs_[i], "uViewport");
@@ -242,7 +273,9 @@ bool UiPass::init(std::string& error, std::string& warning) {
 UiPass::Program UiPass::programFor(const glm::vec4& shape, const glm::vec4& fill) {
   int kind = int(shape.x + 0.5f);
   if (kind == 10) return kGlyphs;
-  if (kind <= 1 && fill.x < 1.5f) return kBoxes;
+  if (fill.x > 1.5f) return kShapes;  // a radial fill
+  if (kind <= 1) return kBoxes;
+  if (kind <= 7) return Program(kCircles + (kind - 2));
   return kShapes;
 }
 

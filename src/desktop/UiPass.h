@@ -59,9 +59,9 @@ class UiPass {
   void readout(const std::string& line, Runtime& runtime, const CameraView& view,
                const std::vector<UiItem>& items);
 
-  /// The programs, cheapest first: glyphs, boxes (square or rounded, cut from the left), and
-  /// every shape.
-  enum Program { kGlyphs, kBoxes, kShapes, kPrograms };
+  /// The programs: glyphs, boxes (square or rounded, cut from the left), one for each other shape
+  /// (circles, rings, markers, stars, coins, bottles), and every shape with any fill.
+  enum Program { kGlyphs, kBoxes, kCircles, kRings, kMarkers, kStars, kCoins, kBottles, kShapes, kPrograms };
   struct Run {
     Program program;
     GLint first;
