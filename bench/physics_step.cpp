@@ -4,12 +4,13 @@
 // small box, every walker a flat body (no gravity, no ground), and villagers never meet one
 // another. Our layer (components, transform sync, trigger bookkeeping) is measured side by side
 // with a bare Bullet world holding the same bodies with the same flags under the same pair rules
-// (a contact box never meets its own animal's capsule on either side), over the same number of
-// steps of the same history, the two stepped in turn so that a change in the machine's load
-// falls on both. Our layer steps a world of its own built on Bullet's (translation-only moves for
-// bodies that cannot turn, bounds refreshed only for what moved, no islands while every body stays
-// awake); the bare side steps Bullet's world as it comes. The table at the end gives the median
-// steps and their ratios.
+// (a contact box never meets its own animal's capsule on either side), finding its contacts the
+// same way (broadphase settings and narrow phase), over the same number of steps of the same
+// history, the two stepped in turn so that a change in the machine's load falls on both. Our
+// layer steps a world of its own built on Bullet's (translation-only moves for bodies that cannot
+// turn, bounds refreshed only for what moved, no islands while every body stays awake); the bare
+// side steps Bullet's dynamics world as it comes. The table at the end gives the median steps and
+// their ratios.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -24,6 +25,7 @@
 
 #include "creatures/AnimalTuning.h"
 #include "platform/core/HeadlessRunner.h"
+#include "platform/physics/CollisionSetup.h"  // the bare world finds contacts the way ours does
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsInternal.h"  // only to time the Bullet part of our step
 
@@ -240,6 +242,7 @@ struct BareTown {
   } ownBodyApart;
 
   BareTown(int villagerCount, uint32_t seed) : rng{seed} {
+    mt::physics_internal::setUpCollision(broadphase, dispatcher, world.getDispatchInfo());
     world.setGravity(btVector3(0, 0, 0));
     world.getPairCache()->setOverlapFilterCallback(&ownBodyApart);
     for (const Building& b : buildings())

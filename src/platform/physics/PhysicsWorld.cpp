@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/core/Behaviour.h"
+#include "platform/physics/CollisionSetup.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace mt {
@@ -164,6 +165,7 @@ PhysicsWorld::Impl::Impl(Runtime& rt) : runtime(rt), filter(std::make_unique<Pai
   std::fill(std::begin(meets), std::end(meets), kAllLayers);
   world.setGravity(btVector3(0, -9.81f, 0));
   world.getPairCache()->setOverlapFilterCallback(filter.get());
+  physics_internal::setUpCollision(broadphase, dispatcher, world.getDispatchInfo());
 }
 
 PhysicsWorld::Impl::~Impl() {

@@ -1,0 +1,44 @@
+#include "platform/physics/CollisionSetup.h"
+
+#include "platform/physics/UprightBoxes.h"
+
+namespace mt::physics_internal {
+
+namespace {
+
+/// How far a tree leaf reaches ahead of a moving volume, in half sizes of the volume along each
+/// axis. A walker crosses a leaf's reach in a dozen steps or so and is only then filed anew (and
+/// looked up against the others); with no reach it was filed anew nearly every step.
+constexpr btScalar kLeafReach = 1;
+
+/// The broadphase keeps a pair while the tree's leaves overlap, which is longer than the volumes
+/// themselves do. A pair whose own bounds are apart has no contact: its manifolds are emptied, as
+/// the narrow phase would have left them, without running it.
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  const btBroadphaseProxy& a = *pair.m_pProxy0;
+  const btBroadphaseProxy& b = *pair.m_pProxy1;
+  if (TestAabbAgainstAabb2(a.m_aabbMin, a.m_aabbMax, b.m_aabbMin, b.m_aabbMax)) {
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    return;
+  }
+  if (!pair.m_algorithm) return;
+  static btManifoldArray manifolds;  // kept: the step runs on one thread
+  manifolds.resize(0);
+  pair.m_algorithm->getAllContactManifolds(manifolds);
+  for (int i = 0; i < manifolds.size(); ++i)
+    if (manifolds[i]->getNumContacts() > 0) manifolds[i]->clearManifold();
+}
+
+}  // namespace
+
+void setUpCollision(btDbvtBroadphase& broadphase, btCollisionDispatcher& dispatcher, btDispatcherInfo& info) {
+  broadphase.m_prediction = kLeafReach;
+  // A body's bounds are where it stands, not swept from where it stood: contacts are judged where
+  // the bodies stand, and no body uses swept (continuous) collision, which this also switches off.
+  info.m_useContinuous = false;
+  dispatcher.setNearCallback(&nearCallback);
+  static UprightBoxAlgorithm::CreateFunc uprightBoxes;  // outlives every world
+  dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &uprightBoxes);
+}
+
+}  // namespace mt::physics_internal

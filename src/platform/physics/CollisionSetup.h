@@ -1,0 +1,14 @@
+#pragma once
+// How the physics world finds the pairs of volumes worth a close look. Only files in
+// platform/physics include this header.
+#include <btBulletDynamicsCommon.h>
+
+namespace mt::physics_internal {
+
+/// Sets up how a world finds its contacts: the tree's leaves reach ahead of moving volumes so that
+/// few of them are re-filed each step, bounds are those of each volume where it stands, a pair
+/// whose bounds are apart skips the narrow phase, and two upright boxes meet through the flat
+/// box test (UprightBoxes.h).
+void setUpCollision(btDbvtBroadphase& broadphase, btCollisionDispatcher& dispatcher, btDispatcherInfo& info);
+
+}  // namespace mt::physics_internal
