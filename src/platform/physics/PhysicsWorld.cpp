@@ -644,10 +644,21 @@ void PhysicsWorld::Impl::pollForChanges() {
     for (ColliderRecord* c : b->solids) poll(c);
     for (ColliderRecord* c : b->triggers) poll(c);
   }
+  // Statics of one building or block share a parent: its chain is read once for all of them.
+  const Object* parent = nullptr;
+  uint64_t parentStamp = 0;
   for (ColliderRecord* c : statics) {
-    if (c->collider->isBeingDestroyed()) {
+    const Collider& col = *c->collider;
+    if (col.isBeingDestroyed()) {
       queue(*c);
-    } else if (chainStamp(&c->collider->object(), nullptr) != c->stamp) {
+      continue;
+    }
+    const Object& o = col.object();
+    if (o.parent() != parent) {
+      parent = o.parent();
+      parentStamp = chainStamp(parent, nullptr);
+    }
+    if (parentStamp + o.transform().changeCount() + 1 != c->stamp) {
       c->stale = true;  // code moved a static volume
       queue(*c);
     }

@@ -249,10 +249,11 @@ TEST_F(RigidBodyScene, FlatBodyMovesByVelocityTimesStepEachStep) {
 }
 
 /// What code does to an obstacle standing off a walker's path: it ends up across it.
+enum class Change { Moved, Widened, ParentMoved };
 struct ObstacleCase {
   const char* name;
   bool kinematicBody;  // the obstacle is a kinematic body, not a static volume
-  bool bySize;         // it is widened into the path instead of moved there
+  Change change;
 };
 
 class ObstacleMovedByCode : public RigidBodyScene, public ::testing::WithParamInterface<ObstacleCase> {};
@@ -262,23 +263,31 @@ TEST_P(ObstacleMovedByCode, AWalkerStillStopsAtIt) {
   Object& w = walker("walker", {0, 0, 0});
   w.get<RigidBody>()->setFlat(true);
   w.add<Walker>().speed = 3;
-  Object& wall = staticBox("wall", c.bySize ? Vec3(6, 1, 5) : Vec3(20, 1, 5), {1, 2, 1});
+  Object& block = scene().create("block");  // holds the wall and a neighbour that stays put
+  Object& wall = staticBox("wall", c.change == Change::Widened ? Vec3(6, 1, 5) : Vec3(20, 1, 5), {1, 2, 1});
+  Object& neighbour = staticBox("neighbour", {20, 1, 40}, {1, 2, 1});
+  wall.setParent(&block);
+  neighbour.setParent(&block);
   if (c.kinematicBody) wall.add<RigidBody>().setKinematic(true);
   steps(10);
-  if (c.bySize)
+  if (c.change == Change::Widened)
     wall.transform().setLocalScale({14, 1, 1});  // now reaches from x = -1 to 13
-  else
+  else if (c.change == Change::Moved)
     wall.transform().setPosition({0, 1, 5});
+  else
+    block.transform().setPosition({-20, 0, 0});
   steps(140);
   // The capsule's radius is 0.5 and the wall's near face is at z = 4.5.
   EXPECT_NEAR(w.transform().position().z, 4.0f, 0.05f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObstacleMovedByCode,
-                         ::testing::Values(ObstacleCase{"static_moved", false, false},
-                                           ObstacleCase{"static_widened", false, true},
-                                           ObstacleCase{"kinematic_moved", true, false},
-                                           ObstacleCase{"kinematic_widened", true, true}),
+                         ::testing::Values(ObstacleCase{"static_moved", false, Change::Moved},
+                                           ObstacleCase{"static_widened", false, Change::Widened},
+                                           ObstacleCase{"static_parent_moved", false, Change::ParentMoved},
+                                           ObstacleCase{"kinematic_moved", true, Change::Moved},
+                                           ObstacleCase{"kinematic_widened", true, Change::Widened},
+                                           ObstacleCase{"kinematic_parent_moved", true, Change::ParentMoved}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RigidBodyScene, BouncinessOfBothSidesGivesBackTheClosingSpeed) {
