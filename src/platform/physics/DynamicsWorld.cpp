@@ -26,10 +26,14 @@ void DynamicsWorld::applyDamping(btRigidBody& body, btScalar dt) {
 }
 
 void DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
+  // The predicted frame is only read for swept bounds: without them, the step's integration
+  // overwrites it before anything looks at it.
+  const bool swept = getDispatchInfo().m_useContinuous;
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody& body = *m_nonStaticRigidBodies[i];
     if (body.isStaticOrKinematicObject()) continue;
     applyDamping(body, dt);
+    if (!swept) continue;
     if (movesByTranslation(body)) {
       btTransform& predicted = body.getInterpolationWorldTransform();
       predicted.setBasis(body.getWorldTransform().getBasis());
