@@ -48,7 +48,7 @@ MeshBuilder& MeshBuilder::quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward) {
   return triangleFacing(a, c, d, outward);
 }
 
-MeshBuilder& MeshBuilder::box(Vec3 c, Vec3 h) {
+MeshBuilder& MeshBuilder::box(Vec3 c, Vec3 h, bool top) {
   Vec3 p[8];
   for (int i = 0; i < 8; ++i)
     p[i] = c + Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
@@ -56,6 +56,7 @@ MeshBuilder& MeshBuilder::box(Vec3 c, Vec3 h) {
   static const int faces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
                                   {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
   for (auto& f : faces) {
+    if (!top && &f == &faces[3]) continue;
     triangle(p[f[0]], p[f[1]], p[f[2]], c);
     triangle(p[f[0]], p[f[2]], p[f[3]], c);
   }

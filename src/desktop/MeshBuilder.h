@@ -85,10 +85,14 @@ class MeshBuilder {
   }
   MeshBuilder& resetPlace() { return place(Mat4(1)); }
 
-  /// Box centred at `center` with half extents `half`.
-  MeshBuilder& box(Vec3 center, Vec3 half);
+  /// Box centred at `center` with half extents `half`. Without its top (`top` false) for a box
+  /// something else covers from above, such as walls under a roof: the face would only be an
+  /// extra layer to shade, and one more to see when the building is drawn see-through.
+  MeshBuilder& box(Vec3 center, Vec3 half, bool top = true);
   /// Box from `min` to `max`.
-  MeshBuilder& boxFromTo(Vec3 min, Vec3 max) { return box((min + max) * 0.5f, (max - min) * 0.5f); }
+  MeshBuilder& boxFromTo(Vec3 min, Vec3 max, bool top = true) {
+    return box((min + max) * 0.5f, (max - min) * 0.5f, top);
+  }
   /// Upright cylinder (or cone frustum) on the y axis from `base` up `height`, `sides` facets.
   MeshBuilder& cylinder(Vec3 base, float bottomRadius, float topRadius, float height, int sides,
                         bool caps = true);

@@ -289,7 +289,7 @@ MeshData buildHouse() {
   MeshBuilder b;
   b.color(kStone).boxFromTo(Vec3(-kWall - 0.01f, 0, -kWall - 0.01f),
                             Vec3(kWall + 0.01f, 0.06f, kWall + 0.01f));
-  b.color(kWhite, Tint::Material).boxFromTo(Vec3(-kWall, 0.06f, -kWall), Vec3(kWall, 0.6f, kWall));
+  b.color(kWhite, Tint::Material).boxFromTo(Vec3(-kWall, 0.06f, -kWall), Vec3(kWall, 0.6f, kWall), false);
   b.color(kWhite, Tint::Accent).extrudeX(-0.5f, 0.5f, {{0.52f, 0.56f}, {0, 1.0f}, {-0.52f, 0.56f}});
   b.color(Color{0.75f, 0.38f, 0.3f, 1}).boxFromTo(Vec3(0.18f, 0.7f, -0.22f), Vec3(0.3f, 0.98f, -0.1f));
   addDoor(b, Vec3(0, 0.22f, kWall), 0.08f, 0.16f);
@@ -305,9 +305,9 @@ MeshData buildTower() {
   MeshBuilder b;
   b.color(kStone).boxFromTo(Vec3(-kWall - 0.01f, 0, -kWall - 0.01f),
                             Vec3(kWall + 0.01f, 0.04f, kWall + 0.01f));
-  b.color(kWhite, Tint::Material).boxFromTo(Vec3(-kWall, 0.04f, -kWall), Vec3(kWall, 0.84f, kWall));
+  b.color(kWhite, Tint::Material).boxFromTo(Vec3(-kWall, 0.04f, -kWall), Vec3(kWall, 0.84f, kWall), false);
   b.color(kFrame).boxFromTo(Vec3(-kWall - 0.015f, 0.82f, -kWall - 0.015f),
-                            Vec3(kWall + 0.015f, 0.86f, kWall + 0.015f));
+                            Vec3(kWall + 0.015f, 0.86f, kWall + 0.015f), false);
   b.place(rotationY(kPi * 0.25f));
   b.color(kWhite, Tint::Accent).cylinder(Vec3(0, 0.86f, 0), 0.7f, 0, 0.16f, 4);
   b.resetPlace();
@@ -327,7 +327,7 @@ MeshData buildShop() {
   MeshBuilder b;
   b.color(kStone).boxFromTo(Vec3(-kWall - 0.01f, 0, -kWall - 0.01f),
                             Vec3(kWall + 0.01f, 0.05f, kWall + 0.01f));
-  b.color(kWhite, Tint::Material).boxFromTo(Vec3(-kWall, 0.05f, -kWall), Vec3(kWall, 0.86f, kWall));
+  b.color(kWhite, Tint::Material).boxFromTo(Vec3(-kWall, 0.05f, -kWall), Vec3(kWall, 0.86f, kWall), false);
   b.color(kFrame).boxFromTo(Vec3(-0.48f, 0.86f, -0.48f), Vec3(0.48f, 0.94f, 0.48f));
   b.color(Color{0.7f, 0.7f, 0.72f, 1}).boxFromTo(Vec3(-0.2f, 0.94f, -0.2f), Vec3(0.05f, 1.0f, 0.05f));
   // Shop front: a wide window, a door and a striped awning.
@@ -351,7 +351,7 @@ MeshData buildBarn() {
   MeshBuilder b;
   b.color(kStone).boxFromTo(Vec3(-kWall - 0.01f, 0, -kWall - 0.01f),
                             Vec3(kWall + 0.01f, 0.05f, kWall + 0.01f));
-  b.color(kWhite, Tint::Material).boxFromTo(Vec3(-kWall, 0.05f, -kWall), Vec3(kWall, 0.55f, kWall));
+  b.color(kWhite, Tint::Material).boxFromTo(Vec3(-kWall, 0.05f, -kWall), Vec3(kWall, 0.55f, kWall), false);
   // Gambrel roof along z, so the big gable with the door faces the front.
   b.place(rotationY(kPi * 0.5f));
   b.color(Color{0.8f, 0.8f, 0.82f, 1}, Tint::Accent)

@@ -64,3 +64,20 @@ TEST(MeshLibrary_WaterLeavesTheGroundsMiddleDry, Table) {
   }
   for (const MeshVertex& v : water.vertices) EXPECT_GT(v.normal.y, 0.99f);
 }
+
+// Walls under a roof leave their top face out: the same box less the two triangles facing up.
+TEST(MeshBuilder_ABoxWithoutItsTopLeavesOnlyTheTopOut, Table) {
+  for (bool top : {true, false}) {
+    MeshBuilder b;
+    MeshData m = b.boxFromTo(Vec3(-1, 0, -2), Vec3(1, 3, 2), top).finish(0);
+    EXPECT_EQ(m.triangleCount(), top ? 12u : 10u);
+    int up = 0, down = 0;
+    for (const MeshVertex& v : m.vertices) {
+      up += v.normal.y > 0.99f;
+      down += v.normal.y < -0.99f;
+    }
+    EXPECT_EQ(up, top ? 6 : 0);
+    EXPECT_EQ(down, 6);
+    EXPECT_EQ(m.boundsMax.y, 3.f);
+  }
+}
