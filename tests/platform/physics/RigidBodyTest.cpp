@@ -231,6 +231,17 @@ TEST_F(RigidBodyScene, OnlyABodyFreeToTurnIsSpunByAnOffCentreHit) {
   }
 }
 
+TEST_F(RigidBodyScene, BodyWithNothingUnderItFallsUnderGravity) {
+  Object& w = walker("faller", {0, 10, 0});
+  RigidBody& rb = *w.get<RigidBody>();
+  constexpr int kSteps = 25;
+  steps(kSteps);
+  // Each step adds g * dt to the speed and then moves by the new speed.
+  float g = 9.81f, dt = float(kStep);
+  EXPECT_NEAR(rb.velocity().y, -g * dt * kSteps, 1e-3);
+  EXPECT_NEAR(w.transform().position().y, 10 - g * dt * dt * kSteps * (kSteps + 1) / 2, 1e-3);
+}
+
 TEST_F(RigidBodyScene, FlatBodyMovesByVelocityTimesStepEachStep) {
   Object& w = walker("walker", {1, 0.3f, 2});
   RigidBody& rb = *w.get<RigidBody>();
