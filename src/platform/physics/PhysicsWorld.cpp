@@ -4,6 +4,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/physics/CollisionSetup.h"
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/SphereSweep.h"
 
 namespace mt {
 
@@ -845,7 +846,7 @@ std::vector<RaycastHit> PhysicsWorld::Impl::sphereCast(Vec3 origin, float radius
   btTransform to(btQuaternion::getIdentity(), toBt(origin + dir * distance));
   AllHits cb;
   cb.layerMask = layerMask;
-  world.convexSweepTest(&sphere, from, to, cb, 0);
+  physics_internal::sweepSphere(broadphase, sphere, from, to, cb);
   for (const AllHits::Hit& h : cb.hits) {
     Collider* c = colliderOf(h.object, h.child);
     if (!c || c->isBeingDestroyed() || !(layerBit(c->layer()) & layerMask)) continue;
