@@ -169,6 +169,20 @@ void DrawListBuilder::collect(Runtime& runtime, const CameraView& view, MotionHi
       out.opaque[size_t(c.mesh)].push_back(inst);
   }
 
+  // Opaque things near to far, the meshes by their nearest.
+  auto depth = [&](const Instance& in) { return glm::dot(Vec3(in.model[3]) - view.eye, view.forward); };
+  std::vector<std::pair<float, int>> nearest;
+  for (size_t i = 0; i < out.opaque.size(); ++i) {
+    auto& list = out.opaque[i];
+    if (list.empty()) continue;
+    std::sort(list.begin(), list.end(),
+              [&](const Instance& a, const Instance& b) { return depth(a) < depth(b); });
+    nearest.emplace_back(depth(list.front()), int(i));
+  }
+  std::sort(nearest.begin(), nearest.end());
+  out.nearFirst.clear();
+  for (auto& [d, mesh] : nearest) out.nearFirst.push_back(mesh);
+
   // See-through things from far to near, mesh by mesh.
   for (size_t i = 0; i < clear_.size(); ++i) {
     auto& list = clear_[i];

@@ -54,8 +54,11 @@ class MeshCatalog {
 
 /// One frame's draw list.
 struct DrawList {
-  /// Opaque instances by mesh index.
+  /// Opaque instances by mesh index, each mesh's near to far (by their origins).
   std::vector<std::vector<Instance>> opaque;
+  /// The meshes with opaque instances, the one whose nearest instance is nearest first: drawn in
+  /// this order, what stands behind fails the depth test instead of being shaded and then hidden.
+  std::vector<int> nearFirst;
   /// See-through instances as (mesh index, instances far to near); meshes far to near by their
   /// farthest instance.
   std::vector<std::pair<int, std::vector<Instance>>> clear;

@@ -321,13 +321,13 @@ void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* hi
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  // What stands on the ground first, then the roads, the lawn and the lake under them: the
-  // ground's pixels behind a building or a villager are then never shaded.
+  // What stands on the ground first, nearest first, then the roads, the lawn and the lake under
+  // them: the pixels behind a building or a villager are then never shaded.
   for (Shading shading : {Shading::Lit, Shading::Road, Shading::Grass, Shading::Plain})
-    for (size_t i = 0; i < list_.opaque.size(); ++i)
-      if (!list_.opaque[i].empty() && catalog_.info(int(i)).shading == shading) {
-        use(catalog_.info(int(i)));
-        drawBatch(meshes_[i], list_.opaque[i].data(), list_.opaque[i].size(), stats);
+    for (int i : list_.nearFirst)
+      if (catalog_.info(i).shading == shading) {
+        use(catalog_.info(i));
+        drawBatch(meshes_[size_t(i)], list_.opaque[size_t(i)].data(), list_.opaque[size_t(i)].size(), stats);
       }
 
   // Soft shadows on the ground, then see-through things from far to near, mesh by mesh.

@@ -106,3 +106,22 @@ TEST_F(Drawn, EffectsAreSeeThroughUntilTheirTimeIsUpAndUnknownMeshesAreAddedOnce
 }
 
 }  // namespace
+
+// Opaque things are drawn nearest first: each mesh's instances near to far, and the meshes by
+// their nearest instance, so that what stands behind fails the depth test instead of being shaded.
+TEST_F(Drawn, OpaqueThingsComeNearToFarAndMeshesByTheirNearest) {
+  put("Far crown", mesh::kCrown, {0, 0, 40});
+  put("Near crown", mesh::kCrown, {0, 0, 12});
+  put("Middle crown", mesh::kCrown, {1, 0, 25});
+  put("Near cone", mesh::kCone, {0, 0, 8});
+  put("Far lamp", mesh::kLamp, {0, 0, 30});
+  collect();
+  const auto& crowns = opaque(mesh::kCrown);
+  ASSERT_EQ(crowns.size(), 3u);
+  EXPECT_FLOAT_EQ(crowns[0].model[3].z, 12);
+  EXPECT_FLOAT_EQ(crowns[1].model[3].z, 25);
+  EXPECT_FLOAT_EQ(crowns[2].model[3].z, 40);
+  std::vector<int> expected = {meshes.index(mesh::kCone), meshes.index(mesh::kCrown),
+                               meshes.index(mesh::kLamp)};
+  EXPECT_EQ(list.nearFirst, expected);
+}
