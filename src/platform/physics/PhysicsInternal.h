@@ -177,7 +177,14 @@ struct PhysicsWorld::Impl {
     Mat4 inverse{1};
   };
   std::vector<ParentInverse> parentInverses = std::vector<ParentInverse>(1024);
-  std::vector<physics_internal::ColliderRecord*> statics;  // static colliders in the world
+  // Static colliders in the world, with what the step polls of them packed in order: whether
+  // code moved one is the only question asked of each of them every step.
+  struct StaticVolume {
+    const Object* object = nullptr;  // the collider's object
+    uint64_t stamp = 0;              // its chainStamp when put in
+    physics_internal::ColliderRecord* record = nullptr;
+  };
+  std::vector<StaticVolume> statics;
   std::vector<physics_internal::BodyRecord*> dirtyBodies;
   std::vector<physics_internal::ColliderRecord*> dirtyColliders;
   std::vector<physics_internal::Overlap> overlaps, previous;  // trigger contacts this / last step

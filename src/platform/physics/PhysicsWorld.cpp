@@ -342,7 +342,9 @@ void PhysicsWorld::Impl::reconcile(ColliderRecord& c) {
 void PhysicsWorld::Impl::takeOut(ColliderRecord& c) {
   if (!c.owner) {
     world.removeCollisionObject(c.object.get());
-    swapRemove(statics, &c, &ColliderRecord::staticIndex);
+    statics[c.staticIndex] = statics.back();
+    statics[c.staticIndex].record->staticIndex = c.staticIndex;
+    statics.pop_back();
   } else if (c.collider->isTrigger()) {
     world.removeCollisionObject(c.object.get());
     std::erase(c.owner->triggers, &c);
@@ -412,7 +414,7 @@ void PhysicsWorld::Impl::putIn(ColliderRecord& c, BodyRecord* owner) {
     c.stamp = chainStamp(&o, nullptr);
     addObject(*c.object, layerBit(col.layer()));
     c.staticIndex = statics.size();
-    statics.push_back(&c);
+    statics.push_back({&o, c.stamp, &c});
   } else {
     // A trigger of a body follows it as an object of its own, placed before every step.
     Object& bodyObject = owner->body->object();
@@ -645,23 +647,21 @@ void PhysicsWorld::Impl::pollForChanges() {
     for (ColliderRecord* c : b->solids) poll(c);
     for (ColliderRecord* c : b->triggers) poll(c);
   }
-  // Statics of one building or block share a parent: its chain is read once for all of them.
+  // A static that is being destroyed queued itself when the destroy was asked for. Statics of one
+  // building or block share a parent: its chain is read once for all of them.
   const Object* parent = nullptr;
   uint64_t parentStamp = 0;
-  for (ColliderRecord* c : statics) {
-    const Collider& col = *c->collider;
-    if (col.isBeingDestroyed()) {
-      queue(*c);
-      continue;
-    }
-    const Object& o = col.object();
+  for (size_t i = 0; i < statics.size(); ++i) {
+    if (i + kLookAhead < statics.size()) prefetchLines(&statics[i + kLookAhead].object->transform());
+    const StaticVolume& s = statics[i];
+    const Object& o = *s.object;
     if (o.parent() != parent) {
       parent = o.parent();
       parentStamp = chainStamp(parent, nullptr);
     }
-    if (parentStamp + o.transform().changeCount() + 1 != c->stamp) {
-      c->stale = true;  // code moved a static volume
-      queue(*c);
+    if (parentStamp + o.transform().changeCount() + 1 != s.stamp) {
+      s.record->stale = true;  // code moved a static volume
+      queue(*s.record);
     }
   }
 }
