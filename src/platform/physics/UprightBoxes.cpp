@@ -88,7 +88,24 @@ bool uprightBoxContact(const btBoxShape& shapeA, const btTransform& frameA, cons
     return true;
   if (!test(dot(d, b.axis[1]), a.half[0] * along[0][1] + a.half[1] * along[1][1] + b.half[1], 1, 1))
     return true;
-  if (owner < 0) return false;  // least overlap straight up or down: the general test settles it
+  if (owner < 0) {
+    // Least overlap straight up or down: one point on b's face toward a, in the middle of where
+    // their footprints' bounds overlap.
+    out.vertical = true;
+    out.normal = btVector3(0, between.y() < 0 ? -1.f : 1.f, 0);
+    Plan lo = {-BT_LARGE_FLOAT, -BT_LARGE_FLOAT}, hi = {BT_LARGE_FLOAT, BT_LARGE_FLOAT};
+    for (const Footprint& f : box) {
+      const btScalar reachX = f.half[0] * std::fabs(f.axis[0].x) + f.half[1] * std::fabs(f.axis[1].x);
+      const btScalar reachZ = f.half[0] * std::fabs(f.axis[0].z) + f.half[1] * std::fabs(f.axis[1].z);
+      lo = {std::max(lo.x, f.centre.x() - reachX), std::max(lo.z, f.centre.z() - reachZ)};
+      hi = {std::min(hi.x, f.centre.x() + reachX), std::min(hi.z, f.centre.z() + reachZ)};
+    }
+    out.onB[0] =
+        btVector3((lo.x + hi.x) / 2, b.centre.y() - out.normal.y() * b.halfHeight, (lo.z + hi.z) / 2);
+    out.depth[0] = -best;
+    out.points = 1;
+    return false;
+  }
 
   // The reference face is the winning face of its owner; the incident face is the other box's face
   // that looks most directly back at it.
@@ -162,8 +179,12 @@ void UprightBoxAlgorithm::processCollision(const btCollisionObjectWrapper* a,
   const btTransform& frameB = b->getWorldTransform();
   result->setPersistentManifold(manifold_);
   UprightContact contact;
-  if (standsUpright(frameA) && standsUpright(frameB) &&
-      uprightBoxContact(boxA, frameA, boxB, frameB, contact)) {
+  const bool upright = standsUpright(frameA) && standsUpright(frameB);
+  const bool settled = upright && uprightBoxContact(boxA, frameA, boxB, frameB, contact);
+  // A trigger's contact only tells that the two touch: the one point of a vertical contact does.
+  const bool trigger =
+      !a->getCollisionObject()->hasContactResponse() || !b->getCollisionObject()->hasContactResponse();
+  if (settled || (contact.vertical && trigger)) {
     for (int i = 0; i < contact.points; ++i)
       result->addContactPoint(-contact.normal, contact.onB[i], -contact.depth[i]);
   } else {

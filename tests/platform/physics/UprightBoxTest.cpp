@@ -2,6 +2,7 @@
 // from the town's middle.
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -27,8 +28,9 @@ struct Contact {
   std::vector<float> distances;
 };
 
-/// Two boxes in a collision world of their own, with Bullet's narrow phase or ours.
-Contact collide(const BoxPose& first, const BoxPose& second, bool ours) {
+/// Two boxes in a collision world of their own, with Bullet's narrow phase or ours; the second one
+/// a trigger (no contact response) when asked.
+Contact collide(const BoxPose& first, const BoxPose& second, bool secondIsTrigger, bool ours) {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher(&config);
   btDbvtBroadphase broadphase;
@@ -39,7 +41,7 @@ Contact collide(const BoxPose& first, const BoxPose& second, bool ours) {
   for (const BoxPose* p : {&first, &second}) {
     shapes.push_back(std::make_unique<btBoxShape>(p->size / 2));
     auto o = std::make_unique<btCollisionObject>();
-    o->setCollisionFlags(0);
+    o->setCollisionFlags(p == &second && secondIsTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0);
     o->setCollisionShape(shapes.back().get());
     btQuaternion turn(btVector3(0, 1, 0), btRadians(p->yawDegrees));
     btQuaternion lean(btVector3(1, 0, 0), btRadians(p->leanDegrees));
@@ -66,6 +68,7 @@ struct BoxCase {
   const char* name;
   BoxPose first, second;
   bool touching;
+  bool trigger = false;
 };
 
 void PrintTo(const BoxCase& c, std::ostream* os) {
@@ -76,12 +79,19 @@ class UprightBoxes : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(UprightBoxes, GiveTheNormalDepthAndPointsOfBulletsBoxTest) {
   const BoxCase& c = GetParam();
-  const Contact bullet = collide(c.first, c.second, false);
-  const Contact ours = collide(c.first, c.second, true);
+  const Contact bullet = collide(c.first, c.second, c.trigger, false);
+  const Contact ours = collide(c.first, c.second, c.trigger, true);
   ASSERT_EQ(!bullet.points.empty(), c.touching) << "the case itself";
-  ASSERT_EQ(ours.points.size(), bullet.points.size());
+  ASSERT_EQ(!ours.points.empty(), c.touching);
   if (!c.touching) return;
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(ours.normal[k], bullet.normal[k], 1e-5f) << "normal " << k;
+  if (c.trigger) {
+    // A trigger only needs to know that the two touch: the deepest point is as deep as Bullet's.
+    EXPECT_NEAR(*std::min_element(ours.distances.begin(), ours.distances.end()),
+                *std::min_element(bullet.distances.begin(), bullet.distances.end()), 1e-5f);
+    return;
+  }
+  ASSERT_EQ(ours.points.size(), bullet.points.size());
   // Every point of one is a point of the other, at the same distance (depth).
   for (size_t i = 0; i < bullet.points.size(); ++i) {
     float nearest = 1e9f;
@@ -110,7 +120,20 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"CornerIntoFace", {{2, 2, 2}, {0, 0, 0}}, {{1, 1, 1}, {1.6f, 0.3f, 0.1f}, 45}, true},
         BoxCase{"WallAlongZ", {{60, 2, 1}, {0, 1, 0}, 90}, {kVillager, {0.75f, 0.9f, 12}, 30}, true},
         BoxCase{"ResolvedUpward", {{2, 2, 2}, {0, 0, 0}}, {{1, 1, 1}, {0.2f, 1.4f, 0}}, true},
-        BoxCase{"TiltedBox", {{2, 2, 2}, {0, 0, 0}}, {{1, 1, 1}, {1.3f, 0.2f, 0}, 10, 20}, true}),
+        BoxCase{"TiltedBox", {{2, 2, 2}, {0, 0, 0}}, {{1, 1, 1}, {1.3f, 0.2f, 0}, 10, 20}, true},
+        // An animal's flat contact box deep in a house: least overlap upward.
+        BoxCase{"TriggerInAHouseFromBelow",
+                {kHouse, {0, 3, 0}, 15},
+                {{3.7f, 1, 3.6f}, {1, 0.4f, 0.5f}, 40},
+                true,
+                true},
+        BoxCase{
+            "TriggerAboveAWall", {{60, 2, 1}, {0, 1, 0}, 90}, {{5, 2, 5}, {0.3f, 2.6f, 8}, -20}, true, true},
+        BoxCase{"TriggerBesideAVillager",
+                {kVillager, {0, 0.9f, 0}},
+                {{3.7f, 1, 3.6f}, {2, 0.5f, 0.2f}, 5},
+                true,
+                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 /// The broadphase has no edge: a body far out in any direction still meets what stands there.
