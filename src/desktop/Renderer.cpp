@@ -27,8 +27,12 @@ void Renderer::draw(Runtime& runtime, int width, int height, MotionHistory* hist
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (view.valid) impl_->scene.draw(runtime, view, history, impl_->stats);
-  impl_->ui.draw(runtime, view, history, ui, impl_->stats);
+  impl_->ui.build(runtime, view, history, ui);
+  if (view.valid) {
+    impl_->ui.occlude(view, impl_->stats);
+    impl_->scene.draw(runtime, view, history, impl_->stats);
+  }
+  impl_->ui.submit(view, impl_->stats);
 }
 
 const RenderStats& Renderer::stats() const {

@@ -167,6 +167,17 @@ void main() {
 }
 )";
 
+// Where opaque UI will stand: only depth is written, nearer than anything the scene draws.
+const char* kCoverVertex = R"(
+layout(location = 0) in vec2 aPos;
+uniform vec2 uViewport;
+void main() { gl_Position = vec4(aPos / uViewport * 2.0 - 1.0, -1.0, 1.0); }
+)";
+const char* kCoverFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(0.0); }
+)";
+
 float luminance(const Color& c) {
   return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
 }
@@ -213,6 +224,9 @@ UiPass::~UiPass() {
     if (p) glDeleteProgram(p);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (buffer_) glDeleteBuffers(1, &buffer_);
+  if (coverProgram_) glDeleteProgram(coverProgram_);
+  if (coverVao_) glDeleteVertexArrays(1, &coverVao_);
+  if (coverBuffer_) glDeleteBuffers(1, &coverBuffer_);
   if (atlas_) glDeleteTextures(1, &atlas_);
 }
 
@@ -234,6 +248,15 @@ bool UiPass::init(std::string& error, std::string& warning) {
     viewport_[i] = glGetUniformLocation(programs_[i], "uViewport");
     glUniform1i(glGetUniformLocation(programs_[i], "uAtlas"), 0);
   }
+  coverProgram_ = gl::buildProgram(kCoverVertex, kCoverFragment, error);
+  if (!coverProgram_) return false;
+  coverViewport_ = glGetUniformLocation(coverProgram_, "uViewport");
+  glGenVertexArrays(1, &coverVao_);
+  glGenBuffers(1, &coverBuffer_);
+  glBindVertexArray(coverVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, coverBuffer_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
   glUseProgram(0);
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &buffer_);
@@ -293,6 +316,24 @@ void UiPass::quad(Vec2 min, Vec2 max, glm::vec4 color, glm::vec4 shape, glm::vec
   for (const Vertex& v : {bl, br, tr, bl, tr, tl}) vertices_.push_back(v);
 }
 
+void UiPass::covers(Vec2 min, Vec2 max, float radius) {
+  // A pixel of room for the soft edge; a rounded box covers the cross between its corners.
+  auto rect = [&](Vec2 a, Vec2 b) {
+    if (b.x - a.x < 1 || b.y - a.y < 1) return;
+    for (Vec2 p : {a, Vec2(b.x, a.y), b, a, b, Vec2(a.x, b.y)}) covered_.push_back(p);
+  };
+  min += 1.f;
+  max -= 1.f;
+  float r = std::max(0.f, std::min(radius, 0.5f * std::min(max.x - min.x, max.y - min.y)));
+  if (r <= 0) {
+    rect(min, max);
+    return;
+  }
+  rect({min.x + r, min.y}, {max.x - r, max.y});
+  rect({min.x, min.y + r}, {min.x + r, max.y - r});
+  rect({max.x - r, min.y + r}, {max.x, max.y - r});
+}
+
 void UiPass::text(const std::string& s, const UiItem& item, float fontSize, bool bold, TextAlign align,
                   glm::vec4 color, float outline, Vec2 padding, int caretAt, bool showCaret) {
   if (!glyphs_.ready()) return;
@@ -334,6 +375,7 @@ void UiPass::adLayer(Runtime& runtime, const CameraView& view) {
     float aa = kind == 0 ? 0.f : 1.5f;
     quad(p.min - aa, p.max + aa, toVec(p.color), {float(kind), half.x, half.y, p.corner},
          {p.fill < 1 ? 1.f : 0.f, clampf(p.fill, 0, 1), 0, 1});
+    if (kind <= 1 && p.fill >= 1 && p.color.a >= 1) covers(p.min, p.max, kind == 1 ? p.corner : 0.f);
   }
 }
 
@@ -367,10 +409,10 @@ void UiPass::readout(const std::string& line, Runtime& runtime, const CameraView
   text(line, box, place.fontPx, false, TextAlign::Center, {1, 1, 1, 1}, 0, Vec2(0), -1, false);
 }
 
-void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* history, const UiState* ui,
-                  RenderStats& stats) {
+void UiPass::build(Runtime& runtime, const CameraView& view, MotionHistory* history, const UiState* ui) {
   vertices_.clear();
   runs_.clear();
+  covered_.clear();
   std::vector<UiItem> items = collectUi(runtime.scene(), view.width, view.height, view.projector(history));
   Button* pressed = ui ? ui->pressed.get() : nullptr;
   InputField* editing = ui ? ui->editing.get() : nullptr;
@@ -425,9 +467,12 @@ void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* histo
       Vec2 dir = at.min + half - item.canvasCenter;
       dir = glm::length(dir) > 1e-3f ? glm::normalize(dir) : Vec2(0, 1);
       float aa = kind == 0 ? 0.f : 1.5f;  // room for the soft edge
-      quad(at.min - aa, at.min + at.size + aa, look(img->color),
+      glm::vec4 color = look(img->color);
+      quad(at.min - aa, at.min + at.size + aa, color,
            {float(kind), half.x, half.y, img->cornerRadius * at.scale},
            {float(fillMode), clampf(img->fillAmount, 0, 1), dir.x, dir.y});
+      if (kind <= 1 && fillMode == 0 && color.a >= 1)
+        covers(at.min, at.min + at.size, kind == 1 ? img->cornerRadius * at.scale : 0.f);
     }
     if (skipped.count(&o)) continue;
     const Text* label = o.get<Text>();
@@ -483,6 +528,33 @@ void UiPass::draw(Runtime& runtime, const CameraView& view, MotionHistory* histo
     readoutAt_ = Vec2(-1);
   }
   texts_.endFrame();
+}
+
+void UiPass::occlude(const CameraView& view, RenderStats& stats) {
+  if (covered_.empty()) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glUseProgram(coverProgram_);
+  glUniform2f(coverViewport_, float(view.width), float(view.height));
+  glBindVertexArray(coverVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, coverBuffer_);
+  if (covered_.size() > coverCapacity_) {
+    coverCapacity_ = std::max(covered_.size(), coverCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(coverCapacity_ * sizeof(Vec2)), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(covered_.size() * sizeof(Vec2)), covered_.data());
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(covered_.size()));
+  ++stats.drawCalls;
+  glBindVertexArray(0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthFunc(GL_LEQUAL);
+}
+
+void UiPass::submit(const CameraView& view, RenderStats& stats) {
   if (vertices_.empty()) return;
 
   glDisable(GL_DEPTH_TEST);

@@ -32,8 +32,14 @@ class UiPass {
   /// False with the reason when the shaders fail; a missing font only leaves text out (warning).
   bool init(std::string& error, std::string& warning);
   ~UiPass();
-  void draw(Runtime& runtime, const CameraView& view, MotionHistory* history, const UiState* ui,
-            RenderStats& stats);
+  /// Lays out this frame's UI (quads and the places it covers completely); draws nothing.
+  void build(Runtime& runtime, const CameraView& view, MotionHistory* history, const UiState* ui);
+  /// Before the scene: marks in the depth buffer, as nearer than anything, where opaque UI will
+  /// cover the picture, so that the scene's pixels there fail the depth test instead of being
+  /// shaded and then painted over.
+  void occlude(const CameraView& view, RenderStats& stats);
+  /// Draws what build laid out, over the scene.
+  void submit(const CameraView& view, RenderStats& stats);
 
   struct Vertex {
     Vec2 position;  // window pixels
@@ -48,6 +54,8 @@ class UiPass {
  private:
   void quad(Vec2 min, Vec2 max, glm::vec4 color, glm::vec4 shape, glm::vec4 fill, Vec2 uv0 = Vec2(0),
             Vec2 uv1 = Vec2(0));
+  /// Notes the inside of an opaque box from `min` to `max` with corners of `radius` as covered.
+  void covers(Vec2 min, Vec2 max, float radius);
   /// Lays out and adds a label; `outline` is its edge in em (negative: a light edge).
   void text(const std::string& s, const UiItem& item, float fontSize, bool bold, TextAlign align,
             glm::vec4 color, float outline, Vec2 padding, int caretAt, bool showCaret);
@@ -73,6 +81,10 @@ class UiPass {
   GLint viewport_[kPrograms] = {};
   GLuint vao_ = 0, buffer_ = 0, atlas_ = 0;
   size_t capacity_ = 0;
+  GLuint coverProgram_ = 0, coverVao_ = 0, coverBuffer_ = 0;
+  GLint coverViewport_ = -1;
+  size_t coverCapacity_ = 0;
+  std::vector<Vec2> covered_;  // triangles, window pixels
   GlyphAtlas glyphs_;
   TextLayouts texts_{glyphs_};
   std::vector<Vertex> vertices_;

@@ -219,3 +219,62 @@ TEST(RenderLook, FadedMaterialShowsWhatStandsBehindIt) {
   EXPECT_LT(solid.r - solid.g, 0.15f);  // the white wall hides the red crate
   EXPECT_GT(faded.r - faded.g, 0.3f);   // through the faded wall the crate shows
 }
+
+// The scene is left undrawn only under UI that hides it completely: it shows round a rounded
+// box's corners and through a see-through panel.
+TEST(RenderLook, TheSceneShowsWhereverTheUiDoesNotHideIt) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  constexpr int w = 270, h = 480;
+  HeadlessRunner runner;
+  Scene& s = runner.scene();
+  Object& cam = s.create("Main Camera");
+  cam.add<Camera>().background = {0, 0, 0, 1};
+  cam.transform().setPosition({0, 1, -8});
+  Object& wall = s.create("Wall");
+  wall.transform().setPosition({0, -15, 30});
+  wall.transform().setLocalScale(Vec3(40));
+  auto& r = wall.add<MeshRenderer>();
+  r.mesh = mesh::kCrate;
+  r.material = makeMaterial("red", {1, 0, 0, 1});
+  Object& canvas = s.create("Canvas");
+  canvas.add<Canvas>();
+  auto& area = canvas.add<RectTransform>();
+  area.anchor = area.pivot = {0, 0};
+  area.setSize(kReferenceCanvas);
+  auto box = [&](const char* name, Vec2 center, Vec2 size, Color c, Image::Shape shape, float radius) {
+    Object& o = s.create(name, &canvas);
+    auto& rt = o.add<RectTransform>();
+    rt.anchor = {0, 0};
+    rt.anchoredPosition = center;
+    rt.setSize(size);
+    auto& img = o.add<Image>();
+    img.color = c;
+    img.shape = shape;
+    img.cornerRadius = radius;
+  };
+  box("Solid", {540, 1200}, {400, 200}, {0, 0, 1, 1}, Image::Shape::Rounded, 60);
+  box("Square", {540, 900}, {400, 120}, {0, 1, 0, 1}, Image::Shape::Rect, 0);
+  box("Panel", {540, 650}, {400, 200}, {0, 0, 1, 0.5f}, Image::Shape::Rect, 0);
+  std::vector<uint8_t> rgba;
+  std::string error;
+  ASSERT_TRUE(::desktop::renderOffscreen(runner.runtime(), w, h, &rgba, nullptr, error)) << error;
+  UiMapping m = fitReferenceCanvas(w, h);
+  auto at = [&](Vec2 reference) {
+    Vec2 p = m.toWindow(reference);  // rows run down; the read rows run up
+    size_t i = (size_t(h - 1 - int(p.y)) * w + size_t(p.x)) * 4;
+    return Vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.f;
+  };
+  const Vec3 scene = at({200, 1200});  // the lit red wall beside the boxes
+  ASSERT_GT(scene.r, 0.5f);
+  ASSERT_LT(scene.g + scene.b, 0.1f);
+  const struct {
+    const char* where;
+    Vec2 reference;
+    Vec3 seen;
+  } cases[] = {{"a solid box", {540, 1200}, {0, 0, 1}},
+               {"round a solid box's corner", {352, 1112}, scene},
+               {"a solid square box", {540, 900}, {0, 1, 0}},
+               {"just beside it", {336, 900}, scene},
+               {"through a see-through panel", {540, 650}, scene * 0.5f + Vec3(0, 0, 0.5f)}};
+  for (const auto& c : cases) EXPECT_LT(glm::length(at(c.reference) - c.seen), 0.05f) << c.where;
+}
