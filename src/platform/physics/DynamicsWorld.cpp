@@ -145,7 +145,8 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
   btDispatcher& dispatcher = *getDispatcher();
   for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    if (!dispatcher.needsResponse(m->getBody0(), m->getBody1())) continue;
+    // A manifold without points gives the solver nothing to do but to take in its bodies.
+    if (m->getNumContacts() == 0 || !dispatcher.needsResponse(m->getBody0(), m->getBody1())) continue;
     solvedContacts_.push_back(m);
     list(m->getBody0());
     list(m->getBody1());
