@@ -31,6 +31,32 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 
 }  // namespace
 
+void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& low, const btVector3& high,
+                         btDispatcher* dispatcher) {
+  auto* p = static_cast<btDbvtProxy*>(proxy);
+  if (p->stage == STAGECOUNT || !p->leaf->volume.Contain(btDbvtVolume::FromMM(low, high))) {
+    btDbvtBroadphase::setAabb(proxy, low, high, dispatcher);
+    return;
+  }
+  ++m_updates_call;
+  p->m_aabbMin = low;
+  p->m_aabbMax = high;
+  // To the front of this step's list, as every update does: the lists decide when a volume that
+  // stopped moving settles into the tree of volumes at rest.
+  btDbvtProxy*& from = m_stageRoots[p->stage];
+  if (p->links[0])
+    p->links[0]->links[1] = p->links[1];
+  else
+    from = p->links[1];
+  if (p->links[1]) p->links[1]->links[0] = p->links[0];
+  btDbvtProxy*& to = m_stageRoots[m_stageCurrent];
+  p->stage = m_stageCurrent;
+  p->links[0] = nullptr;
+  p->links[1] = to;
+  if (to) to->links[0] = p;
+  to = p;
+}
+
 void setUpCollision(btDbvtBroadphase& broadphase, btCollisionDispatcher& dispatcher, btDispatcherInfo& info) {
   broadphase.m_prediction = kLeafReach;
   // A body's bounds are where it stands, not swept from where it stood: contacts are judged where

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Handle.h"
+#include "platform/physics/CollisionSetup.h"
 #include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/Physics.h"
 
@@ -162,7 +163,7 @@ struct PhysicsWorld::Impl {
   Runtime& runtime;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  physics_internal::Broadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   physics_internal::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btOverlapFilterCallback> filter;
