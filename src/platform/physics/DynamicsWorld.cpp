@@ -27,13 +27,21 @@ void DynamicsWorld::applyDamping(btRigidBody& body, btScalar dt) {
 
 void DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
   // The predicted frame is only read for swept bounds: without them, the step's integration
-  // overwrites it before anything looks at it.
+  // overwrites it before anything looks at it. The same walk notes what later passes of the step
+  // would otherwise walk every body again for: continuous collision and bodies with forces.
   const bool swept = getDispatchInfo().m_useContinuous;
+  const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
+                         BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+  sweptBodies_ = false;
+  actedOn_.resize(0);
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody& body = *m_nonStaticRigidBodies[i];
     if (body.isStaticOrKinematicObject()) continue;
     applyDamping(body, dt);
+    if (!body.getTotalForce().isZero() || !body.getTotalTorque().isZero() || (body.getFlags() & gyroscopic))
+      actedOn_.push_back(&body);
     if (!swept) continue;
+    sweptBodies_ = sweptBodies_ || body.getCcdSquareMotionThreshold() != 0;
     if (movesByTranslation(body)) {
       btTransform& predicted = body.getInterpolationWorldTransform();
       predicted.setBasis(body.getWorldTransform().getBasis());
@@ -47,7 +55,9 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
 void DynamicsWorld::createPredictiveContacts(btScalar dt) {
   // Bullet's pass predicts every body's motion only to see whether continuous collision should
   // look at it; bodies it never looks at are passed over.
+  // (Integration sets every hit fraction back to 1 before anything reads one.)
   releasePredictiveContacts();
+  if (!sweptBodies_) return;
   const btDispatcherInfo& info = getDispatchInfo();
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -125,8 +135,6 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
   // The solver resets every body's companion id to -1 when it takes it in and again when it is
   // done: -2 marks a body already listed for this step.
   constexpr int kListed = -2;
-  const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
-                         BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
   solvedBodies_.resize(0);
   solvedContacts_.resize(0);
   auto list = [&](const btCollisionObject* o) {
@@ -136,12 +144,7 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
     solvedBodies_.push_back(body);
   };
   // Bodies that forces act on, and those whose spin the solver works on, are solved even alone.
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    const btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (!body->getTotalForce().isZero() || !body->getTotalTorque().isZero() ||
-        (body->getFlags() & gyroscopic))
-      list(body);
-  }
+  for (int i = 0; i < actedOn_.size(); ++i) list(actedOn_[i]);
   btDispatcher& dispatcher = *getDispatcher();
   for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -163,13 +166,17 @@ void DynamicsWorld::saveKinematicState(btScalar dt) {
   // Only rigid bodies can be kinematic ones: the statics and volumes in the world are skipped.
   // A kinematic body that was not moved since the last step stands still: Bullet would work out
   // its velocities from two equal frames, through a quaternion, and get zero give or take a
-  // rounding error.
+  // rounding error. The step applies gravity right after this, to the other bodies: it is done
+  // in the same walk.
   const btVector3 zero(0, 0, 0);
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
-    if (dt != 0 && !body->getMotionState() &&
-        body->getInterpolationWorldTransform() == body->getWorldTransform()) {
+    if (!body->isKinematicObject()) {
+      applyGravityTo(*body);
+    } else if (body->getActivationState() == ISLAND_SLEEPING) {
+      continue;
+    } else if (dt != 0 && !body->getMotionState() &&
+               body->getInterpolationWorldTransform() == body->getWorldTransform()) {
       body->setLinearVelocity(zero);
       body->setAngularVelocity(zero);
       body->setInterpolationLinearVelocity(zero);
@@ -178,13 +185,19 @@ void DynamicsWorld::saveKinematicState(btScalar dt) {
       body->saveKinematicState(dt);
     }
   }
+  gravityApplied_ = true;
+}
+
+void DynamicsWorld::applyGravityTo(btRigidBody& body) {
+  if (body.isActive() && !body.getGravity().isZero()) body.applyGravity();
 }
 
 void DynamicsWorld::applyGravity() {
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (body->isActive() && !body->getGravity().isZero()) body->applyGravity();
+  if (gravityApplied_) {  // the step's own call, right after saveKinematicState
+    gravityApplied_ = false;
+    return;
   }
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) applyGravityTo(*m_nonStaticRigidBodies[i]);
 }
 
 void DynamicsWorld::synchronizeMotionStates() {

@@ -17,6 +17,9 @@ namespace mt::physics_internal {
 ///   refreshes their bounds when their placement changed.
 /// - Gravity is applied to the bodies that have some, motion states synced for bodies that have
 ///   one, and a kinematic body that was not moved keeps zero velocity without working it out.
+///   Reading a body costs more than what is done with it, so the step walks the bodies fewer
+///   times: gravity rides along with the kinematic state, and the damping walk notes the bodies
+///   that continuous collision and the solver must see alone.
 /// - Continuous collision's look at every body's motion is made only for bodies that use it.
 /// - Bodies that never fall asleep skip the sleeping bookkeeping. While every body is one of them
 ///   (and there are no joints), the step builds no islands: islands only decide who may sleep
@@ -64,9 +67,13 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     }
   };
   void applyDamping(btRigidBody& body, btScalar dt);
+  static void applyGravityTo(btRigidBody& body);
 
   DampingFactor linearDamping_, angularDamping_;
   bool withoutIslands_ = false;  // this step solves every contact in one group
+  bool sweptBodies_ = false;     // some body of this step uses continuous collision
+  bool gravityApplied_ = false;  // saveKinematicState applied it: the step's applyGravity has nothing to do
+  btAlignedObjectArray<btRigidBody*> actedOn_;  // this step's bodies with a force, torque or spin term
   btAlignedObjectArray<btCollisionObject*> solvedBodies_;
   btAlignedObjectArray<btPersistentManifold*> solvedContacts_;
 };
