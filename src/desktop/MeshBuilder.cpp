@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace mt::desktop {
 
@@ -46,6 +49,19 @@ MeshBuilder& MeshBuilder::triangleFacing(Vec3 a, Vec3 b, Vec3 c, Vec3 outward) {
 MeshBuilder& MeshBuilder::quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward) {
   triangleFacing(a, b, c, outward);
   return triangleFacing(a, c, d, outward);
+}
+
+IndexedMesh indexCorners(const std::vector<MeshVertex>& vertices) {
+  IndexedMesh out;
+  std::unordered_map<std::string, uint32_t> seen;
+  std::string key(sizeof(MeshVertex), '\0');
+  for (const MeshVertex& v : vertices) {
+    std::memcpy(key.data(), &v, sizeof v);
+    auto [it, fresh] = seen.emplace(key, uint32_t(out.corners.size()));
+    if (fresh) out.corners.push_back(v);
+    out.indices.push_back(it->second);
+  }
+  return out;
 }
 
 MeshBuilder& MeshBuilder::box(Vec3 c, Vec3 h, bool top) {

@@ -70,6 +70,14 @@ struct MeshData {
   float boundsRadius() const { return glm::length(boundsMax - boundsMin) * 0.5f; }
 };
 
+/// A mesh's triangles as its distinct corners and three indices per triangle, in the same order.
+struct IndexedMesh {
+  std::vector<MeshVertex> corners;
+  std::vector<uint32_t> indices;
+};
+/// Indexes `vertices` (three per triangle): corners alike in every attribute are one.
+IndexedMesh indexCorners(const std::vector<MeshVertex>& vertices);
+
 /// Appends primitives to a mesh. Colour, tint, part and a placement matrix apply to what follows.
 class MeshBuilder {
  public:

@@ -204,6 +204,7 @@ ScenePass::~ScenePass() {
   for (GpuMesh& m : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vertices);
+    glDeleteBuffers(1, &m.indices);
     glDeleteBuffers(1, &m.instances);
   }
   for (GLuint p : programs_)
@@ -238,14 +239,19 @@ void ScenePass::uploadNew() {
   for (auto& [index, data] : catalog_.takeNew()) {
     if (meshes_.size() <= size_t(index)) meshes_.resize(size_t(index) + 1);
     GpuMesh& m = meshes_[size_t(index)];
-    m.vertexCount = int(data.vertices.size());
+    IndexedMesh indexed = indexCorners(data.vertices);
+    m.indexCount = int(indexed.indices.size());
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vertices);
+    glGenBuffers(1, &m.indices);
     glGenBuffers(1, &m.instances);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(indexed.corners.size() * sizeof(MeshVertex)),
+                 indexed.corners.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexed.indices.size() * sizeof(uint32_t)),
+                 indexed.indices.data(), GL_STATIC_DRAW);
     auto attrib = [](GLuint at, int size, size_t stride, size_t offset) {
       glEnableVertexAttribArray(at);
       glVertexAttribPointer(at, size, GL_FLOAT, GL_FALSE, GLsizei(stride),
@@ -273,10 +279,10 @@ void ScenePass::drawBatch(GpuMesh& m, const Instance* data, size_t count, Render
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(Instance)), data);
   glBindVertexArray(m.vao);
-  glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertexCount, GLsizei(count));
+  glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
   ++stats.drawCalls;
   stats.instances += int(count);
-  stats.triangles += long(count) * (m.vertexCount / 3);
+  stats.triangles += long(count) * (m.indexCount / 3);
 }
 
 void ScenePass::setUniforms(const CameraView& view, double now) {

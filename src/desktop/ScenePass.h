@@ -22,10 +22,12 @@ class ScenePass {
   void draw(Runtime& runtime, const CameraView& view, MotionHistory* history, RenderStats& stats);
 
  private:
+  /// A mesh's corners, each once, and its triangles as indices into them: the software driver
+  /// then runs the vertex shader once per corner, not once per triangle's corner.
   struct GpuMesh {
-    GLuint vao = 0, vertices = 0, instances = 0;
+    GLuint vao = 0, vertices = 0, indices = 0, instances = 0;
     size_t instanceCapacity = 0;
-    int vertexCount = 0;
+    int indexCount = 0;
   };
   /// The shader's uniform locations, looked up once.
   struct Uniforms {

@@ -81,3 +81,24 @@ TEST(MeshBuilder_ABoxWithoutItsTopLeavesOnlyTheTopOut, Table) {
     EXPECT_EQ(m.boundsMax.y, 3.f);
   }
 }
+
+// Indexed meshes draw the same triangles from fewer corners: a box's 36 corners are its 24
+// (four per face; the faces' normals differ), and every mesh comes back corner for corner.
+TEST(MeshBuilder_IndexedCornersGiveBackTheSameTriangles, Table) {
+  MeshBuilder box;
+  IndexedMesh boxed = indexCorners(box.box(Vec3(0), Vec3(1)).finish(0).vertices);
+  EXPECT_EQ(boxed.corners.size(), 24u);
+  EXPECT_EQ(boxed.indices.size(), 36u);
+  for (const std::string& name : libraryMeshNames()) {
+    MeshData m = buildMesh(name);
+    IndexedMesh indexed = indexCorners(m.vertices);
+    ASSERT_EQ(indexed.indices.size(), m.vertices.size()) << name;
+    EXPECT_LE(indexed.corners.size(), m.vertices.size()) << name;
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+      const MeshVertex& a = indexed.corners.at(indexed.indices[i]);
+      const MeshVertex& b = m.vertices[i];
+      ASSERT_TRUE(a.position == b.position && a.normal == b.normal && a.color == b.color && a.part == b.part)
+          << name << " corner " << i;
+    }
+  }
+}
