@@ -39,7 +39,9 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   }
 
   /// Everything put in gets the bounds the step would give it, the contact margin included.
-  void addCollisionObject(btCollisionObject* object, int group, int mask) override {
+  void addCollisionObject(btCollisionObject* object, int group = btBroadphaseProxy::StaticFilter,
+                          int mask = btBroadphaseProxy::AllFilter ^
+                                     btBroadphaseProxy::StaticFilter) override {
     btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
     updateSingleAabb(object);
   }
