@@ -7,9 +7,10 @@ namespace mt::physics_internal {
 namespace {
 
 /// How far a tree leaf reaches ahead of a moving volume, in half sizes of the volume along each
-/// axis. A walker crosses a leaf's reach in a dozen steps or so and is only then filed anew (and
-/// looked up against the others); with no reach it was filed anew nearly every step.
-constexpr btScalar kLeafReach = 1;
+/// axis. A walker crosses a leaf's reach in a few dozen steps and is only then filed anew (and
+/// looked up against the others); with no reach it was filed anew nearly every step. Reaching
+/// further keeps more pairs whose bounds are apart, which the near callback passes over cheaply.
+constexpr btScalar kLeafReach = 2;
 
 /// The broadphase keeps a pair while the tree's leaves overlap, which is longer than the volumes
 /// themselves do. A pair whose own bounds are apart has no contact: its manifolds are emptied, as
