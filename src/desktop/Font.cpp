@@ -155,7 +155,7 @@ bool GlyphAtlas::bake(std::string& error) {
   width_ = 1024;
   height_ = 2048;
   pixels_.assign(size_t(width_) * size_t(height_), 0);
-  const int pad = 5;
+  const int pad = kPad;
   int x = 1, y = 1, rowHeight = 0;
   glyphs_.assign(2, std::vector<Glyph>(codepoints_.size()));
   for (int style = 0; style < 2; ++style) {

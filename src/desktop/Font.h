@@ -57,6 +57,8 @@ class GlyphAtlas {
   static constexpr float kBakeEm = 40;
   /// Distance field: 0.5 (128) on the outline, one atlas pixel per kDistanceScale steps.
   static constexpr float kDistanceScale = 25.6f;
+  /// How far a glyph's cell reaches past the glyph (atlas pixels).
+  static constexpr int kPad = 5;
 
   /// Width of one line of text at `fontSize` reference pixels.
   float measure(std::string_view text, float fontSize, bool bold) const;

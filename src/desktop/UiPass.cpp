@@ -345,9 +345,14 @@ void UiPass::text(const std::string& s, const UiItem& item, float fontSize, bool
   float outlinePx = outline * fontSize * item.scale;
   float boost = bold ? 0.25f * pxPerAtlas : 0.f;
   Vec2 origin = item.min + padding * item.scale;
+  // A glyph's cell reaches well past the glyph; only as far as its edge (soft, outlined, made
+  // bold) shows, and a texel more for the filtering, is drawn: the rest would blend nothing.
+  float reach = (0.5f + std::abs(outlinePx) + boost) / pxPerAtlas + 1;
+  float trim = std::max(0.f, float(GlyphAtlas::kPad) - reach);
+  Vec2 trimPx(trim * pxPerAtlas), trimUv(trim / float(glyphs_.width()), trim / float(glyphs_.height()));
   for (const PlacedGlyph& g : laid.glyphs)
-    quad(origin + g.min * item.scale, origin + g.max * item.scale, color, {10, 0, 0, 0},
-         {pxPerAtlas, std::abs(outlinePx), boost, outline < 0 ? 1.f : 0.f}, g.uv0, g.uv1);
+    quad(origin + g.min * item.scale + trimPx, origin + g.max * item.scale - trimPx, color, {10, 0, 0, 0},
+         {pxPerAtlas, std::abs(outlinePx), boost, outline < 0 ? 1.f : 0.f}, g.uv0 + trimUv, g.uv1 - trimUv);
   if (showCaret && caret.x >= 0) {
     float h = fontSize * item.scale;
     Vec2 at = origin + caret * item.scale;
