@@ -42,6 +42,7 @@ class Behaviour : public Component {
 
  private:
   friend class Scene;
+  uint64_t sequence_ = 0;  // the scene numbers its behaviours in the order they were added
   bool awoken_ = false;
   bool started_ = false;
   bool hasUpdate_ = true;

@@ -13,6 +13,9 @@ Scene::~Scene() {
 void Scene::clear() {
   // Objects do not own each other, so the order of the frees does not matter; no onDestroy.
   behaviours_.clear();
+  unstarted_.clear();
+  fixedUpdaters_.clear();
+  updaters_.clear();
   pendingAwake_.clear();
   order_.clear();
   kept_.clear();
@@ -60,7 +63,11 @@ void Scene::registerComponent(Component& c) {
 }
 
 void Scene::onBehaviourAdded(Behaviour& b) {
+  b.sequence_ = ++behavioursAdded_;
   behaviours_.push_back(&b);
+  unstarted_.push_back(&b);
+  fixedUpdaters_.push_back(&b);
+  updaters_.push_back(&b);
   if (buildDepth_ > 0)
     pendingAwake_.push_back(&b);
   else
@@ -88,33 +95,61 @@ void Scene::deliverActiveChange(Object& root, bool becameActive) {
 }
 
 void Scene::runStarts() {
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (!b || b->started_ || !b->awoken_ || b->isBeingDestroyed() || !b->isActiveAndEnabled()) continue;
+  // A start may add behaviours: they join the end of the list and are looked at in this pass.
+  size_t kept = 0;
+  for (size_t i = 0; i < unstarted_.size(); ++i) {
+    Behaviour* b = unstarted_[i];
+    if (!b->awoken_ || b->isBeingDestroyed() || !b->isActiveAndEnabled()) {
+      unstarted_[kept++] = b;
+      continue;
+    }
     b->started_ = true;
     b->start();
   }
+  unstarted_.resize(kept);
 }
 
 namespace {
-/// Calls `hook` on every started, live, active and enabled behaviour whose class has that hook.
+/// Calls `hook` on every started, live, active and enabled behaviour of `list` whose class has
+/// that hook, and drops from the list those found to have none. Behaviours added meanwhile
+/// wait for the next pass.
 template <class Fn>
-void forRunnable(const std::vector<Behaviour*>& list, bool Behaviour::*hasHook, Fn hook) {
-  for (size_t i = 0, n = list.size(); i < n; ++i) {
+void forRunnable(std::vector<Behaviour*>& list, bool Behaviour::*hasHook, Fn hook) {
+  size_t n = list.size(), kept = 0;
+  for (size_t i = 0; i < n; ++i) {
     Behaviour* b = list[i];
-    if (!b || !(b->*hasHook) || !b->hasStarted() || b->isBeingDestroyed() || !b->isActiveAndEnabled())
-      continue;
-    hook(*b);
+    if (b->hasStarted() && !b->isBeingDestroyed() && b->isActiveAndEnabled()) hook(*b);
+    if (b->*hasHook) list[kept++] = b;
   }
+  list.erase(list.begin() + ptrdiff_t(kept), list.begin() + ptrdiff_t(n));
+}
+
+/// Takes `gone` out of `list`; both are in the order of `key`, which tells entries apart. When
+/// few go, each is found by a binary search, so that the entries are not all read.
+template <class T, class Key>
+void removeRetired(std::vector<T*>& list, const std::vector<T*>& gone, Key key, bool (*isGone)(const T*)) {
+  if (gone.empty() || list.empty()) return;
+  if (gone.size() * 16 <= list.size()) {
+    std::vector<size_t> at;
+    for (const T* g : gone) {
+      auto it =
+          std::lower_bound(list.begin(), list.end(), key(g), [&](const T* e, auto k) { return key(e) < k; });
+      if (it != list.end() && *it == g) at.push_back(size_t(it - list.begin()));
+    }
+    for (size_t i : at) list[i] = nullptr;
+    if (!at.empty()) std::erase(list, nullptr);
+    return;
+  }
+  std::erase_if(list, isGone);
 }
 }  // namespace
 
 void Scene::runFixedUpdates() {
-  forRunnable(behaviours_, &Behaviour::hasFixedUpdate_, [](Behaviour& b) { b.fixedUpdate(); });
+  forRunnable(fixedUpdaters_, &Behaviour::hasFixedUpdate_, [](Behaviour& b) { b.fixedUpdate(); });
 }
 
 void Scene::runUpdates() {
-  forRunnable(behaviours_, &Behaviour::hasUpdate_, [](Behaviour& b) { b.update(); });
+  forRunnable(updaters_, &Behaviour::hasUpdate_, [](Behaviour& b) { b.update(); });
 }
 
 void Scene::markDestroyed(Object& o) {
@@ -179,6 +214,7 @@ void Scene::retireComponent(Component& c) {
   c.removed_ = true;
   c.beingDestroyed_ = true;
   if (auto* b = componentCast<Behaviour>(&c)) {
+    retiredBehaviours_.push_back(b);
     b->stopAllRoutines();
     if (b->awoken_) b->onDestroy();
   }
@@ -203,9 +239,34 @@ void Scene::flushDestroys() {
     for (auto& ref : objs)
       if (Object* o = ref.get()) retire(*o, retired);
   }
-  // Nothing runs between here and the frees, so no list holds a dangling pointer.
-  std::erase_if(behaviours_, [](Behaviour* b) { return b->removed_; });
-  std::erase_if(order_, [](Object* o) { return o->freed_; });
+  // Nothing runs between here and the frees, so no list holds a dangling pointer. The lists are
+  // long in a crowded town and few things go at a time: the ones that go are looked up by their
+  // place in the creation order rather than by reading every entry.
+  std::sort(retiredBehaviours_.begin(), retiredBehaviours_.end(),
+            [](const Behaviour* a, const Behaviour* b) { return a->sequence_ < b->sequence_; });
+  auto sequence = [](const Behaviour* b) { return b->sequence_; };
+  auto behaviourGone = [](const Behaviour* b) { return b->removed_; };
+  for (std::vector<Behaviour*>* list : {&behaviours_, &unstarted_, &fixedUpdaters_, &updaters_})
+    removeRetired<Behaviour>(*list, retiredBehaviours_, sequence, behaviourGone);
+  retiredBehaviours_.clear();
+  // order_ and owned_ hold the same objects at the same places, in the order of their ids.
+  std::sort(retired.begin(), retired.end(),
+            [](const Object* a, const Object* b) { return a->id() < b->id(); });
+  std::vector<size_t> freedAt;
+  if (retired.size() * 16 <= order_.size()) {
+    for (const Object* o : retired) {
+      auto it = std::lower_bound(order_.begin(), order_.end(), o->id(),
+                                 [](const Object* e, uint64_t id) { return e->id() < id; });
+      if (it != order_.end() && *it == o) freedAt.push_back(size_t(it - order_.begin()));
+    }
+  }
+  if (freedAt.size() != retired.size()) {
+    freedAt.clear();
+    for (size_t i = 0; i < order_.size(); ++i)
+      if (order_[i]->freed_) freedAt.push_back(i);
+  }
+  for (size_t i : freedAt) order_[i] = nullptr;
+  std::erase(order_, nullptr);
   for (Component* c : retiredComponents) {
     Object& o = c->object();
     if (o.freed_) continue;  // goes with its object
@@ -214,7 +275,8 @@ void Scene::flushDestroys() {
   for (Object* o : retired)
     if (o->parent_ && !o->parent_->freed_) std::erase(o->parent_->children_, o);
   std::erase_if(kept_, [](const Ref<Object>& r) { return !r || r->freed_; });
-  std::erase_if(owned_, [](const std::unique_ptr<Object>& o) { return o->freed_; });
+  for (size_t i : freedAt) owned_[i].reset();  // in creation order
+  std::erase(owned_, nullptr);
 }
 
 void Scene::unloadAll() {

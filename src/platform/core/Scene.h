@@ -96,6 +96,13 @@ class Scene {
   std::vector<std::unique_ptr<Object>> owned_;
   std::vector<Object*> order_;
   std::vector<Behaviour*> behaviours_;
+  // The frame's loops walk these instead of every behaviour, all in creation order: the ones
+  // not started yet, and those whose class may have a fixedUpdate or an update of its own.
+  std::vector<Behaviour*> unstarted_;
+  std::vector<Behaviour*> fixedUpdaters_;
+  std::vector<Behaviour*> updaters_;
+  std::vector<Behaviour*> retiredBehaviours_;  // during a flush
+  uint64_t behavioursAdded_ = 0;
   std::vector<Behaviour*> pendingAwake_;
   int buildDepth_ = 0;
   std::vector<Ref<Object>> destroyQueue_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,9 @@ class Recorder : public Behaviour {
  public:
   std::string id;
   bool withRoutine = false;
+  std::string spawns;  // a recorder this one makes when it starts
   void awake() override { g_events.push_back(id + ".awake"); }
-  void start() override {
-    g_events.push_back(id + ".start");
-    if (withRoutine) startRoutine(run());
-  }
+  void start() override;
   void fixedUpdate() override { g_events.push_back(id + ".fixed"); }
   void update() override { g_events.push_back(id + ".update"); }
   void onDestroy() override { g_events.push_back(id + ".destroy"); }
@@ -34,13 +33,29 @@ class Recorder : public Behaviour {
   }
 };
 
-Recorder& addRecorder(Scene& scene, const std::string& id, bool withRoutine = false) {
+Recorder& addRecorder(Scene& scene, const std::string& id, bool withRoutine = false);
+
+Recorder& addRecorder(Scene& scene, const std::string& id, bool withRoutine) {
   Object& o = scene.create(id);
   Scene::BuildScope scope(scene);
   Recorder& r = o.add<Recorder>();
   r.id = id;
   r.withRoutine = withRoutine;
   return r;
+}
+
+void Recorder::start() {
+  g_events.push_back(id + ".start");
+  if (withRoutine) startRoutine(run());
+  if (!spawns.empty()) addRecorder(object().scene(), spawns);
+}
+
+/// The events of one hook ("start", "fixed", ...), in the order they came.
+std::vector<std::string> eventsOf(const std::string& hook) {
+  std::vector<std::string> out;
+  for (const std::string& e : g_events)
+    if (e.ends_with("." + hook)) out.push_back(e.substr(0, e.size() - hook.size() - 1));
+  return out;
 }
 
 class FrameLoop : public ::testing::Test {
@@ -98,4 +113,48 @@ TEST_F(FrameLoop, DeltaTimeIsTheStepInsideFixedUpdateAndTheFrameElsewhere) {
   runner.runFrames(2);
   EXPECT_FLOAT_EQ(p.fixedDt, 0.02f);
   EXPECT_FLOAT_EQ(p.frameDt, 0.05f);
+}
+
+TEST_F(FrameLoop, BehavioursStartWhenFirstActiveAndDestroyedOnesLeaveTheRestInCreationOrder) {
+  // A crowd, so that the few that go are a small share of the scene's lists.
+  HeadlessRunner runner(1, 0.02);
+  Scene& scene = runner.scene();
+  std::vector<Recorder*> r;
+  for (int i = 0; i < 40; ++i) r.push_back(&addRecorder(scene, "r" + std::to_string(i)));
+  r[1]->object().setActive(false);
+  r[2]->enabled = false;
+  r[3]->object().setActive(false);  // destroyed before it is ever shown
+  r[4]->spawns = "late";
+  auto expected = [&](std::initializer_list<int> skip, std::vector<std::string> tail = {}) {
+    std::vector<std::string> out;
+    for (int i = 0; i < 40; ++i)
+      if (std::find(skip.begin(), skip.end(), i) == skip.end()) out.push_back("r" + std::to_string(i));
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+  };
+  runner.runFrames(1);
+  // One made by a start starts in the same pass, after the rest, and steps at once.
+  EXPECT_EQ(eventsOf("start"), expected({1, 2, 3}, {"late"}));
+  EXPECT_EQ(eventsOf("fixed"), expected({1, 2, 3}, {"late"}));
+  EXPECT_EQ(eventsOf("update"), expected({1, 2, 3}, {"late"}));
+
+  g_events.clear();
+  r[1]->object().setActive(true);
+  r[2]->enabled = true;
+  destroy(r[3]->object());
+  destroy(r[20]->object());
+  destroy(*r[30]);
+  runner.runFrames(1);
+  EXPECT_EQ(eventsOf("start"), (std::vector<std::string>{"r1", "r2"}));
+  EXPECT_EQ(eventsOf("fixed"), expected({3, 20, 30}, {"late"}));
+  // Destroyed components go before destroyed objects; one that never started still had awake.
+  EXPECT_EQ(eventsOf("destroy"), (std::vector<std::string>{"r30", "r3", "r20"}));
+
+  g_events.clear();
+  runner.runFrames(1);
+  EXPECT_TRUE(eventsOf("start").empty());
+  EXPECT_EQ(eventsOf("update"), expected({3, 20, 30}, {"late"}));
+  EXPECT_EQ(scene.findObject("r20"), nullptr);
+  EXPECT_EQ(scene.findObject("r21"), &r[21]->object());
+  EXPECT_EQ(scene.behaviours().size(), 38u);
 }
