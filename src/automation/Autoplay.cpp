@@ -265,12 +265,22 @@ Vec3 Autoplay::chooseHeading(Object& player) {
 std::vector<Object*> Autoplay::mealsWithin(Vec3 at, float reach) {
   std::vector<Object*> out;
   const Vec3 corner(reach, reach, reach);
-  // Villagers fill the box in a busy town; they are no meal the bot goes for, so they go first,
-  // and the few left are short enough to search for repeats one by one.
+  // An object with several volumes comes up once for each; the first one counts. In a crowded
+  // town the box holds thousands of villagers, so the objects already taken are marked by their
+  // handle's place (a mark is this look's number) rather than searched for.
+  if (++look_ == 0) {
+    std::fill(taken_.begin(), taken_.end(), 0u);
+    look_ = 1;
+  }
   for (Collider* c : PhysicsWorld::current().overlapBounds(at - corner, at + corner)) {
     Object* o = &c->object();
     if (o->tag != "Enemy" && o->tag != "Pickups" && o->tag != "Buildings") continue;
-    if (usable(o) && std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
+    if (!usable(o)) continue;
+    uint32_t place = o->handleIndex();
+    if (place >= taken_.size()) taken_.resize(place + 1, 0u);
+    if (taken_[place] == look_) continue;
+    taken_[place] = look_;
+    out.push_back(o);
   }
   return out;
 }

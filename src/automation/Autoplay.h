@@ -75,14 +75,16 @@ class Autoplay {
   std::vector<mt::Ref<mt::Button>> startButtons_, proceedButtons_;
   Phase phase_ = Phase::Menu;
   bool matchOver_ = false;
-  int waitFrames_ = 0;          // frames spent waiting on the current control
-  double overSince_ = 0;        // game time of the continue press
-  bool pressed_ = false;        // the bot's finger is down
-  mt::Vec2 anchor_{0};          // where it went down (px)
-  mt::Vec3 heading_{0};         // heading of the current drag
-  int framesToDecide_ = 0;      // frames until the next look around
-  mt::Ref<mt::Object> target_;  // what it is heading for
-  mt::Vec3 lastPosition_{0};    // for noticing that the animal is stuck
+  int waitFrames_ = 0;           // frames spent waiting on the current control
+  double overSince_ = 0;         // game time of the continue press
+  bool pressed_ = false;         // the bot's finger is down
+  mt::Vec2 anchor_{0};           // where it went down (px)
+  mt::Vec3 heading_{0};          // heading of the current drag
+  int framesToDecide_ = 0;       // frames until the next look around
+  mt::Ref<mt::Object> target_;   // what it is heading for
+  std::vector<uint32_t> taken_;  // by handle place: the look that last took the object
+  uint32_t look_ = 0;
+  mt::Vec3 lastPosition_{0};  // for noticing that the animal is stuck
   double lastProgressAt_ = 0;
   double escapeUntil_ = 0;  // heading away from an obstacle until then (game time)
   mt::Vec3 escapeHeading_{0};
