@@ -1,9 +1,12 @@
 #include "platform/core/Object.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <typeindex>
 #include <unordered_map>
 
+#include "platform/core/Pool.h"
 #include "platform/core/Scene.h"
 
 namespace mt {
@@ -13,7 +16,57 @@ uint64_t nextObjectId() {
   static uint64_t last = 0;
   return ++last;
 }
+
+// The pools are never destroyed: objects of static scenes may go after they would.
+BlockPool& objectPool() {
+  static auto* p = new BlockPool(sizeof(Object));
+  return *p;
+}
+
+// Components by size, a pool for every 16 bytes up to kLargestPooled: each class's crowd lies
+// together (a villager's controller next to the next villager's).
+constexpr size_t kSizeStep = 16;
+constexpr size_t kLargestPooled = 1024;
+BlockPool* componentPool(size_t bytes) {
+  if (bytes > kLargestPooled) return nullptr;
+  static std::vector<std::unique_ptr<BlockPool>>* pools =
+      new std::vector<std::unique_ptr<BlockPool>>(kLargestPooled / kSizeStep + 1);
+  std::unique_ptr<BlockPool>& pool = (*pools)[(bytes + kSizeStep - 1) / kSizeStep];
+  if (!pool) pool = std::make_unique<BlockPool>((bytes + kSizeStep - 1) / kSizeStep * kSizeStep);
+  return pool.get();
+}
 }  // namespace
+
+void* Component::operator new(size_t bytes) {
+  BlockPool* pool = kPooledAllocation ? componentPool(bytes) : nullptr;
+  return pool ? pool->take() : ::operator new(bytes);
+}
+
+void Component::operator delete(void* p, size_t bytes) {
+  BlockPool* pool = kPooledAllocation ? componentPool(bytes) : nullptr;
+  if (pool)
+    pool->give(p);
+  else
+    ::operator delete(p);
+}
+
+void* Component::operator new(size_t bytes, std::align_val_t align) {
+  return ::operator new(bytes, align);
+}
+
+void Component::operator delete(void* p, size_t /*bytes*/, std::align_val_t align) {
+  ::operator delete(p, align);
+}
+
+void* Object::operator new(size_t bytes) {
+  if (!kPooledAllocation || bytes != sizeof(Object)) return ::operator new(bytes);
+  return objectPool().take();
+}
+
+void Object::operator delete(void* p, size_t bytes) {
+  if (!kPooledAllocation || bytes != sizeof(Object)) return ::operator delete(p);
+  objectPool().give(p);
+}
 
 uint32_t detail::classNumberOf(const std::type_info& type) {
   static std::unordered_map<std::type_index, uint32_t> numbers;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -19,6 +20,12 @@ class Behaviour;
 class Component : public Handled {
  public:
   ~Component() override = default;
+  // Components are kept side by side in blocks by size: the per-step passes over a crowd's
+  // behaviours read them in creation order.
+  static void* operator new(size_t bytes);
+  static void operator delete(void* p, size_t bytes);
+  static void* operator new(size_t bytes, std::align_val_t align);
+  static void operator delete(void* p, size_t bytes, std::align_val_t align);
   Object& object() const { return *object_; }
   Transform& transform() const;
   /// A small number naming the component's own class (the same for every component of that
@@ -79,6 +86,10 @@ class Object final : public Handled {
 
   Object(Scene& scene, std::string name);
   ~Object() override;
+  // Objects are kept side by side in blocks of their own: the per-step passes over a crowd
+  // (its behaviours, its bodies) read their transforms in creation order.
+  static void* operator new(size_t bytes);
+  static void operator delete(void* p, size_t bytes);
 
   Scene& scene() const { return scene_; }
   /// A number naming this object for its whole life, never given to another object in this
