@@ -119,7 +119,7 @@ void Autoplay::beforeFrame() {
     return;
   }
   Object* player = m->_Player.get();
-  const xpAnimal* record = player ? player->get<xpAnimal>() : nullptr;
+  const xpAnimal* record = player ? recordOf(*player) : nullptr;
   if (!record || record->_isdead || !m->GameStart || !m->_timeStart || kind_ == BotKind::Idle) {
     releasePointer();
     return;
@@ -174,15 +174,31 @@ float Autoplay::fleeAt() const {
   return kind_ == BotKind::Cautious ? kCautiousFleeAt : kFleeAt;
 }
 
+const xpAnimal* Autoplay::recordOf(Object& animal) {
+  for (Record& r : records_)
+    if (r.animal.get() == &animal) {
+      xpAnimal* x = r.record.get();
+      if (!x || x->isBeingDestroyed()) {
+        x = animal.get<xpAnimal>();
+        r.record = Ref<xpAnimal>(x);
+      }
+      return x;
+    }
+  std::erase_if(records_, [](const Record& r) { return !r.animal; });
+  xpAnimal* x = animal.get<xpAnimal>();
+  records_.push_back({Ref<Object>(animal), Ref<xpAnimal>(x)});
+  return x;
+}
+
 Vec3 Autoplay::threats(Object& player, std::vector<Danger>* dangers) {
-  const xpAnimal& me = *player.get<xpAnimal>();
+  const xpAnimal& me = *recordOf(player);
   const Vec3 at = flat(player.transform().position());
   Vec3 flee(0);
   // Every animal of the match is in the standings.
   for (const Manager::Scores& s : manager_->scoreList) {
     Object* o = s._animal.get();
     if (!usable(o) || o == &player || o->tag != "Enemy") continue;
-    const xpAnimal* other = o->get<xpAnimal>();
+    const xpAnimal* other = recordOf(*o);
     if (!other || other->_isdead || other->level <= me.level) continue;
     Vec3 d = flat(o->transform().position()) - at;
     float dist = glm::length(d);
@@ -204,7 +220,7 @@ Vec3 Autoplay::threats(Object& player, std::vector<Danger>* dangers) {
 }
 
 Vec3 Autoplay::chooseHeading(Object& player) {
-  const xpAnimal& me = *player.get<xpAnimal>();
+  const xpAnimal& me = *recordOf(player);
   const Vec3 at = flat(player.transform().position());
   const int bite = std::max(1, me.level + me._damage - 1);
   const float speed = tuning::levelSpeed(me._speed, me.level);
@@ -224,7 +240,7 @@ Vec3 Autoplay::chooseHeading(Object& player) {
     if (std::abs(there.x) > kEdge || std::abs(there.z) > kEdge) continue;
     float points = 0, eatSeconds = 0.5f;
     if (o->tag == "Enemy") {
-      const xpAnimal* other = o->get<xpAnimal>();
+      const xpAnimal* other = recordOf(*o);
       if (!other || other->_isdead || other->level >= me.level) continue;
       points = 10.f * float(other->level);
     } else if (o->tag == "Pickups" || o->tag == "Buildings") {

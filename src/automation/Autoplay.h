@@ -11,6 +11,7 @@
 #include "platform/core/Math.h"
 
 class Manager;
+class xpAnimal;
 namespace mt {
 class Runtime;
 class Object;
@@ -62,6 +63,9 @@ class Autoplay {
   mt::Vec3 chooseHeading(mt::Object& player);
   /// Away from the bigger animals near the player, stronger the closer they are; fills `dangers`.
   mt::Vec3 threats(mt::Object& player, std::vector<Danger>* dangers);
+  /// The animal's record (what get<xpAnimal> finds), remembered per animal: the bot asks for
+  /// every animal's several times a frame.
+  const xpAnimal* recordOf(mt::Object& animal);
   /// How strongly bigger animals must press before the bot runs from them.
   float fleeAt() const;
   /// Moves the held finger so that the drag from the anchor points along `heading`.
@@ -75,13 +79,18 @@ class Autoplay {
   std::vector<mt::Ref<mt::Button>> startButtons_, proceedButtons_;
   Phase phase_ = Phase::Menu;
   bool matchOver_ = false;
-  int waitFrames_ = 0;           // frames spent waiting on the current control
-  double overSince_ = 0;         // game time of the continue press
-  bool pressed_ = false;         // the bot's finger is down
-  mt::Vec2 anchor_{0};           // where it went down (px)
-  mt::Vec3 heading_{0};          // heading of the current drag
-  int framesToDecide_ = 0;       // frames until the next look around
-  mt::Ref<mt::Object> target_;   // what it is heading for
+  int waitFrames_ = 0;          // frames spent waiting on the current control
+  double overSince_ = 0;        // game time of the continue press
+  bool pressed_ = false;        // the bot's finger is down
+  mt::Vec2 anchor_{0};          // where it went down (px)
+  mt::Vec3 heading_{0};         // heading of the current drag
+  int framesToDecide_ = 0;      // frames until the next look around
+  mt::Ref<mt::Object> target_;  // what it is heading for
+  struct Record {
+    mt::Ref<mt::Object> animal;
+    mt::Ref<xpAnimal> record;
+  };
+  std::vector<Record> records_;
   std::vector<uint32_t> taken_;  // by handle place: the look that last took the object
   uint32_t look_ = 0;
   mt::Vec3 lastPosition_{0};  // for noticing that the animal is stuck
