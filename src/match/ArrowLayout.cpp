@@ -17,14 +17,10 @@ constexpr float kReferenceHeight = 1920;
 /// Spreads centres along one line so that neighbours stand at least `gap` apart, each as near
 /// where it wants to be as the others allow, all within [lo, hi]; squeezed evenly when there is
 /// not room for them all. Runs of arrows that touch move as one, centred on what they want.
-void spread(std::vector<float*>& at, float gap, float lo, float hi) {
+void spread(std::vector<float*>& at, float gap, float lo, float hi, std::vector<ArrowLayout::Run>& runs) {
   std::sort(at.begin(), at.end(), [](const float* a, const float* b) { return *a < *b; });
-  struct Run {
-    size_t first, count;
-    float sum;  // of each member's wish less its place in the run
-    float start;
-  };
-  std::vector<Run> runs;
+  using Run = ArrowLayout::Run;
+  runs.clear();
   for (size_t i = 0; i < at.size(); ++i) {
     runs.push_back({i, 1, *at[i], 0});
     for (;;) {
@@ -47,11 +43,8 @@ void spread(std::vector<float*>& at, float gap, float lo, float hi) {
 }  // namespace
 
 void ArrowLayout::update() {
-  struct Placed {
-    RectTransform* rect;
-    Vec2 at;  // centre, reference pixels of the canvas
-  };
-  std::vector<Placed> shown;
+  std::vector<Placed>& shown = shown_;
+  shown.clear();
   RectTransform::Rect area{};
   bool haveArea = false;
   Vec2 size(0);
@@ -93,7 +86,8 @@ void ArrowLayout::update() {
   // Each arrow goes to the edge on its opponent's side: the top and bottom rows run the whole
   // width, the sides keep clear of the rows' corners.
   enum Edge { Top, Bottom, Left, Right };
-  std::vector<Placed*> edges[4];
+  std::vector<Placed*>* edges = edges_;
+  for (int e = 0; e < 4; ++e) edges[e].clear();
   for (Placed& p : shown) {
     // The rule's spot as a share of its reach, carried over to the free room's edges.
     Vec2 share = glm::clamp(p.rect->anchoredPosition / kRuleReach, Vec2(-1), Vec2(1));
@@ -125,12 +119,13 @@ void ArrowLayout::update() {
   }
   for (Edge e : {Top, Bottom, Left, Right}) {
     bool across = e == Top || e == Bottom;
-    std::vector<float*> along;
+    std::vector<float*>& along = along_;
+    along.clear();
     for (Placed* p : edges[e]) along.push_back(across ? &p->at.x : &p->at.y);
     if (across)
-      spread(along, gap.x, lo.x, hi.x);
+      spread(along, gap.x, lo.x, hi.x, runs_);
     else
-      spread(along, gap.y, sideLo, sideHi);
+      spread(along, gap.y, sideLo, sideHi, runs_);
   }
 
   for (Placed& p : shown) {

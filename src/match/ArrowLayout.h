@@ -9,6 +9,10 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Object.h"
 
+namespace mt {
+class RectTransform;
+}
+
 /// Moves shown arrows by their layout offset only: the positions the arrow rule sets stay as set.
 class ArrowLayout : public mt::Behaviour {
  public:
@@ -23,4 +27,22 @@ class ArrowLayout : public mt::Behaviour {
   float margin = 10;
 
   void update() override;
+
+  /// A run of arrows that touch along one edge, moved as one.
+  struct Run {
+    size_t first, count;
+    float sum;  // of each member's wish less its place in the run
+    float start;
+  };
+
+ private:
+  struct Placed {
+    mt::RectTransform* rect;
+    mt::Vec2 at;  // centre, reference pixels of the canvas
+  };
+  // Lists kept from frame to frame, so that laying the arrows out allocates nothing.
+  std::vector<Placed> shown_;
+  std::vector<Placed*> edges_[4];
+  std::vector<float*> along_;
+  std::vector<Run> runs_;
 };

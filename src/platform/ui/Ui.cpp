@@ -41,12 +41,6 @@ void RectTransform::setSize(Vec2 s) {
 }
 
 RectTransform::Rect RectTransform::canvasRect() const {
-  // The parent's rectangle, or the whole reference canvas at a canvas root.
-  Rect parentRect{{0, 0}, kReferenceCanvas};
-  Object* p = object().parent();
-  if (p && !object().get<Canvas>()) {
-    if (auto* prt = p->get<RectTransform>()) parentRect = prt->canvasRect();
-  }
   if (const Canvas* c = object().get<Canvas>()) {
     // A screen canvas spans the screen it is shown on.
     if (c->mode == Canvas::Mode::Screen && Runtime::exists())
@@ -54,6 +48,10 @@ RectTransform::Rect RectTransform::canvasRect() const {
                   screenCanvasSize(Runtime::current().screen().width, Runtime::current().screen().height)};
     return Rect{{0, 0}, size_};
   }
+  // The parent's rectangle, or the whole reference canvas at a root.
+  Rect parentRect{{0, 0}, kReferenceCanvas};
+  if (const Object* p = object().parent())
+    if (const auto* prt = p->get<RectTransform>()) parentRect = prt->canvasRect();
   if (stretch) return parentRect;
   Vec2 anchorPoint = parentRect.min + parentRect.size * anchor;
   Vec2 origin = anchorPoint + anchoredPosition + layoutOffset - size_ * pivot;
