@@ -9,6 +9,7 @@
 #include "creatures/health.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
+#include "platform/ads/SimulatedAds.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
@@ -88,6 +89,13 @@ void Autoplay::beforeFrame() {
     if (manager_.wasSet()) *this = Autoplay(*runtime_, controls_, kind_);
     manager_ = Ref<Manager>(m);
     findControls();
+  }
+  // An ad over the screen takes every press until it goes, as it does a person's: the bot lets
+  // go and waits, then takes its usual moment before pressing anything.
+  if (const auto* ads = runtime_->findService<SimulatedAds>(); ads && !ads->onScreen().empty()) {
+    releasePointer();
+    waitFrames_ = 0;
+    return;
   }
   switch (phase_) {
     case Phase::Menu:

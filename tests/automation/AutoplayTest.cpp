@@ -2,6 +2,7 @@
 
 #include "automation/Autoplay.h"
 #include "creatures/health.h"
+#include "platform/ads/SimulatedAds.h"
 #include "scenes/Game.h"
 #include "scenes/TownData.h"
 #include "support/MatchStub.h"
@@ -116,4 +117,27 @@ TEST(Autoplay, PlaysTheGameSceneTheSameWayForTheSameSeed) {
   EXPECT_GE(first.first.size(), 9u);
   EXPECT_EQ(first.first, second.first);
   EXPECT_EQ(first.second, second.second);
+}
+
+TEST(Autoplay, WaitsForAnAdOverTheMenuToGoBeforePressingStart) {
+  HeadlessRunner runner(4);
+  Runtime& rt = runner.runtime();
+  game::install(rt, town::defaults());
+  rt.scenes().loadNow(rt.scene(), game::kGameScene);
+  SimulatedAds& ads = rt.service<SimulatedAds>();
+  ads.settings.autoClose = false;  // as in the window: the ad stays until the player closes it
+  ads.putOnScreen({}, [](SimulatedAds::Ending) {}, {}, {});
+  automation::Autoplay bot(rt);
+  auto play = [&](double seconds) {
+    for (double end = rt.time() + seconds; rt.time() < end;) {
+      bot.beforeFrame();
+      rt.frame(runner.frameTime());
+    }
+  };
+  play(5);
+  EXPECT_FALSE(Manager::Instance->GameStart) << "start stays unpressed under the ad";
+  ASSERT_TRUE(ads.end(SimulatedAds::Ending::Close));
+  play(2);
+  EXPECT_TRUE(Manager::Instance->GameStart) << "pressed once the ad went";
+  Manager::Instance = Ref<Manager>();
 }
