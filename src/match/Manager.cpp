@@ -212,9 +212,19 @@ int Manager::SortByPoints(const Scores& p2, const Scores& p1) {
 }
 
 std::vector<Manager::Scores> Manager::ranked() const {
-  std::vector<Scores> out = scoreList;
-  std::sort(out.begin(), out.end(), [](const Scores& a, const Scores& b) { return SortByPoints(a, b) < 0; });
+  std::vector<const Scores*> order;
+  rankInto(order);
+  std::vector<Scores> out;
+  out.reserve(order.size());
+  for (const Scores* s : order) out.push_back(*s);
   return out;
+}
+
+void Manager::rankInto(std::vector<const Scores*>& out) const {
+  out.clear();
+  for (const Scores& s : scoreList) out.push_back(&s);
+  std::sort(out.begin(), out.end(),
+            [](const Scores* a, const Scores* b) { return SortByPoints(*a, *b) < 0; });
 }
 
 int Manager::FindPositions(int k) {

@@ -142,6 +142,9 @@ class Manager : public mt::Behaviour {
   /// A copy of scoreList ranked by SortByPoints, most points first. No tie-break: equal points
   /// may come out in any order.
   std::vector<Scores> ranked() const;
+  /// The same ranking as places in scoreList, into `out` (kept by the caller from frame to
+  /// frame); valid until scoreList changes.
+  void rankInto(std::vector<const Scores*>& out) const;
   /// Ranks a sorted copy of scoreList, fills the live rows (and with k >= 1 the final rows),
   /// crowns the leader and returns the player's place from 0 (-1 when no entry is the player's).
   int FindPositions(int k);

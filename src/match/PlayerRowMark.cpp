@@ -6,10 +6,11 @@ void PlayerRowMark::update() {
   Manager* m = Manager::Instance.get();
   if (!m) return;
   // The rows were filled from this same ranking at the last standings refresh.
-  const std::vector<Manager::Scores> ranked = m->ranked();
+  std::vector<const Manager::Scores*>& ranked = ranked_;
+  m->rankInto(ranked);
   size_t player = rows.size();
   for (size_t i = 0; i < ranked.size() && i < rows.size(); ++i) {
-    const mt::Object* animal = ranked[i]._animal.get();
+    const mt::Object* animal = ranked[i]->_animal.get();
     if (animal && animal->tag == "Player") player = i;
   }
   for (size_t i = 0; i < rows.size(); ++i) mt::setActive(rows[i], i == player);

@@ -3,6 +3,7 @@
 // on the final standings, whatever colours the opponents' rows have.
 #include <vector>
 
+#include "match/Manager.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Object.h"
@@ -15,4 +16,7 @@ class PlayerRowMark : public mt::Behaviour {
   std::vector<mt::Ref<mt::Object>> rows;
 
   void update() override;
+
+ private:
+  std::vector<const Manager::Scores*> ranked_;  // kept from frame to frame
 };
