@@ -77,12 +77,6 @@ Object::Object(Scene& scene, std::string n) : name(std::move(n)), scene_(scene),
 
 Object::~Object() = default;
 
-bool Object::activeInHierarchy() const {
-  for (const Object* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
-}
-
 void Object::setActive(bool active) {
   if (active_ == active) return;
   bool was = activeInHierarchy();

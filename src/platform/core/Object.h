@@ -99,7 +99,11 @@ class Object final : public Handled {
   const Transform& transform() const { return transform_; }
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const {
+    for (const Object* o = this; o; o = o->parent_)
+      if (!o->active_) return false;
+    return true;
+  }
   /// Shows or hides the object (and so its children). Hiding ends the routines of every
   /// behaviour below it.
   void setActive(bool active);
@@ -172,6 +176,13 @@ class Object final : public Handled {
 
 inline Transform& Component::transform() const {
   return object_->transform();
+}
+
+// Asked for every walker on every step: kept where the callers can inline it.
+inline Quat Transform::rotation() const {
+  Quat q = localRotation_;
+  for (const Object* p = owner_.parent(); p; p = p->parent()) q = p->transform().localRotation_ * q;
+  return q;
 }
 
 /// Shows or hides a referenced object; nothing happens once it is gone.

@@ -30,12 +30,6 @@ void Transform::setPosition(Vec3 world) {
   touch();
 }
 
-Quat Transform::rotation() const {
-  Quat q = localRotation_;
-  for (Object* p = owner_.parent(); p; p = p->parent()) q = p->transform().localRotation_ * q;
-  return q;
-}
-
 void Transform::setRotation(Quat world) {
   Object* p = owner_.parent();
   localRotation_ = glm::normalize(p ? glm::inverse(p->transform().rotation()) * world : world);

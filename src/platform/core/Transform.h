@@ -30,8 +30,8 @@ class Transform {
   /// World position (world units).
   Vec3 position() const;
   void setPosition(Vec3 world);
-  /// World rotation.
-  Quat rotation() const;
+  /// World rotation (defined in Object.h, which sees the parent chain).
+  inline Quat rotation() const;
   void setRotation(Quat world);
   /// Product of the scales up the parent chain (ignores rotation shear).
   Vec3 lossyScale() const;
