@@ -227,7 +227,10 @@ bool ScenePass::init(std::string& error) {
   }
   for (const std::string& name : libraryMeshNames()) catalog_.index(name);
   MeshBuilder b;
-  b.part(Part::Blob).color(Color{0, 0, 0, 1}).disc(0, 1, 16);
+  // A square round the soft disc, which fades out at its rim: two triangles to set up, not sixteen.
+  b.part(Part::Blob)
+      .color(Color{0, 0, 0, 1})
+      .quad(Vec3(-1, 0, -1), Vec3(1, 0, -1), Vec3(1, 0, 1), Vec3(-1, 0, 1), {0, 1, 0});
   MeshData blob = b.finish(0);
   blob.shading = Shading::Blob;
   blob_ = catalog_.add("(shadow)", std::move(blob));
