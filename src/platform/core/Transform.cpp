@@ -19,8 +19,23 @@ Mat4 Transform::localToWorld() const {
 }
 
 Vec3 Transform::position() const {
-  Object* p = owner_.parent();
+  const Object* p = owner_.parent();
   if (!p) return localPosition_;
+  if (!p->parent()) {
+    // A crowd shares its parent, a root (a villager group's): the root's matrix is kept while
+    // that root stays as it is (ids are never reused, and every change bumps the count).
+    static struct {
+      uint64_t id = 0, changes = 0;
+      Mat4 matrix{1};
+    } root;
+    const Transform& t = p->transform();
+    if (root.id != p->id() || root.changes != t.changeCount()) {
+      root.id = p->id();
+      root.changes = t.changeCount();
+      root.matrix = t.localMatrix();
+    }
+    return Vec3(root.matrix * glm::vec4(localPosition_, 1));
+  }
   return Vec3(p->transform().localToWorld() * glm::vec4(localPosition_, 1));
 }
 

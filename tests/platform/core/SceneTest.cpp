@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/core/HeadlessRunner.h"
 
 using namespace mt;
@@ -69,6 +72,57 @@ TEST(Scene, WorldAndLocalTransformsComposeThroughParents) {
   EXPECT_NEAR(child.transform().localPosition().x, 0, 1e-5);
   EXPECT_NEAR(child.transform().localPosition().z, -5, 1e-5);
   EXPECT_NEAR(child.transform().lossyScale().y, 2, 1e-6);
+}
+
+// Children of roots are placed through the root's matrix, which is kept while the root stays
+// as it is: every change to either root, and moving a root under another, must show at once.
+TEST(Scene, ChildrenFollowEveryChangeOfTheirRootsWhicheverIsAskedLast) {
+  HeadlessRunner runner;
+  Scene& s = runner.scene();
+  Object& a = s.create("a");
+  Object& b = s.create("b");
+  Object& a1 = s.create("a1", &a);
+  Object& b1 = s.create("b1", &b);
+  a1.transform().setLocalPosition({0, 0, 1});
+  b1.transform().setLocalPosition({1, 0, 0});
+  auto expectAt = [](const Object& o, Vec3 want) {
+    SCOPED_TRACE(o.name);
+    Vec3 got = o.transform().position();
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1e-5);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Vec3 a1, b1;
+  };
+  const std::vector<Step> steps = {
+      {"as built", [] {}, {0, 0, 1}, {1, 0, 0}},
+      {"a moves",
+       [&] {
+         a.transform().setPosition({5, 0, 0});
+       },
+       {5, 0, 1},
+       {1, 0, 0}},
+      {"b turns",
+       [&] { b.transform().setRotation(glm::angleAxis(glm::radians(90.f), kUp)); },
+       {5, 0, 1},
+       {0, 0, -1}},
+      {"a grows",
+       [&] {
+         a.transform().setLocalScale({3, 3, 3});
+       },
+       {5, 0, 3},
+       {0, 0, -1}},
+      {"a goes under b", [&] { a.setParent(&b, false); }, {3, 0, -5}, {0, 0, -1}},
+      {"a is a root again", [&] { a.setParent(nullptr, false); }, {5, 0, 3}, {0, 0, -1}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    expectAt(a1, step.a1);
+    expectAt(b1, step.b1);
+    expectAt(a1, step.a1);
+  }
 }
 
 TEST(Scene, LookAtFacesAPointOnTheGroundPlaneAndStaysUpright) {
