@@ -224,8 +224,8 @@ bool take(std::istream& in, T& v) {
 }  // namespace
 
 std::string GlyphAtlas::cacheKey(const FontChoice& fonts) const {
-  std::string key = "em " + std::to_string(kBakeEm) + " scale " + std::to_string(kDistanceScale) +
-                    " glyphs " + std::to_string(codepoints_.size()) + " record " +
+  std::string key = "em " + std::to_string(kBakeEm) + " scale " + std::to_string(kDistanceScale) + " pad " +
+                    std::to_string(kPad) + " glyphs " + std::to_string(codepoints_.size()) + " record " +
                     std::to_string(sizeof(Glyph));
   for (const std::string& path : {fonts.regular, fonts.bold, fonts.fallback}) {
     std::error_code ec;
