@@ -13,50 +13,55 @@ constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
 RoutineScheduler::~RoutineScheduler() {
-  for (auto h : routines_) h.destroy();
+  for (auto h : routines_)
+    if (h) h.destroy();
 }
 
 void RoutineScheduler::start(Routine routine, Behaviour& owner) {
   Routine::Handle h = routine.release();
   h.promise().owner = &owner;
+  h.promise().slot = uint32_t(routines_.size());
   routines_.push_back(h);
+  waits_.emplace_back();
   byOwner_[&owner].push_back(h);
   resume(h);
 }
 
 void RoutineScheduler::resume(Routine::Handle h) {
-  h.promise().wait = WaitKind::None;
+  const uint32_t slot = h.promise().slot;
+  waits_[slot].kind = WaitKind::None;
   h.resume();
-  if (h.promise().finished || h.promise().cancelled) dirty_ = true;
+  if (h.promise().finished || h.promise().cancelled) {
+    waits_[slot].ended = true;
+    dirty_ = true;
+  }
 }
 
 void RoutineScheduler::suspendOn(Routine::Handle h, WaitKind kind, double resumeAt) {
-  auto& p = h.promise();
-  p.wait = kind;
-  p.resumeAt = resumeAt;
-  p.waitSerial = ++serial_;
-  p.waitFrame = Runtime::current().frameCount();
+  Wait& w = waits_[h.promise().slot];
+  w.kind = kind;
+  w.resumeAt = resumeAt;
+  w.serial = ++serial_;
+  w.frame = Runtime::current().frameCount();
 }
 
 void RoutineScheduler::resumeTimed(double now, uint64_t frame) {
   for (size_t i = 0, n = routines_.size(); i < n; ++i) {
-    Routine::Handle h = routines_[i];
-    auto& p = h.promise();
+    const Wait& w = waits_[i];
     // A wait begun in this frame (even one of zero seconds) ends in a later frame at the earliest.
-    if (p.cancelled || p.finished || p.waitFrame >= frame) continue;
+    if (w.ended || w.frame >= frame) continue;
     bool due =
-        (p.wait == WaitKind::NextFrame) || (p.wait == WaitKind::Seconds && now + kTimeEpsilon >= p.resumeAt);
-    if (due) resume(h);
+        (w.kind == WaitKind::NextFrame) || (w.kind == WaitKind::Seconds && now + kTimeEpsilon >= w.resumeAt);
+    if (due) resume(routines_[i]);
   }
 }
 
 void RoutineScheduler::resumeEndOfFrame() {
   const uint64_t cutoff = serial_;
   for (size_t i = 0, n = routines_.size(); i < n; ++i) {
-    Routine::Handle h = routines_[i];
-    auto& p = h.promise();
-    if (p.cancelled || p.finished || p.waitSerial > cutoff) continue;
-    if (p.wait == WaitKind::EndOfFrame) resume(h);
+    const Wait& w = waits_[i];
+    if (w.ended || w.serial > cutoff) continue;
+    if (w.kind == WaitKind::EndOfFrame) resume(routines_[i]);
   }
 }
 
@@ -67,6 +72,7 @@ void RoutineScheduler::cancelAll(const Behaviour& owner) {
     auto& p = h.promise();
     p.cancelled = true;
     p.owner = nullptr;
+    waits_[p.slot].ended = true;
   }
   byOwner_.erase(it);
   dirty_ = true;
@@ -75,15 +81,27 @@ void RoutineScheduler::cancelAll(const Behaviour& owner) {
 void RoutineScheduler::sweep() {
   if (!dirty_) return;
   dirty_ = false;
-  std::erase_if(routines_, [this](Routine::Handle h) {
-    auto& p = h.promise();
-    if (p.finished || p.cancelled) {
-      if (p.owner) forget(h);
-      h.destroy();
-      return true;
-    }
-    return false;
-  });
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    Routine::Handle h = routines_[i];
+    if (!h || !waits_[i].ended) continue;
+    if (h.promise().owner) forget(h);
+    h.destroy();
+    routines_[i] = nullptr;
+    ++empty_;
+  }
+  if (empty_ * 4 <= routines_.size()) return;
+  // Pack the lists, in the same order, and tell the routines left where they now are.
+  size_t kept = 0;
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    if (!routines_[i]) continue;
+    routines_[kept] = routines_[i];
+    waits_[kept] = waits_[i];
+    routines_[kept].promise().slot = uint32_t(kept);
+    ++kept;
+  }
+  routines_.resize(kept);
+  waits_.resize(kept);
+  empty_ = 0;
 }
 
 void RoutineScheduler::forget(Routine::Handle h) {
@@ -95,7 +113,7 @@ void RoutineScheduler::forget(Routine::Handle h) {
 
 size_t RoutineScheduler::liveCount() const {
   return size_t(std::count_if(routines_.begin(), routines_.end(), [](Routine::Handle h) {
-    return !h.promise().finished && !h.promise().cancelled;
+    return h && !h.promise().finished && !h.promise().cancelled;
   }));
 }
 

@@ -26,10 +26,7 @@ class Routine {
  public:
   struct promise_type {
     Behaviour* owner = nullptr;
-    WaitKind wait = WaitKind::None;
-    double resumeAt = 0;      // game time (seconds) for Seconds waits
-    uint64_t waitSerial = 0;  // orders waits against the scheduler's passes
-    uint64_t waitFrame = 0;   // frame in which the wait began: timed waits resume in a later one
+    uint32_t slot = 0;  // its place in the scheduler's lists
     bool cancelled = false;
     bool finished = false;
 
@@ -87,7 +84,20 @@ class RoutineScheduler {
   void resume(Routine::Handle h);
   /// Drops a finished routine from its owner's list.
   void forget(Routine::Handle h);
-  std::vector<Routine::Handle> routines_;  // in the order they started
+  /// What a routine waits for, kept beside its handle so that the frame's passes read one
+  /// packed list instead of every routine's own frame.
+  struct Wait {
+    WaitKind kind = WaitKind::None;
+    bool ended = false;   // finished or cancelled: never resumed again
+    double resumeAt = 0;  // game time (seconds) for Seconds waits
+    uint64_t serial = 0;  // orders waits against the scheduler's passes
+    uint64_t frame = 0;   // frame in which the wait began: timed waits resume in a later one
+  };
+  // In the order they started; a freed routine leaves an empty handle until the lists are
+  // packed again (when a quarter of them is empty).
+  std::vector<Routine::Handle> routines_;
+  std::vector<Wait> waits_;
+  size_t empty_ = 0;
   // Each behaviour's routines not yet ended by cancelAll, so that destroying one looks at its own.
   std::unordered_map<const Behaviour*, std::vector<Routine::Handle>> byOwner_;
   uint64_t serial_ = 0;

@@ -111,3 +111,44 @@ TEST(Routine, OverlappingRoutinesOfOneBehaviourInterleaveAtWaits) {
   EXPECT_NEAR(w.resumedAtTime[0], 0.4, 1e-9);  // the later, shorter wait ends first
   EXPECT_NEAR(w.resumedAtTime[1], 0.5, 1e-9);
 }
+
+namespace {
+std::vector<int> g_ticks;
+class Ticker : public Behaviour {
+ public:
+  int id = 0;
+  Routine tick() {
+    while (true) {
+      co_await nextFrame();
+      g_ticks.push_back(id);
+    }
+  }
+};
+}  // namespace
+
+// The scheduler leaves the places of ended routines empty and packs its lists now and then:
+// whatever is freed, the rest resume in the order they started, and the ended never again.
+TEST(Routine, RoutinesResumeInStartOrderWhileManyAroundThemEnd) {
+  HeadlessRunner runner(1, 0.02);
+  std::vector<Ticker*> t;
+  for (int i = 0; i < 12; ++i) {
+    t.push_back(&runner.scene().create("t").add<Ticker>());
+    t.back()->id = i;
+    t.back()->startRoutine(t.back()->tick());
+  }
+  auto ticksOfOneFrame = [&] {
+    g_ticks.clear();
+    runner.runFrames(1);
+    return g_ticks;
+  };
+  EXPECT_EQ(ticksOfOneFrame(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  t[1]->stopAllRoutines();  // one: its place stays empty
+  EXPECT_EQ(ticksOfOneFrame(), (std::vector<int>{0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  for (int i : {3, 4, 7, 9}) destroy(*t[size_t(i)]);  // more than a quarter: the lists are packed
+  t[0]->startRoutine(t[0]->tick());                   // a second one of the first behaviour, last
+  EXPECT_EQ(ticksOfOneFrame(), (std::vector<int>{0, 2, 5, 6, 8, 10, 11, 0}));
+  EXPECT_EQ(ticksOfOneFrame(), (std::vector<int>{0, 2, 5, 6, 8, 10, 11, 0}));
+  t[11]->stopAllRoutines();
+  EXPECT_EQ(ticksOfOneFrame(), (std::vector<int>{0, 2, 5, 6, 8, 10, 0}));
+  EXPECT_EQ(runner.runtime().routines().liveCount(), 7u);
+}
