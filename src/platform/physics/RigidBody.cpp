@@ -1,10 +1,10 @@
 #include "platform/physics/RigidBody.h"
 
 #include <algorithm>
-#include <memory>
+#include <cstddef>
 #include <new>
-#include <vector>
 
+#include "platform/core/Pool.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace mt {
@@ -14,55 +14,24 @@ btVector3 toBt(Vec3 v) {
   return {v.x, v.y, v.z};
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;  // the address checker watches each body's memory on its own
-#else
-constexpr bool kPooled = true;
-#endif
+static_assert(alignof(RigidBody) <= alignof(std::max_align_t),
+              "the body pool's places align as operator new does");
 
-/// Room for bodies in blocks of 256; a freed place is the next one taken.
-class BodyPool {
- public:
-  void* take() {
-    if (!free_) grow();
-    Place* p = free_;
-    free_ = p->next;
-    return p;
-  }
-  void give(void* p) {
-    auto* place = static_cast<Place*>(p);
-    place->next = free_;
-    free_ = place;
-  }
-
- private:
-  union Place {
-    Place* next;
-    alignas(RigidBody) unsigned char bytes[sizeof(RigidBody)];
-  };
-  static constexpr size_t kBlock = 256;
-  void grow() {
-    blocks_.push_back(std::make_unique<Place[]>(kBlock));
-    Place* block = blocks_.back().get();
-    for (size_t i = kBlock; i-- > 0;) give(&block[i]);  // handed out in address order
-  }
-  std::vector<std::unique_ptr<Place[]>> blocks_;
-  Place* free_ = nullptr;
-};
-
-BodyPool& pool() {
-  static auto* p = new BodyPool;  // never destroyed: bodies of static scenes may go after it would
+/// Bodies have a pool of their own, so that the step's walks over them read memory in order.
+BlockPool& pool() {
+  static auto* p =
+      new BlockPool(sizeof(RigidBody));  // never destroyed: bodies of static scenes may go after it would
   return *p;
 }
 }  // namespace
 
 void* RigidBody::operator new(size_t bytes) {
-  if (!kPooled || bytes != sizeof(RigidBody)) return ::operator new(bytes);
+  if (!kPooledAllocation || bytes != sizeof(RigidBody)) return ::operator new(bytes);
   return pool().take();
 }
 
 void RigidBody::operator delete(void* p, size_t bytes) {
-  if (!kPooled || bytes != sizeof(RigidBody)) return ::operator delete(p);
+  if (!kPooledAllocation || bytes != sizeof(RigidBody)) return ::operator delete(p);
   pool().give(p);
 }
 
