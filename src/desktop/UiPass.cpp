@@ -14,6 +14,17 @@ namespace mt::desktop {
 
 namespace {
 
+/// Puts this frame's vertices into the bound array buffer, growing it (at least doubling) only
+/// when they no longer fit.
+template <class T>
+void streamVertices(const std::vector<T>& vertices, size_t& capacity) {
+  if (vertices.size() > capacity) {
+    capacity = std::max(vertices.size(), capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity * sizeof(T)), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices.size() * sizeof(T)), vertices.data());
+}
+
 const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aLocal;
@@ -547,11 +558,7 @@ void UiPass::occlude(const CameraView& view, RenderStats& stats) {
   glUniform2f(coverViewport_, float(view.width), float(view.height));
   glBindVertexArray(coverVao_);
   glBindBuffer(GL_ARRAY_BUFFER, coverBuffer_);
-  if (covered_.size() > coverCapacity_) {
-    coverCapacity_ = std::max(covered_.size(), coverCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(coverCapacity_ * sizeof(Vec2)), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(covered_.size() * sizeof(Vec2)), covered_.data());
+  streamVertices(covered_, coverCapacity_);
   glDrawArrays(GL_TRIANGLES, 0, GLsizei(covered_.size()));
   ++stats.drawCalls;
   glBindVertexArray(0);
@@ -570,11 +577,7 @@ void UiPass::submit(const CameraView& view, RenderStats& stats) {
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-  if (vertices_.size() > capacity_) {
-    capacity_ = std::max(vertices_.size(), capacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_ * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data());
+  streamVertices(vertices_, capacity_);
   for (const Run& run : runs_) {
     glUseProgram(programs_[run.program]);
     glUniform2f(viewport_[run.program], float(view.width), float(view.height));
