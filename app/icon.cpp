@@ -17,10 +17,14 @@ struct Rgb {
   float r, g, b;
 };
 
-Rgb mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Rgb mix(Rgb a, Rgb b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 
 // Distances are in icon units: the tile spans [-1, 1] on both axes, y pointing up.
-float circle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
+float circle(float x, float y, float cx, float cy, float r) {
+  return std::hypot(x - cx, y - cy) - r;
+}
 
 float roundedSquare(float x, float y, float half, float radius) {
   float qx = std::abs(x) - half + radius, qy = std::abs(y) - half + radius;
@@ -29,7 +33,9 @@ float roundedSquare(float x, float y, float half, float radius) {
 }
 
 // The part of a shape below the line y = cy (an intersection with the half-plane).
-float below(float d, float y, float cy) { return std::max(d, y - cy); }
+float below(float d, float y, float cy) {
+  return std::max(d, y - cy);
+}
 
 float ring(float x, float y, float cx, float cy, float r, float thickness) {
   return std::abs(circle(x, y, cx, cy, r)) - thickness;
@@ -88,7 +94,8 @@ class Painter {
 
 int main(int argc, char** argv) {
   int size = 0;
-  if (argc != 3 || std::from_chars(argv[1], argv[1] + std::char_traits<char>::length(argv[1]), size).ec != std::errc{} ||
+  if (argc != 3 ||
+      std::from_chars(argv[1], argv[1] + std::char_traits<char>::length(argv[1]), size).ec != std::errc{} ||
       size < 16 || size > 4096) {
     std::fprintf(stderr, "usage: munchtown-icon SIZE FILE.png   (SIZE in pixels, 16 to 4096)\n");
     return 2;
