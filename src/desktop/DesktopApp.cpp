@@ -16,6 +16,7 @@
 #include "desktop/GlContext.h"
 #include "desktop/InputRouter.h"
 #include "desktop/MotionHistory.h"
+#include "desktop/Platform.h"
 #include "desktop/Renderer.h"
 #include "platform/ads/SimulatedAds.h"
 #include "platform/audio/Audio.h"
@@ -258,8 +259,8 @@ class WindowSession {
     return true;
   }
 
-  /// Sets the game up and plays frames until the window closes; the exit code.
-  int play(const std::function<void(mt::Runtime&)>& setup) {
+  /// Sets the game up before the first frame.
+  void begin(const std::function<void(mt::Runtime&)>& setup) {
     measure();
     setup(runtime_);
     runtime_.service<mt::AddressOpener>().opener = [](const std::string& address) {
@@ -269,22 +270,28 @@ class WindowSession {
     // In the window the player closes the ads; they do not go by themselves. A replay does as
     // its recording did.
     if (!options_.ignoreInput) runtime_.service<mt::SimulatedAds>().settings.autoClose = false;
-
     last_ = SDL_GetPerformanceCounter();
-    while (!quit_) {
-      if (paused_) {
-        waitWhilePaused();
-        continue;
-      }
-      pollEvents();
-      if (quit_ || paused_) continue;
-      Uint64 frameStart = step();
-      takePictures();
-      double busy = double(SDL_GetPerformanceCounter() - frameStart) * tick_ - hook_.takeWaited();
-      frameTimes_.add(interval_, busy);
-      logFrameTimes();
-      pace();
+  }
+
+  /// One turn of the loop: a frame, or a wait while paused; false once the window is closing.
+  bool turn() {
+    if (paused_) {
+      waitWhilePaused();
+      return !quit_;
     }
+    pollEvents();
+    if (quit_ || paused_) return !quit_;
+    Uint64 frameStart = step();
+    takePictures();
+    double busy = double(SDL_GetPerformanceCounter() - frameStart) * tick_ - hook_.takeWaited();
+    frameTimes_.add(interval_, busy);
+    logFrameTimes();
+    pace();
+    return !quit_;
+  }
+
+  /// After the last turn: the profile saved; the exit code.
+  int finish() {
     if (options_.beforeClose) options_.beforeClose(runtime_);
     runtime_.removeService(hook_);
     runtime_.prefs().save();
@@ -311,7 +318,7 @@ class WindowSession {
     hook_.present();
     SDL_Event e;
     bool waited = false;
-    while (paused_ && !quit_ && !screenshotMode_ && SDL_WaitEventTimeout(&e, 250)) {
+    while (paused_ && !quit_ && !screenshotMode_ && SDL_WaitEventTimeout(&e, pausedWaitMs())) {
       waited = true;
       if (e.type == SDL_QUIT) quit_ = true;
       if (e.type == SDL_WINDOWEVENT &&
@@ -415,7 +422,7 @@ class WindowSession {
     if (wait > 0.001) SDL_Delay(Uint32(wait * 1000.0));
   }
 
-  const Options& options_;
+  const Options options_;  // its own copy: in a browser the session outlives run()
   SDL_Window* window_;
   const bool vsync_;
   bool screenshotMode_;
@@ -442,26 +449,47 @@ class WindowSession {
 
 }  // namespace
 
+namespace {
+
+/// Everything a game in a window holds, owned in one place: the loop may outlive run().
+class WindowApp : public LoopBody {
+ public:
+  /// SDL, the window and the session; false (with the reason) when there is no window to play in.
+  bool open(const Options& options, std::string& error) {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is the mouse; fingers come as fingers
+    if (!initVideo(error)) return false;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!createGlSurface(options.title.c_str(), std::max(options.width, 64), std::max(options.height, 64),
+                         flags, window_.surface, error, options.msaa))
+      return false;
+    bool vsync = syncToDisplay();
+    int samples = 0;
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    std::fprintf(stderr, "munchtown: %s on %s, %dx multisampling\n",
+                 reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), samples);
+    session_ = std::make_unique<WindowSession>(options, window_.surface.window, vsync);
+    return session_->open(error);
+  }
+  WindowSession& session() { return *session_; }
+  bool turn() override { return session_->turn(); }
+  int finish() override { return session_->finish(); }
+
+ private:
+  SdlVideo video_;  // declared first: SDL quits after the session and the window are gone
+  OwnedSurface window_;
+  std::unique_ptr<WindowSession> session_;
+};
+
+}  // namespace
+
 int run(const Options& options, const std::function<void(mt::Runtime&)>& setup) {
   std::string error;
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is the mouse; fingers come as fingers
-  SdlVideo video;
-  if (!initVideo(error)) return fail(error);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  OwnedSurface window;
-  if (!createGlSurface(options.title.c_str(), std::max(options.width, 64), std::max(options.height, 64),
-                       flags, window.surface, error, options.msaa))
-    return fail(error);
-  bool vsync = SDL_GL_SetSwapInterval(1) == 0;
-  int samples = 0;
-  SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
-  std::fprintf(stderr, "munchtown: %s on %s, %dx multisampling\n",
-               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), samples);
-  WindowSession session(options, window.surface.window, vsync);
-  if (!session.open(error)) return fail(error);
-  return session.play(setup);
+  auto app = std::make_unique<WindowApp>();
+  if (!app->open(options, error)) return fail(error);
+  app->session().begin(setup);
+  return driveLoop(std::move(app));
 }
 
 }  // namespace desktop

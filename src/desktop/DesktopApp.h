@@ -37,7 +37,9 @@ struct Options {
 
 /// Opens the window, creates the runtime, calls `setup` (register scene builders and load the
 /// first scene there) and runs the frame loop until the window closes or Ctrl+Q. Saves the
-/// profile store before it returns. Returns the process exit code (0 on a clean close).
+/// profile store before it returns. Returns the process exit code (0 on a clean close). In a
+/// browser it returns 0 once `setup` has run, and the page's animation frames play the loop;
+/// whatever `options`' functions use must then outlive the call.
 int run(const Options& options, const std::function<void(mt::Runtime&)>& setup);
 
 /// Renders the runtime's current state (no frame is run) to a PNG of width x height pixels

@@ -9,13 +9,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "desktop/Platform.h"
+
 namespace mt::desktop {
 
 namespace {
 
-std::string firstExisting(std::initializer_list<const char*> paths) {
+std::string firstExisting(std::initializer_list<std::string> paths) {
   std::error_code ec;
-  for (const char* p : paths)
+  for (const std::string& p : paths)
     if (std::filesystem::is_regular_file(p, ec)) return p;
   return {};
 }
@@ -53,23 +55,16 @@ std::filesystem::path fontCacheDir() {
 
 FontChoice findFonts() {
   FontChoice f;
+  const std::filesystem::path shipped = shippedAssetsDir() / "fonts";
+  const std::string heavy = (shipped / "DejaVuSans-Bold.ttf").string();
   if (const char* env = std::getenv("MUNCHTOWN_FONT"); env && *env && std::filesystem::exists(env)) {
     f.regular = f.bold = env;
   } else {
-    f.regular = firstExisting({"/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf",
-                               "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf",
-                               "/usr/share/fonts/opentype/comic-neue/ComicNeue-Regular.otf",
-                               "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                               "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"});
+    f.regular = firstExisting({(shipped / "Quicksand-Medium.ttf").string(), heavy});
     // The bold face is the heavier cut of the same family where one exists.
-    f.bold = firstExisting({"/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
-                            "/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf",
-                            "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"});
-    if (f.bold.empty()) f.bold = f.regular;
+    f.bold = firstExisting({(shipped / "Quicksand-Bold.ttf").string(), f.regular});
   }
-  f.fallback = firstExisting({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
-  if (f.fallback.empty()) f.fallback = f.regular;
+  f.fallback = firstExisting({heavy, f.regular});
   return f;
 }
 
@@ -122,7 +117,8 @@ bool GlyphAtlas::build(const FontChoice& fonts, std::string& error, const std::f
   faces_.clear();
   if (fonts.regular.empty()) {
     error =
-        "no font found: install fonts-quicksand or fonts-dejavu-core, or set MUNCHTOWN_FONT to a .ttf file";
+        "no font found in the game's assets/fonts/ folder: build the game again (scripts/setup installs "
+        "fonts-quicksand and fonts-dejavu-core), or set MUNCHTOWN_FONT to a .ttf file";
     return false;
   }
   for (const std::string& path : {fonts.regular, fonts.bold, fonts.fallback}) {
@@ -230,7 +226,8 @@ std::string GlyphAtlas::cacheKey(const FontChoice& fonts) const {
   for (const std::string& path : {fonts.regular, fonts.bold, fonts.fallback}) {
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);
-    auto changed = std::filesystem::last_write_time(path, ec).time_since_epoch().count();
+    auto changed =
+        static_cast<long long>(std::filesystem::last_write_time(path, ec).time_since_epoch().count());
     key += "\n" + path + " " + std::to_string(size) + " " + std::to_string(changed);
   }
   for (char32_t c : codepoints_) key += char(c & 0x7f);

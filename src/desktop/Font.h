@@ -1,5 +1,5 @@
 #pragma once
-// Text: a rounded TrueType font found at run time, baked into a signed-distance glyph atlas with
+// Text: a rounded TrueType font shipped with the game, baked into a signed-distance glyph atlas with
 // stb_truetype, and laid out in reference pixels.
 #include <cstdint>
 #include <filesystem>
@@ -18,8 +18,8 @@ namespace mt::desktop {
 struct FontChoice {
   std::string regular, bold, fallback;
 };
-/// Looks for Quicksand, then Comic Neue, then DejaVu Sans (MUNCHTOWN_FONT overrides the regular
-/// and bold face with one file).
+/// The fonts shipped in the game's assets/fonts/: Quicksand, with DejaVu Sans Bold for what it
+/// lacks (MUNCHTOWN_FONT overrides the regular and bold face with one file).
 FontChoice findFonts();
 
 /// Where baked glyph atlases are kept between runs: `$XDG_CACHE_HOME/munchtown/` or

@@ -1,9 +1,11 @@
 #include "desktop/Gl.h"
 
+#include "desktop/Platform.h"
+
 namespace mt::desktop::gl {
 
 std::string shaderHeader() {
-  if (epoxy_is_desktop_gl()) return "#version 330 core\n";
+  if (desktopGl()) return "#version 330 core\n";
   return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 }
 

@@ -1,7 +1,11 @@
 #pragma once
-// OpenGL inside the desktop front end: ES 3.0 or desktop 3.3 core through libepoxy, one shader
-// source for both.
+// OpenGL inside the window front end: ES 3.0 or desktop 3.3 core, one shader source for both.
+// A browser's WebGL 2 is ES 3.0 itself; elsewhere libepoxy loads whichever the driver gives.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <string>
 

@@ -1,26 +1,17 @@
 #include "desktop/GlContext.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "desktop/Gl.h"
+#include "desktop/Platform.h"
 
 namespace mt::desktop {
 
 bool initVideo(std::string& error) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  // The GL function loader asks whether a GLX context is current the first time each function
-  // is called, by looking for libGL and letting it go again: some two hundred library searches
-  // before the first frame. Held open once, each of them finds it at once.
-  static void* const keepGl = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
-  (void)keepGl;
-  // The software driver shades on one thread per core unless told otherwise; past a handful,
-  // more threads only add their upkeep to every frame (at 540 x 960 and 60 fps, 15 threads
-  // took about 15 % more CPU than 6). Left as it is when the player has set it.
-  setenv("LP_NUM_THREADS", "6", 0);
+  prepareVideo();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   std::string first = SDL_GetError();
   // No display: the offscreen driver still gives a context.

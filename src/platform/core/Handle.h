@@ -1,7 +1,7 @@
 #pragma once
 // Generational handles: the way one object refers to another across frames.
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace mt {
 
@@ -19,16 +19,23 @@ class HandleTable {
   uint32_t acquire(Handled* target);
   void release(uint32_t index);
   Handled* resolve(uint32_t index, uint32_t generation) const {
-    if (index >= slots_.size()) return nullptr;
+    if (index >= size_) return nullptr;
     const Slot& s = slots_[index];
     return s.generation == generation ? s.target : nullptr;
   }
   uint32_t generationOf(uint32_t index) const { return slots_[index].generation; }
 
  private:
+  void grow();
+
   static HandleTable table_;
-  std::vector<Slot> slots_;
-  std::vector<uint32_t> free_;
+  // Plain arrays rather than vectors: their empty state is a constant on every standard library,
+  // so the table needs no code to build.
+  std::unique_ptr<Slot[]> slots_;
+  std::unique_ptr<uint32_t[]> free_;  // released slot indices, used last-in first-out
+  uint32_t size_ = 0;                 // slots handed out so far
+  uint32_t freeCount_ = 0;
+  uint32_t capacity_ = 0;  // of both arrays
 };
 
 // Built before any other static object (it needs no code to build), so it outlives them all.

@@ -10,11 +10,12 @@
 //
 // The body runs at once up to its first wait. A routine ends when it returns or when its
 // behaviour or object is destroyed or deactivated; it never resumes on a dead object.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/core/Coroutine.h"
 
 namespace mt {
 
@@ -30,16 +31,16 @@ class Routine {
     bool cancelled = false;
     bool finished = false;
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept {
+    Routine get_return_object() { return Routine(co::coroutine_handle<promise_type>::from_promise(*this)); }
+    co::suspend_always initial_suspend() noexcept { return {}; }
+    co::suspend_always final_suspend() noexcept {
       finished = true;
       return {};
     }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = co::coroutine_handle<promise_type>;
 
   Routine(Routine&& o) noexcept : handle_(o.handle_) { o.handle_ = nullptr; }
   Routine& operator=(Routine&&) = delete;

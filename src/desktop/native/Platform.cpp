@@ -1,0 +1,42 @@
+#include "desktop/Platform.h"
+
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace mt::desktop {
+
+void prepareVideo() {
+  // The GL function loader asks whether a GLX context is current the first time each function
+  // is called, by looking for libGL and letting it go again: some two hundred library searches
+  // before the first frame. Held open once, each of them finds it at once.
+  static void* const keepGl = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+  (void)keepGl;
+  // The software driver shades on one thread per core unless told otherwise; past a handful,
+  // more threads only add their upkeep to every frame (at 540 x 960 and 60 fps, 15 threads
+  // took about 15 % more CPU than 6). Left as it is when the player has set it.
+  setenv("LP_NUM_THREADS", "6", 0);
+}
+
+bool desktopGl() { return epoxy_is_desktop_gl(); }
+
+bool syncToDisplay() { return SDL_GL_SetSwapInterval(1) == 0; }
+
+int pausedWaitMs() { return 250; }
+
+std::filesystem::path shippedAssetsDir() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path("assets") : exe.parent_path() / "assets";
+}
+
+int driveLoop(std::unique_ptr<LoopBody> body) {
+  while (body->turn()) {
+  }
+  return body->finish();
+}
+
+}  // namespace mt::desktop

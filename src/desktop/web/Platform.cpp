@@ -1,0 +1,38 @@
+#include "desktop/Platform.h"
+
+#include <emscripten.h>
+
+namespace mt::desktop {
+
+void prepareVideo() {}
+
+bool desktopGl() { return false; }
+
+// The page draws on the browser's animation frames, which follow the display.
+bool syncToDisplay() { return true; }
+
+// The page's thread is the browser's: it never waits inside a frame.
+int pausedWaitMs() { return 0; }
+
+std::filesystem::path shippedAssetsDir() { return "/assets"; }
+
+namespace {
+LoopBody* running = nullptr;  // the game of this page, from its first frame to its last
+
+void onAnimationFrame() {
+  if (running->turn()) return;
+  emscripten_cancel_main_loop();
+  running->finish();
+  delete running;
+  running = nullptr;
+}
+}  // namespace
+
+int driveLoop(std::unique_ptr<LoopBody> body) {
+  running = body.release();
+  // No simulated endless loop: the caller returns, and main with it, while the frames go on.
+  emscripten_set_main_loop(onAnimationFrame, 0, 0);
+  return 0;
+}
+
+}  // namespace mt::desktop
