@@ -3,6 +3,7 @@
 # designers who start from it with --town.
 install(TARGETS munchtown RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/assets/town.json DESTINATION ${CMAKE_INSTALL_DATADIR}/munchtown)
+install(FILES ${MT_SHIPPED_FONTS} DESTINATION ${CMAKE_INSTALL_DATADIR}/munchtown/fonts)
 install(FILES ${CMAKE_SOURCE_DIR}/assets/munchtown.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 set(CPACK_GENERATOR DEB)

@@ -18,8 +18,8 @@ bool syncToDisplay();
 /// Longest wait for an event while the game is paused, in milliseconds (0: never block).
 int pausedWaitMs();
 
-/// The folder of the files shipped with the game (fonts): `assets/` beside the executable, or
-/// the page's packaged `/assets`.
+/// The folder of the files shipped with the game (fonts): `assets/` beside the executable, the
+/// installed `share/munchtown/`, or the page's packaged `/assets`.
 std::filesystem::path shippedAssetsDir();
 
 /// One turn of the frame loop after another until it is done.

@@ -21,16 +21,27 @@ void prepareVideo() {
   setenv("LP_NUM_THREADS", "6", 0);
 }
 
-bool desktopGl() { return epoxy_is_desktop_gl(); }
+bool desktopGl() {
+  return epoxy_is_desktop_gl();
+}
 
-bool syncToDisplay() { return SDL_GL_SetSwapInterval(1) == 0; }
+bool syncToDisplay() {
+  return SDL_GL_SetSwapInterval(1) == 0;
+}
 
-int pausedWaitMs() { return 250; }
+int pausedWaitMs() {
+  return 250;
+}
 
 std::filesystem::path shippedAssetsDir() {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path("assets") : exe.parent_path() / "assets";
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "assets";
+  // A build keeps them beside the executable; an installed game under share/munchtown/.
+  fs::path beside = exe.parent_path() / "assets";
+  if (fs::is_directory(beside, ec)) return beside;
+  return exe.parent_path().parent_path() / "share" / "munchtown";
 }
 
 int driveLoop(std::unique_ptr<LoopBody> body) {

@@ -6,15 +6,23 @@ namespace mt::desktop {
 
 void prepareVideo() {}
 
-bool desktopGl() { return false; }
+bool desktopGl() {
+  return false;
+}
 
 // The page draws on the browser's animation frames, which follow the display.
-bool syncToDisplay() { return true; }
+bool syncToDisplay() {
+  return true;
+}
 
 // The page's thread is the browser's: it never waits inside a frame.
-int pausedWaitMs() { return 0; }
+int pausedWaitMs() {
+  return 0;
+}
 
-std::filesystem::path shippedAssetsDir() { return "/assets"; }
+std::filesystem::path shippedAssetsDir() {
+  return "/assets";
+}
 
 namespace {
 LoopBody* running = nullptr;  // the game of this page, from its first frame to its last
