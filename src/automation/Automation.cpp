@@ -63,6 +63,20 @@ float real(const json& v, const std::string& what) {
 
 constexpr int64_t kMostFinger = 9;  // fingers are numbered 0 to 9
 
+/// How deeply a command line may nest arrays and objects; no command needs more than a few
+/// levels, and comparing or printing a value walks it recursively.
+constexpr int kMostNesting = 32;
+
+/// A command line as JSON, refused when it nests deeper than kMostNesting.
+json parseLine(const std::string& line) {
+  return json::parse(line, [](int depth, json::parse_event_t event, const json&) {
+    bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+    if (opens && depth >= kMostNesting)
+      refuse("the line nests arrays and objects more than " + std::to_string(kMostNesting) + " deep");
+    return true;
+  });
+}
+
 /// Reals read from game fields are 32-bit: print them as such (0.3, not 0.30000001192092896).
 double tidy(double r) {
   if (!std::isfinite(r)) return 0;
@@ -210,8 +224,6 @@ float needBounded(const json& v, const std::string& what, float limit) {
 }
 
 constexpr float kMaxWorldUnits = 100000;  // far beyond any town
-constexpr float kMaxPointerPx = 1000000;
-constexpr int64_t kMaxScreenPx = 16384;
 
 mt::Vec3 needVec3(const json& cmd, const char* key) {
   const json& v = need(cmd, key);
@@ -267,14 +279,24 @@ struct Driver::Impl {
       refuse("\"seconds\" must be at most " +
              shown(std::min(most.seconds, double(most.frames) * driver.frameTime_)) +
              " in one command (split longer runs)");
-    // Paused frames count their frame time, though the game clock stands still in them.
-    for (double left = s - 1e-9; left > 0 && !driver.quit_;) {
+    runFor(s, [] { return false; });
+    return clock();
+  }
+
+  /// Runs frames until `done` holds (asked before the first frame and after each one) or
+  /// `seconds` have passed; says whether it held. The seconds are game seconds, and a paused
+  /// frame counts its frame time although the game clock stands still in it, so every run ends
+  /// after a bounded number of frames, paused or not.
+  bool runFor(double seconds, const std::function<bool()>& done) {
+    bool met = done();
+    for (double left = seconds - 1e-9; !met && left > 0 && !driver.quit_;) {
       bool paused = rt.paused();
       double before = rt.time();
       driver.runFrame();
       left -= paused ? std::min(driver.frameTime_, mt::Runtime::kMaxFrameTime) : rt.time() - before;
+      met = done();
     }
-    return clock();
+    return met;
   }
 
   json cmdFrames(const json& cmd) {
@@ -384,16 +406,15 @@ struct Driver::Impl {
 
   json cmdPointer(const json& cmd) {
     std::string action = needString(cmd, "action");
-    mt::Vec2 p{needBounded(need(cmd, "x"), "\"x\"", kMaxPointerPx),
-               needBounded(need(cmd, "y"), "\"y\"", kMaxPointerPx)};
+    mt::Vec2 p{needBounded(need(cmd, "x"), "\"x\"", mt::Pointer::kMaxPx),
+               needBounded(need(cmd, "y"), "\"y\"", mt::Pointer::kMaxPx)};
     return touchAnswer(action, fingerOf(cmd), p);
   }
 
   json cmdScreen(const json& cmd) {
-    int64_t w = wholeIn(need(cmd, "width"), "\"width\"", 1, kMaxScreenPx);
-    int64_t h = wholeIn(need(cmd, "height"), "\"height\"", 1, kMaxScreenPx);
-    rt.screen().width = int(w);
-    rt.screen().height = int(h);
+    int64_t w = wholeIn(need(cmd, "width"), "\"width\"", 1, mt::Screen::kMaxPx);
+    int64_t h = wholeIn(need(cmd, "height"), "\"height\"", 1, mt::Screen::kMaxPx);
+    rt.screen().resize(double(w), double(h));
     return ok();
   }
 
@@ -656,16 +677,11 @@ struct Driver::Impl {
     return s;
   }
 
-  /// Runs frames until `met` holds (checked before the first frame and after each one) or
-  /// `seconds` of game time have passed; `met` also leaves the last value it saw in `value`.
+  /// Runs frames as `runFor` does until `met` holds; `met` also leaves the last value it saw in
+  /// `value`.
   json waitFor(double seconds, const std::function<bool(json& value)>& met) {
     json value;
-    bool done = met(value);
-    double end = rt.time() + seconds - 1e-9;
-    while (!done && rt.time() < end && !driver.quit_) {
-      driver.runFrame();
-      done = met(value);
-    }
+    bool done = runFor(seconds, [&] { return met(value); });
     json a = clock();
     a["met"] = done;
     a["value"] = value;
@@ -764,8 +780,7 @@ void Driver::runFrame() {
 std::string Driver::handle(const std::string& line) {
   json answer;
   try {
-    json cmd = json::parse(line);
-    answer = impl_->dispatch(cmd);
+    answer = impl_->dispatch(parseLine(line));
   } catch (const json::parse_error&) {
     answer = {{"ok", false}, {"error", "not a JSON object: " + line.substr(0, 80)}};
   } catch (const Refused& r) {

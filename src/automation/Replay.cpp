@@ -372,8 +372,7 @@ void prepare(mt::Runtime& runtime, const Recording& r) {
     else
       store->setInt(p.key, p.number);
   runtime.setPrefs(std::move(store));
-  runtime.screen().width = r.screenWidth;
-  runtime.screen().height = r.screenHeight;
+  runtime.screen().resize(r.screenWidth, r.screenHeight);
 }
 
 void afterFirstLoad(mt::Runtime& runtime, const Recording& r) {
@@ -406,8 +405,7 @@ bool Playback::beforeFrame(std::string& error) {
         pointer.release(in.position);
         break;
       case Kind::Screen:
-        runtime_.screen().width = int(in.position.x);
-        runtime_.screen().height = int(in.position.y);
+        runtime_.screen().resize(in.position.x, in.position.y);
         break;
       case Kind::Click:
       case Kind::Submit: {

@@ -9,7 +9,7 @@ using namespace mt;
 
 void InputManager::start() {
   // Two percent of the screen height, truncated in integer arithmetic: 1080 px gives 21, not 21.6.
-  dragDistance = float((Runtime::current().screen().height * 2) / 100);
+  dragDistance = float((int64_t(Runtime::current().screen().height) * 2) / 100);
 }
 
 void InputManager::update() {

@@ -306,8 +306,7 @@ class WindowSession {
     SDL_GL_GetDrawableSize(window_, &pw, &ph);
     input_.setWindowSize(ww, wh, pw, ph);
     if (!options_.ignoreInput) {
-      runtime_.screen().width = pw;
-      runtime_.screen().height = ph;
+      runtime_.screen().resize(pw, ph);
     }
     hook_.width = pw;
     hook_.height = ph;

@@ -127,6 +127,63 @@ TEST_F(Automation, TimeoutIsAnAnswerAfterExactlyItsSeconds) {
   EXPECT_EQ(a["value"], clock->left);
 }
 
+TEST_F(Automation, WaitWhilePausedCountsItsTimeoutInFrames) {
+  // Nothing a wait looks at moves while the match is paused, so its timeout counts frame times,
+  // as advance does: the answer comes after the frames the seconds hold, the clock standing still.
+  ask(R"({"cmd":"frames","count":2})");
+  runner.runtime().setPaused(true);
+  struct Case {
+    std::string line;
+    bool met;
+    uint64_t frames;
+  };
+  for (const Case& c : {
+           Case{R"({"cmd":"wait","behaviour":"Clockwork","field":"ticks","above":2,"timeout":0.5})", false,
+                25},
+           Case{R"({"cmd":"wait","behaviour":"Clockwork","field":"phase","equals":"done","timeout":1})",
+                false, 50},
+           Case{R"({"cmd":"wait","object":"Lamp","active":true,"timeout":0.5})", false, 25},
+           Case{R"({"cmd":"wait","behaviour":"Clockwork","field":"ticks","equals":2,"timeout":5})", true, 0},
+           Case{R"({"cmd":"advance","seconds":0.5})", false, 25},
+       }) {
+    uint64_t frame = runner.runtime().frameCount();
+    json a = ask(c.line);
+    EXPECT_EQ(a["ok"], true) << c.line << a;
+    EXPECT_EQ(a.value("met", false), c.met) << c.line;
+    EXPECT_EQ(a["frame"].get<uint64_t>() - frame, c.frames) << c.line;
+    EXPECT_NEAR(a["time"].get<double>(), 0.04, 1e-9) << c.line;
+  }
+  EXPECT_EQ(clock->ticks, 2);
+}
+
+TEST_F(Automation, LinesNestedTooDeepAreRefusedWithAnAnswer) {
+  auto nested = [](int depth, const std::string& core) {
+    return std::string(size_t(depth), '[') + core + std::string(size_t(depth), ']');
+  };
+  const std::string tooDeep = "the line nests arrays and objects more than 32 deep";
+  struct Case {
+    std::string line, error;  // no error: answered as the command says
+  };
+  for (const Case& c : {
+           Case{R"({"cmd":"wait","behaviour":"Clockwork","field":"phase","equals":)" + nested(100000, "1") +
+                    R"(,"timeout":1})",
+                tooDeep},
+           Case{R"({"cmd":"find","name":"x","tag":)" + nested(32, "") + "}", tooDeep},
+           Case{nested(40, R"({"cmd":"quit"})"), tooDeep},
+           Case{R"({"cmd":"wait","behaviour":"Clockwork","field":"phase","equals":)" + nested(31, "1") +
+                    R"(,"timeout":0.02})",
+                ""},
+       }) {
+    json a = ask(c.line);
+    if (c.error.empty()) {
+      EXPECT_EQ(a["ok"], true) << a;
+    } else {
+      EXPECT_EQ(a, (json{{"ok", false}, {"error", c.error}}));
+    }
+  }
+  EXPECT_FALSE(driver.quitRequested());
+}
+
 TEST_F(Automation, BadWaitsAreRefused) {
   struct Case {
     std::string line, error;

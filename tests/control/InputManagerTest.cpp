@@ -33,7 +33,8 @@ struct Steering {
 }  // namespace
 
 TEST(InputManager, ThresholdIsTwoPercentOfTheScreenHeightTruncated) {
-  for (auto [height, expected] : {std::pair{1080, 21.f}, {1920, 38.f}, {49, 0.f}}) {
+  // A screen set straight to the largest int still gives its two percent, not a wrapped product.
+  for (auto [height, expected] : {std::pair{1080, 21.f}, {1920, 38.f}, {49, 0.f}, {2147483647, 42949672.f}}) {
     Steering s(height);
     EXPECT_EQ(s.dragDistance(), expected) << height << " px high";
   }

@@ -1,8 +1,29 @@
 #include "platform/input/Pointer.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace mt {
 
+namespace {
+
+float safeCoordinate(float x) {
+  return std::isnan(x) ? 0.f : std::clamp(x, -Pointer::kMaxPx, Pointer::kMaxPx);
+}
+
+int safeSide(double side, int was) {
+  return std::isnan(side) ? was : int(std::clamp(side, 1.0, double(Screen::kMaxPx)));
+}
+
+}  // namespace
+
+void Screen::resize(double newWidth, double newHeight) {
+  width = safeSide(newWidth, width);
+  height = safeSide(newHeight, height);
+}
+
 void Pointer::queue(Event::Kind kind, Vec2 position) {
+  position = Vec2(safeCoordinate(position.x), safeCoordinate(position.y));
   queue_.push_back({kind, position});
   if (!listener) return;
   using K = InputEvent::Kind;

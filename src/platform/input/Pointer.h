@@ -12,6 +12,10 @@ namespace mt {
 /// Positions are screen pixels with the origin at the bottom-left, y up.
 class Pointer {
  public:
+  /// How far from the origin a position may lie (px); a position beyond is held to this, and a
+  /// coordinate that is not a number reads as 0.
+  static constexpr float kMaxPx = 1000000;
+
   void press(Vec2 position) { queue(Event::Down, position); }
   void move(Vec2 position) { queue(Event::Move, position); }
   void release(Vec2 position) { queue(Event::Up, position); }
@@ -45,8 +49,14 @@ enum class ScreenOrientation { Portrait, Landscape };
 
 /// The screen (window) size in pixels.
 struct Screen {
+  /// The widest or tallest screen the game lays out (px).
+  static constexpr int kMaxPx = 16384;
+
   int width = 1080;
   int height = 1920;
+  /// Sets the size (px); each side is held to [1, kMaxPx], and one that is not a number stays
+  /// as it was, so no caller can hand the layout a size it cannot compute with.
+  void resize(double newWidth, double newHeight);
   ScreenOrientation orientation() const {
     return width > height ? ScreenOrientation::Landscape : ScreenOrientation::Portrait;
   }
