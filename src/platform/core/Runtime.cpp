@@ -49,6 +49,7 @@ void Runtime::frame(double frameSeconds) {
     notedScreen_ = screen_;
     noteInput(InputEvent(InputEvent::Kind::Screen, Vec2(float(screen_.width), float(screen_.height))));
   }
+  for (FrameService* s : std::vector<FrameService*>(services_)) s->beginFrame();
   if (paused_) {
     pausedFrame();
     return;

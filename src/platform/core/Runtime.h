@@ -17,6 +17,10 @@ namespace mt {
 class FrameService {
  public:
   virtual ~FrameService() = default;
+  /// Step 0, before input, in paused frames too: takes in what changed since the last frame. A
+  /// query asked between two frames may do the same work earlier; the frame then finds it done,
+  /// so whether anyone asked changes nothing in what the frame simulates.
+  virtual void beginFrame() {}
   /// Step 3, after fixedUpdate: one simulation step of `dt` seconds, then trigger events.
   virtual void physicsStep(float /*dt*/) {}
   /// Step 6: after routines.

@@ -57,6 +57,10 @@ class PhysicsWorld : public FrameService {
   /// stands as the step begins (moves by code included), so a body that the simulation carries into
   /// a trigger is reported on the following step.
   void physicsStep(float dt) override;
+  /// Puts the volumes and bodies added, switched or destroyed since the last frame into the world
+  /// as the sweeps and the bounds query do, so a query between frames (the bot's look around) does
+  /// not decide when they join it.
+  void beginFrame() override;
 
   /// Sweeps a sphere of `radius` from `origin` along `direction` over `distance` and returns
   /// every collider it touches on the layers in `layerMask`, triggers included, nearest first.

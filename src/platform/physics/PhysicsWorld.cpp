@@ -917,6 +917,10 @@ void PhysicsWorld::physicsStep(float dt) {
   impl_->step(dt);
 }
 
+void PhysicsWorld::beginFrame() {
+  impl_->sync();
+}
+
 std::vector<RaycastHit> PhysicsWorld::sphereCastAll(Vec3 origin, float radius, Vec3 direction, float distance,
                                                     uint32_t layerMask) {
   return impl_->sphereCast(origin, radius, direction, distance, layerMask);
