@@ -759,6 +759,7 @@ struct Driver::Impl {
     }
     if (c == "find") return cmdFind(cmd);
     if (c == "wait") return cmdWait(cmd);
+    if (c == "hello") return {{"ok", true}, {"game", "Munch Town"}, {"version", MUNCHTOWN_VERSION}};
     if (c == "quit") {
       driver.quit_ = true;
       return ok();
