@@ -337,11 +337,15 @@ void Autoplay::releasePointer() {
 void playToTheEnd(Runtime& runtime, double frameTime, double limitSeconds, BotKind kind,
                   const std::function<void()>& afterFrame) {
   Autoplay bot(runtime, kind);
+  // Nobody sees these frames: only the standings and statistics come out of them.
+  const bool watched = runtime.watched();
+  runtime.setWatched(false);
   while (!bot.matchOver() && runtime.time() < limitSeconds) {
     bot.beforeFrame();
     runtime.frame(frameTime);
     if (afterFrame) afterFrame();
   }
+  runtime.setWatched(watched);
 }
 
 }  // namespace automation

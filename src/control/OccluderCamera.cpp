@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "control/OccludeWhenPointed.h"
+#include "platform/core/Runtime.h"
 #include "platform/inspect/Inspect.h"
 
 using namespace mt;
@@ -13,6 +14,7 @@ void OccluderCamera::fixedUpdate() {
   Transform& cam = transform();
   float d = glm::distance(player->transform().position(), cam.position());
   m_dist = std::max(0.1f, d - (m_radius + m_radiusOffset));
+  if (!Runtime::current().watched()) return;  // fading buildings out of the view is for the eye only
   // Along the camera's own view, not the line to the player: only the length comes from the
   // player. Several volumes of one object each fade it again, with the same result as one.
   for (const RaycastHit& hit : sphereCastAll(cam.position(), m_radius, cam.forward(), m_dist, mask))

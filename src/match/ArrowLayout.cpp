@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Runtime.h"
 #include "platform/ui/Ui.h"
 
 using mt::RectTransform;
@@ -43,6 +44,7 @@ void spread(std::vector<float*>& at, float gap, float lo, float hi, std::vector<
 }  // namespace
 
 void ArrowLayout::update() {
+  if (!mt::Runtime::current().watched()) return;  // where an arrow sits only matters to the eye
   std::vector<Placed>& shown = shown_;
   shown.clear();
   RectTransform::Rect area{};

@@ -1,10 +1,11 @@
 #include "match/PlayerRowMark.h"
 
 #include "match/Manager.h"
+#include "platform/core/Runtime.h"
 
 void PlayerRowMark::update() {
   Manager* m = Manager::Instance.get();
-  if (!m) return;
+  if (!m || !mt::Runtime::current().watched()) return;  // the mark is for the player's eye only
   // The rows were filled from this same ranking at the last standings refresh.
   std::vector<const Manager::Scores*>& ranked = ranked_;
   m->rankInto(ranked);

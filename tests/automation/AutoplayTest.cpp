@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "automation/Autoplay.h"
+#include "automation/StatsReport.h"
 #include "creatures/health.h"
 #include "platform/ads/SimulatedAds.h"
+#include "platform/core/HeadlessRunner.h"
 #include "scenes/Game.h"
 #include "scenes/TownData.h"
 #include "support/MatchStub.h"
@@ -140,4 +142,39 @@ TEST(Autoplay, WaitsForAnAdOverTheMenuToGoBeforePressingStart) {
   play(2);
   EXPECT_TRUE(Manager::Instance->GameStart) << "pressed once the ad went";
   Manager::Instance = Ref<Manager>();
+}
+
+namespace {
+
+/// A whole bot match of `seed` in the built-in town, frame by frame as the window's autoplay
+/// plays it (watched) or played to its end for its statistics alone: the statistics it ends with.
+nlohmann::json botMatchStats(uint64_t seed, bool watched) {
+  HeadlessRunner runner(seed);
+  Runtime& rt = runner.runtime();
+  const town::TownData& town = town::defaults();
+  game::install(rt, town);
+  rt.scenes().loadNow(rt.scene(), game::kGameScene);
+  if (watched) {
+    automation::Autoplay bot(rt);
+    while (!bot.matchOver() && rt.time() < town.matchTime + 120) {
+      bot.beforeFrame();
+      rt.frame(runner.frameTime());
+    }
+  } else {
+    automation::playToTheEnd(rt, runner.frameTime(), town.matchTime + 120);
+    EXPECT_TRUE(rt.watched()) << "the runtime is watched again once the match is played";
+  }
+  return automation::statsReport(seed);
+}
+
+}  // namespace
+
+// Frames nobody sees skip the building fade, the edge arrows' layout and the player's row mark:
+// none of it may change how a match goes.
+TEST(Autoplay, AnUnwatchedMatchEndsAsTheSameMatchWatched) {
+  for (uint64_t seed : {1u, 4u}) {
+    nlohmann::json unwatched = botMatchStats(seed, false);
+    ASSERT_FALSE(unwatched["animals"].empty());
+    EXPECT_EQ(unwatched, botMatchStats(seed, true)) << "seed " << seed;
+  }
 }

@@ -90,6 +90,12 @@ class Runtime {
   bool paused() const { return paused_; }
   void setPaused(bool paused) { paused_ = paused; }
 
+  /// Whether anyone may see the frames (a window, a screenshot, an automation script). A headless
+  /// match played to its end for its standings alone is unwatched: behaviours then skip the work
+  /// that only changes what is seen, and never anything that the match's outcome depends on.
+  bool watched() const { return watched_; }
+  void setWatched(bool watched) { watched_ = watched; }
+
   /// Game time: seconds of frames run so far (sampled once per frame).
   double time() const { return time_; }
   /// Frame duration in update() and routines; the physics step inside fixedUpdate().
@@ -124,6 +130,7 @@ class Runtime {
   uint64_t stepCount_ = 0;
   bool inFixedStep_ = false;
   bool paused_ = false;
+  bool watched_ = true;
 };
 
 /// The game clock.
