@@ -9,7 +9,7 @@
 #include "platform/ads/SimulatedAds.h"
 #include "platform/core/HeadlessRunner.h"
 #include "platform/core/Runtime.h"
-#include "platform/ui/TextCut.h"
+#include "platform/core/TextCut.h"
 #include "platform/ui/Ui.h"
 #include "progression/Profile.h"
 #include "scenes/TownData.h"

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "match/Standings.h"
-#include "platform/input/InputEvent.h"
+#include "platform/core/InputEvent.h"
 #include "scenes/Game.h"
 
 namespace mt {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/ui/TextCut.h"
+#include "platform/core/TextCut.h"
 #include "platform/ui/Ui.h"
 
 namespace mt::desktop {

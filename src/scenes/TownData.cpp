@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "platform/ui/TextCut.h"
+#include "platform/core/TextCut.h"
 
 namespace town {
 

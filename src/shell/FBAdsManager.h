@@ -11,7 +11,7 @@
 
 #include "platform/ads/AdNetwork.h"
 #include "platform/core/Behaviour.h"
-#include "platform/input/Pointer.h"
+#include "platform/core/Pointer.h"
 
 namespace mt::inspect {
 struct ClassInfo;

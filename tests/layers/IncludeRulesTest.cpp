@@ -1,11 +1,15 @@
-// The layers hold because the build checks them: every #include of the sources and tests is
-// read, and a header from the wrong layer fails here with the file and line that includes it.
+// The layers hold because the build checks them twice. Each library compiles against an include
+// root of its own and of the libraries below it, so a header from above is simply not found; and
+// this test reads the dependency file the compiler wrote for every object of the real build (the
+// headers it actually opened, however they were reached) and fails on one from the wrong layer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,115 +17,325 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Include {
-  std::string file;  ///< relative to the source root, such as "src/match/Manager.cpp"
-  int line;
-  std::string header;  ///< as written, with its <> or ""
+bool startsWith(const std::string& s, const std::string& prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
+
+/// The trees the rules are read against: the sources, and the build that compiled them.
+struct Roots {
+  fs::path source;
+  fs::path build;
 };
 
-std::vector<Include> includesUnder(const fs::path& root, const std::vector<std::string>& folders) {
-  static const std::regex directive(R"(^\s*#\s*include\s*([<"][^>"]+[>"]))");
-  std::vector<Include> out;
-  for (const std::string& folder : folders) {
-    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-      std::string ext = entry.path().extension().string();
-      if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-      std::ifstream in(entry.path());
-      std::string text;
-      for (int n = 1; std::getline(in, text); ++n) {
-        std::smatch m;
-        if (std::regex_search(text, m, directive))
-          out.push_back({fs::relative(entry.path(), root).generic_string(), n, m[1].str()});
-      }
+/// What a file the compiler opened is, for the rules: a header of ours by its path under src/
+/// ("match/Manager.h", whether it came through a library's include root or not), a fixture of the
+/// tests ("tests/support/X.h"), one of the outside libraries the layers fence in ("<SDL>", "<GL>",
+/// "<Bullet>", "<SQLite>"), or "" for anything else (the standard library, glm, json...).
+std::string classify(const std::string& opened, const Roots& roots) {
+  const std::string path = fs::path(opened).lexically_normal().generic_string();
+  const std::string src = (roots.source / "src").generic_string() + "/";
+  const std::string tests = (roots.source / "tests").generic_string() + "/";
+  const std::string includes = (roots.build / "include").generic_string() + "/";
+  if (startsWith(path, src)) return path.substr(src.size());
+  if (startsWith(path, tests)) return "tests/" + path.substr(tests.size());
+  if (startsWith(path, includes)) {
+    std::string rest = path.substr(includes.size());  // "<library>/match/Manager.h"
+    size_t cut = rest.find('/');
+    return cut == std::string::npos ? "" : rest.substr(cut + 1);
+  }
+  static const std::vector<std::pair<std::string, std::string>> outside = {
+      {"/SDL2/", "<SDL>"},      {"/GL/", "<GL>"},           {"/GLES", "<GL>"},
+      {"/EGL/", "<GL>"},        {"/KHR/", "<GL>"},          {"/epoxy/", "<GL>"},
+      {"/bullet/", "<Bullet>"}, {"/sqlite3.h", "<SQLite>"}, {"/sqlite3ext.h", "<SQLite>"},
+  };
+  for (const auto& [mark, name] : outside)
+    if (path.find(mark) != std::string::npos) return name;
+  return "";
+}
+
+/// The folder a source or header belongs to: "platform/physics" for the engine's modules, the
+/// top folder under src/ for the rest ("match", "desktop"); "app", "bench", "fuzz" and "tests/..."
+/// for what sits outside src/. A test file gives the folder it tests, prefixed: "tests/match".
+std::string folderOf(const std::string& file) {
+  std::string rest = file;
+  std::string prefix;
+  if (startsWith(rest, "src/")) rest = rest.substr(4);
+  if (startsWith(rest, "tests/")) {
+    prefix = "tests/";
+    rest = rest.substr(6);
+  }
+  size_t cut = rest.find('/');
+  if (cut == std::string::npos) return prefix + rest;
+  std::string top = rest.substr(0, cut);
+  if (top != "platform") return prefix + top;
+  size_t next = rest.find('/', cut + 1);
+  return prefix + (next == std::string::npos ? top : rest.substr(0, next));
+}
+
+/// The game's levels, lowest first; a folder may read its own headers and those of lower levels.
+const std::map<std::string, int> kLevel = {
+    {"platform", 0}, {"shell", 1}, {"progression", 2}, {"creatures", 3}, {"villagers", 3},
+    {"control", 3},  {"match", 3}, {"hud", 4},         {"scenes", 4},    {"automation", 5},
+    {"desktop", 6},  {"web", 6},   {"app", 7},
+};
+/// Within the match's level the four folders stand in this order too, and each may also reach
+/// the match's hub and its events, which are what the four meet through.
+const std::vector<std::string> kMatchOrder = {"creatures", "villagers", "control", "match"};
+const std::vector<std::string> kMatchMeetingPoints = {"match/Manager.h", "match/MatchEvents.h"};
+/// Debts the match event queue pays off: statistics are told of meals directly today.
+const std::vector<std::string> kOwed = {"match/MatchStats.h"};
+
+int levelOf(const std::string& folder) {
+  std::string top = startsWith(folder, "platform") ? "platform" : folder;
+  auto it = kLevel.find(top);
+  return it == kLevel.end() ? -1 : it->second;
+}
+
+int matchRank(const std::string& folder) {
+  for (size_t i = 0; i < kMatchOrder.size(); ++i)
+    if (kMatchOrder[i] == folder) return int(i);
+  return -1;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& s) {
+  for (const std::string& item : list)
+    if (item == s) return true;
+  return false;
+}
+
+/// Why the outside library `lib` may not be read by a file of `folder`, or "".
+std::string outsideFault(const std::string& folder, const std::string& lib) {
+  const bool backend = folder == "desktop" || folder == "web" || folder == "tests/desktop";
+  if (lib == "<SDL>" || lib == "<GL>")
+    return backend || folder == "app" || folder == "bench" ? ""
+                                                           : "SDL and OpenGL belong to the backends only";
+  if (lib == "<Bullet>")
+    return folder == "platform/physics" || folder == "tests/platform/physics" || folder == "bench"
+               ? ""
+               : "Bullet belongs to src/platform/physics only";
+  if (lib == "<SQLite>")
+    return folder == "platform/prefs" || folder == "tests/platform/prefs"
+               ? ""
+               : "SQLite belongs to src/platform/prefs only";
+  return "";
+}
+
+/// Why a file of the engine (`folder` is "platform/<module>") may not read `header`, or "".
+std::string engineFault(const std::string& folder, const std::string& header) {
+  const std::string to = folderOf(header);
+  if (!startsWith(to, "platform")) return "the engine reads no game or window header";
+  if (folder == "platform/core" && to != "platform/core")
+    return "the engine's core is its floor: it reads only core";
+  return "";
+}
+
+/// Why a file of the game or above (`folder` like "match") may not read `header`, or "".
+std::string gameFault(const std::string& folder, const std::string& header) {
+  const std::string to = folderOf(header);
+  const int from = levelOf(folder), at = levelOf(to);
+  if (from < 0 || at < 0 || to == folder || at < from) return "";
+  if (at > from) return "reads " + to + "/, a layer above " + folder + "/";
+  if (from != 3) return "";  // scenes and the HUD, or the two backends, may share
+  if (contains(kMatchMeetingPoints, header) || contains(kOwed, header)) return "";
+  if (matchRank(to) < matchRank(folder)) return "";
+  return "reads " + to + "/ beside it, not through Manager::Instance or the match events";
+}
+
+/// Why the object compiled from `source` may not have read `opened` (already classified), or "".
+std::string fault(const std::string& source, const std::string& opened) {
+  if (opened.empty()) return "";
+  const std::string folder = folderOf(source);
+  if (opened.front() == '<') return outsideFault(folder, opened);
+  if (startsWith(opened, "tests/"))
+    return startsWith(source, "tests/") ? "" : "only tests read the tests' fixtures";
+  // An engine module's internals (its *Internal.h) are for that module, its tests and benchmarks.
+  if (opened.ends_with("Internal.h")) {
+    const std::string owner = folderOf(opened);
+    if (folder != owner && folder != "tests/" + owner && folder != "bench")
+      return "a module's internals are for the module alone";
+  }
+  if (startsWith(folder, "platform")) return engineFault(folder, opened);
+  if (startsWith(folder, "tests/platform")) return engineFault("platform", opened);
+  if (startsWith(folder, "tests/") && folder != "tests/desktop" && folderOf(opened) == "desktop")
+    return "the game's tests read nothing of the window";
+  return gameFault(folder, opened);
+}
+
+/// The files one dependency file names (the object's own source first).
+std::vector<std::string> readDepfile(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string all = text.str();
+  std::vector<std::string> out;
+  std::string word;
+  bool target = true;  // before the first "object:" there is the object itself
+  for (size_t i = 0; i <= all.size(); ++i) {
+    char c = i < all.size() ? all[i] : ' ';
+    if (c == '\\' && i + 1 < all.size() && all[i + 1] == ' ') {  // an escaped space
+      word += ' ';
+      ++i;
+    } else if (c == '\\' && i + 1 < all.size() && all[i + 1] == '\n') {
+      ++i;
+    } else if (c == ' ' || c == '\n' || c == '\t') {
+      if (!word.empty() && !target) out.push_back(word);
+      if (!word.empty() && target && word.back() == ':') target = false;
+      word.clear();
+    } else {
+      word += c;
     }
   }
   return out;
 }
 
-bool startsWith(const std::string& s, const std::string& prefix) {
-  return s.rfind(prefix, 0) == 0;
+struct CompiledObject {
+  std::string source;  ///< relative to the source root, such as "src/match/Manager.cpp"
+  fs::path directory;  ///< where the compiler ran
+  fs::path depfile;
+  std::string command;
+};
+
+Roots roots() {
+  const char* source = std::getenv("MUNCHTOWN_SOURCE");
+  return {source ? source : MUNCHTOWN_SOURCE_DIR, MUNCHTOWN_BUILD_DIR};
 }
 
-/// The folder of src/ a source or test file belongs to: "src/platform/physics/X.cpp" and
-/// "tests/platform/physics/XTest.cpp" both give "platform/physics".
-std::string layerOf(const std::string& file) {
-  std::string rest = startsWith(file, "src/")     ? file.substr(4)
-                     : startsWith(file, "tests/") ? file.substr(6)
-                                                  : file;
-  size_t cut = rest.find('/');
-  if (cut == std::string::npos) return "";
-  std::string top = rest.substr(0, cut);
-  if (top != "platform") return top;
-  size_t next = rest.find('/', cut + 1);
-  return next == std::string::npos ? top : rest.substr(0, next);
-}
-
-const std::vector<std::string> kGameFolders = {"match",       "creatures", "control", "villagers",
-                                               "progression", "shell",     "scenes",  "automation"};
-
-/// Why `inc` breaks a layer rule, or "" when it keeps them.
-std::string fault(const Include& inc) {
-  const std::string layer = layerOf(inc.file);
-  const std::string& h = inc.header;
-  auto system = [&](std::initializer_list<const char*> prefixes) {
-    for (const char* p : prefixes)
-      if (startsWith(h, std::string("<") + p)) return true;
-    return false;
-  };
-  if (system({"SDL", "GL/", "GLES", "epoxy/"}) && layer != "desktop")
-    return "SDL and OpenGL belong to src/desktop only";
-  if (system({"bt", "Bullet", "LinearMath/"}) && layer != "platform/physics")
-    return "Bullet belongs to src/platform/physics only";
-  if (system({"sqlite3"}) && layer != "platform/prefs") return "SQLite belongs to src/platform/prefs only";
-  if (h.front() != '"') return "";
-  const std::string path = h.substr(1, h.size() - 2);
-  const bool inPlatform = startsWith(layer, "platform");
-  if (inPlatform && !startsWith(path, "platform/") && !startsWith(path, "support/"))
-    return "the engine includes no game or window header";
-  // An engine module's internals (its *Internal.h) are for that module alone.
-  if (startsWith(path, "platform/") && path.ends_with("Internal.h")) {
-    std::string owner = path.substr(0, path.rfind('/'));
-    if (layer != owner) return "a module's internals are for the module alone";
+/// Every object of the build this test belongs to, from its compile database.
+std::vector<CompiledObject> compiledObjects(const Roots& r) {
+  std::ifstream in(r.build / "compile_commands.json");
+  std::vector<CompiledObject> out;
+  if (!in) return out;
+  for (const auto& entry : nlohmann::json::parse(in)) {
+    fs::path dir = entry.at("directory").get<std::string>();
+    fs::path file = entry.at("file").get<std::string>();
+    std::string command = entry.at("command").get<std::string>();
+    size_t o = command.find(" -o ");
+    if (o == std::string::npos) continue;
+    fs::path object = command.substr(o + 4, command.find(' ', o + 4) - (o + 4));
+    std::string rel = file.lexically_normal().lexically_relative(r.source).generic_string();
+    if (startsWith(rel, "..")) continue;  // generated sources
+    out.push_back({rel, dir, (dir / object).concat(".d"), command});
   }
-  for (const std::string& game : kGameFolders)
-    if (layer == game && startsWith(path, "desktop/")) return "the game includes nothing of the window";
-  return "";
+  return out;
 }
 
 }  // namespace
 
-TEST(IncludeRules, EveryIncludeStaysInItsLayer) {
-  const char* source = std::getenv("MUNCHTOWN_SOURCE");
-  if (!source) source = MUNCHTOWN_SOURCE_DIR;  // the tree this test was built from
-  std::vector<Include> all = includesUnder(source, {"src", "app", "tests"});
-  ASSERT_GT(all.size(), 100u) << "the sources were not found under " << source;
-  for (const Include& inc : all) {
-    std::string why = fault(inc);
-    EXPECT_EQ(why, "") << inc.file << ":" << inc.line << " includes " << inc.header;
+TEST(IncludeRules, EveryObjectReadsOnlyItsLayerAndThoseBelow) {
+  const Roots r = roots();
+  std::vector<CompiledObject> objects = compiledObjects(r);
+  ASSERT_GT(objects.size(), 100u) << "no compile database in " << r.build;
+  int read = 0;
+  for (const CompiledObject& obj : objects) {
+    if (!fs::exists(obj.depfile)) continue;  // not built in this build (a target left out)
+    ++read;
+    for (const std::string& opened : readDepfile(obj.depfile)) {
+      fs::path path = fs::path(opened).is_absolute() ? fs::path(opened) : obj.directory / opened;
+      std::string why = fault(obj.source, classify(path.generic_string(), r));
+      EXPECT_EQ(why, "") << obj.source << " reads " << path.lexically_normal().generic_string();
+    }
   }
+  EXPECT_GT(read, 100) << "the build's dependency files were not found beside its objects";
 }
 
 TEST(IncludeRules, TheRulesCatchWhatTheyAreFor) {
+  const Roots r{"/s", "/b"};
   struct Case {
-    const char* file;
-    const char* header;
+    const char* source;
+    const char* opened;  ///< as a dependency file names it
     bool breaks;
   } cases[] = {
-      {"src/desktop/Gl.h", "<epoxy/gl.h>", false},
-      {"src/scenes/Town.cpp", "<SDL2/SDL.h>", true},
-      {"src/platform/core/Log.cpp", "<GL/gl.h>", true},
-      {"src/platform/physics/PhysicsWorld.cpp", "<btBulletDynamicsCommon.h>", false},
-      {"tests/platform/physics/SweepTest.cpp", "<btBulletDynamicsCommon.h>", false},
-      {"src/match/Manager.cpp", "<btBulletDynamicsCommon.h>", true},
-      {"src/platform/prefs/SqlitePreferenceStore.cpp", "<sqlite3.h>", false},
-      {"src/progression/Profile.h", "<sqlite3.h>", true},
-      {"src/platform/ui/Ui.cpp", "\"match/Manager.h\"", true},
-      {"tests/platform/core/SceneTest.cpp", "\"support/PhysicsScene.h\"", false},
-      {"src/platform/physics/RigidBody.cpp", "\"platform/physics/PhysicsInternal.h\"", false},
-      {"src/creatures/Bite.cpp", "\"platform/physics/PhysicsInternal.h\"", true},
-      {"src/automation/Automation.cpp", "\"desktop/DesktopApp.h\"", true},
-      {"app/main.cpp", "\"desktop/DesktopApp.h\"", false},
+      // The engine knows nothing of the game, however the path is spelled; core is its floor.
+      {"src/platform/core/Log.cpp", "/s/src/platform/../match/Manager.h", true},
+      {"src/platform/ui/Ui.cpp", "/b/include/munchtown_match/match/Manager.h", true},
+      {"src/platform/ui/Ui.cpp", "/b/include/munchtown_platform/platform/core/Object.h", false},
+      {"src/platform/core/Runtime.cpp", "/b/include/munchtown_platform/platform/input/Touch.h", true},
+      {"src/platform/core/AddressOpener.cpp", "/s/src/platform/ui/Ui.h", true},
+      {"tests/platform/core/SceneTest.cpp", "/s/tests/support/PhysicsScene.h", false},
+      {"tests/platform/core/SceneTest.cpp", "/s/src/scenes/Game.h", true},
+      // Outside libraries stay in their one folder.
+      {"src/match/MatchStats.cpp", "/usr/include/sqlite3.h", true},
+      {"src/platform/prefs/SqlitePreferenceStore.cpp", "/usr/include/sqlite3.h", false},
+      {"src/match/Manager.cpp", "/usr/include/bullet/btBulletDynamicsCommon.h", true},
+      {"src/platform/physics/PhysicsWorld.cpp", "/usr/include/bullet/btBulletDynamicsCommon.h", false},
+      {"tests/platform/physics/SweepTest.cpp", "/usr/include/bullet/btBulletDynamicsCommon.h", false},
+      {"src/scenes/Town.cpp", "/usr/include/SDL2/SDL.h", true},
+      {"src/platform/core/Log.cpp", "/usr/include/GL/gl.h", true},
+      {"src/desktop/Gl.cpp", "/usr/include/epoxy/gl.h", false},
+      // A module's internals are its own.
+      {"src/platform/physics/RigidBody.cpp", "/s/src/platform/physics/PhysicsInternal.h", false},
+      {"src/creatures/Bite.cpp", "/s/src/platform/physics/PhysicsInternal.h", true},
+      // The game's folders in order.
+      {"src/shell/Splash.cpp", "/s/src/progression/Profile.h", true},
+      {"src/progression/PowerupManager.cpp", "/s/src/shell/FBAdsManager.h", false},
+      {"src/creatures/Bite.cpp", "/b/include/munchtown_automation/automation/Autoplay.h", true},
+      {"src/creatures/health.cpp", "/s/src/match/Manager.h", false},
+      {"src/villagers/npcController.cpp", "/s/src/match/MatchEvents.h", false},
+      {"src/creatures/health.cpp", "/s/src/match/Standings.h", true},
+      {"src/creatures/xpAnimal.cpp", "/s/src/control/PlayerController.h", true},
+      {"src/control/PlayerController.cpp", "/s/src/creatures/Bite.h", false},
+      {"src/match/SpawnEnemies.cpp", "/s/src/creatures/EnemyController.h", false},
+      {"src/match/Manager.cpp", "/s/src/scenes/Town.h", true},
+      {"src/scenes/GameScene.cpp", "/s/src/automation/Autoplay.h", true},
+      {"src/automation/Automation.cpp", "/s/src/desktop/DesktopApp.h", true},
+      {"src/desktop/Synth.cpp", "/s/src/scenes/Sounds.h", false},
+      {"app/main.cpp", "/s/src/desktop/DesktopApp.h", false},
+      {"tests/match/ManagerTest.cpp", "/s/src/desktop/DesktopApp.h", true},
+      {"src/match/Manager.cpp", "/s/tests/support/GameScene.h", true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(fault({c.file, 1, c.header}) != "", c.breaks) << c.file << " including " << c.header;
+    EXPECT_EQ(fault(c.source, classify(c.opened, r)) != "", c.breaks) << c.source << " reading " << c.opened;
+}
+
+TEST(IncludeRules, DependencyFilesAreReadAsTheCompilerWritesThem) {
+  const fs::path file = fs::path(MUNCHTOWN_BUILD_DIR) / "CMakeFiles" / "layers-depfile-sample.d";
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << "CMakeFiles/x.dir/src/a.cpp.o: /s/src/a.cpp /s/src/a\\ b.h \\\n"
+                         " ../include/lib/match/Manager.h\n";
+  EXPECT_EQ(readDepfile(file),
+            (std::vector<std::string>{"/s/src/a.cpp", "/s/src/a b.h", "../include/lib/match/Manager.h"}));
+  fs::remove(file);
+}
+
+// A library's own include root holds nothing from above it: the compiler itself refuses the
+// header, with the very flags the build gives that library's sources.
+TEST(IncludeRules, AHeaderFromAboveIsNotFound) {
+  const Roots r = roots();
+  std::vector<CompiledObject> objects = compiledObjects(r);
+  auto commandFor = [&](const std::string& source) -> std::string {
+    for (const CompiledObject& obj : objects)
+      if (obj.source == source) return obj.command;
+    return "";
+  };
+  struct Case {
+    const char* compiledAs;
+    const char* include;
+    bool compiles;
+  } cases[] = {
+      {"src/platform/core/Log.cpp", "platform/core/Handle.h", true},
+      {"src/platform/core/Log.cpp", "platform/../match/Manager.h", false},
+      {"src/platform/ui/Ui.cpp", "match/Manager.h", false},
+      {"src/creatures/Bite.cpp", "match/Manager.h", true},
+      {"src/creatures/Bite.cpp", "automation/Autoplay.h", false},
+      {"src/match/Manager.cpp", "scenes/Town.h", false},
+      {"src/automation/Automation.cpp", "desktop/DesktopApp.h", false},
+  };
+  const fs::path dir = r.build / "CMakeFiles" / "layers-probe";
+  fs::create_directories(dir);
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string command = commandFor(c.compiledAs);
+    ASSERT_NE(command, "") << c.compiledAs << " is not in the compile database";
+    const fs::path probe = dir / ("probe" + std::to_string(n++) + ".cpp");
+    std::ofstream(probe) << "#include \"" << c.include << "\"\n";
+    // The library's own flags, compiling the probe for its syntax only.
+    size_t out = command.find(" -o ");
+    ASSERT_NE(out, std::string::npos);
+    std::string flags = command.substr(0, out);
+    const std::string run =
+        "cd '" + dir.string() + "' && " + flags + " -fsyntax-only '" + probe.string() + "' 2>/dev/null";
+    EXPECT_EQ(std::system(run.c_str()) == 0, c.compiles)
+        << c.compiledAs << "'s flags including " << c.include;
+  }
+  fs::remove_all(dir);
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/HeadlessRunner.h"
-#include "platform/prefs/PreferenceStore.h"
+#include "platform/core/PreferenceStore.h"
 #include "platform/ui/Ui.h"
 #include "progression/PowerupManager.h"
 #include "progression/SelectionManager.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "platform/ui/TextCut.h"
+#include "platform/core/TextCut.h"
 
 namespace mt {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Pointer.h"
+#include "platform/core/PreferenceStore.h"
 #include "platform/core/Random.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Scene.h"
-#include "platform/input/Pointer.h"
-#include "platform/prefs/PreferenceStore.h"
 
 namespace mt {
 

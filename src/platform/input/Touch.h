@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/core/Handle.h"
-#include "platform/input/Pointer.h"
+#include "platform/core/Pointer.h"
 #include "platform/ui/Ui.h"
 
 namespace mt {

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/prefs/PreferenceStore.h"
+#include "platform/core/PreferenceStore.h"
 
 namespace mt {
 

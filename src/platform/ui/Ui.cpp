@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Runtime.h"
-#include "platform/ui/TextCut.h"
+#include "platform/core/TextCut.h"
 
 namespace mt {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/TextCut.h"
+#include "platform/core/TextCut.h"
 
 #include <cstdio>
 

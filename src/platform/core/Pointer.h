@@ -2,8 +2,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/InputEvent.h"
 #include "platform/core/Math.h"
-#include "platform/input/InputEvent.h"
 
 namespace mt {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/TextCut.h"
+#include "platform/core/TextCut.h"
 
 using namespace mt::text;
 

@@ -1,4 +1,4 @@
-#include "platform/input/Pointer.h"
+#include "platform/core/Pointer.h"
 
 #include <algorithm>
 #include <cmath>
