@@ -44,9 +44,11 @@ std::string classify(const std::string& opened, const Roots& roots) {
     return cut == std::string::npos ? "" : rest.substr(cut + 1);
   }
   static const std::vector<std::pair<std::string, std::string>> outside = {
-      {"/SDL2/", "<SDL>"},      {"/GL/", "<GL>"},           {"/GLES", "<GL>"},
-      {"/EGL/", "<GL>"},        {"/KHR/", "<GL>"},          {"/epoxy/", "<GL>"},
-      {"/bullet/", "<Bullet>"}, {"/sqlite3.h", "<SQLite>"}, {"/sqlite3ext.h", "<SQLite>"},
+      {"/SDL2/", "<SDL>"},        {"/GL/", "<GL>"},
+      {"/GLES", "<GL>"},          {"/EGL/", "<GL>"},
+      {"/KHR/", "<GL>"},          {"/epoxy/", "<GL>"},
+      {"/emscripten", "<GL>"},    {"/bullet/", "<Bullet>"},
+      {"/sqlite3.h", "<SQLite>"}, {"/sqlite3ext.h", "<SQLite>"},
   };
   for (const auto& [mark, name] : outside)
     if (path.find(mark) != std::string::npos) return name;
