@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/input/Pointer.h"
+#include "platform/core/Pointer.h"
 
 using mt::Pointer;
 using mt::Screen;
