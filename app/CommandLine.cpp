@@ -182,13 +182,34 @@ bool samples(Settings& s, std::string_view v, std::string_view option, std::stri
 }
 
 bool bot(Settings& s, std::string_view v, std::string_view option, std::string& error) {
+  // simulate takes several, comma-separated; everything else one.
+  if (s.mode == Mode::Simulate) {
+    if (!automation::botsNamed(v, s.bots, error)) return false;
+    s.bot = s.bots.front();
+    return true;
+  }
   auto kind = automation::botNamed(v);
   if (!kind) {
-    error = std::string(option) + ": no bot named \"" + std::string(v.substr(0, 40)) +
-            "\"; choose greedy, cautious or idle";
+    std::string known;
+    for (automation::BotKind k : automation::kBotKinds)
+      known += std::string(known.empty() ? "" : ", ") + automation::nameOf(k);
+    error = std::string(option) + ": no bot named \"" + std::string(v.substr(0, 40)) + "\"; choose " + known;
     return false;
   }
   s.bot = *kind;
+  s.bots = {*kind};
+  return true;
+}
+
+bool limits(Settings& s, std::string_view v, std::string_view, std::string& error) {
+  s.limits.clear();
+  for (size_t at = 0; at <= v.size();) {
+    size_t comma = std::min(v.find(',', at), v.size());
+    automation::Limit limit;
+    if (!automation::parseLimit(std::string(v.substr(at, comma - at)), limit, error)) return false;
+    s.limits.push_back(limit);
+    at = comma + 1;
+  }
   return true;
 }
 
@@ -243,7 +264,8 @@ const OptionSpec kOptions[] = {
     {.name = "--autoplay", .help = "Let the bot play the player's animal (headless play always does)",
      .modes = kPlays, .apply = flag<&Settings::autoplay>},
     {.name = "--bot", .value = "NAME",
-     .help = "Who plays the player's animal: greedy (the default), cautious or idle",
+     .help = "Who plays the player's animal: greedy (the default), cautious or idle; simulate takes "
+             "several, comma-separated, each playing every seed",
      .modes = kPlays | bit(Mode::Simulate), .apply = bot,
      .needs = "--autoplay", .needsIn = bit(Mode::Window)},
     {.name = "--stats", .value = "FILE",
@@ -260,6 +282,16 @@ const OptionSpec kOptions[] = {
      .modes = bit(Mode::Simulate), .apply = whole<&Settings::jobs, 1, 1024>},
     {.name = "--out", .value = "DIR", .help = "Folder for matches.csv and report.html (default ./simulation)",
      .modes = bit(Mode::Simulate), .apply = name<&Settings::outDir>},
+    {.name = "--force", .help = "Write into an --out folder that holds files simulate did not write",
+     .modes = bit(Mode::Simulate), .apply = flag<&Settings::force>},
+    {.name = "--limit", .value = "LIMITS",
+     .help = "Thresholds for the verdicts, NAME=VALUE[,NAME=VALUE...]: wins-max, wins-min, reach-min, "
+             "reach-min@LEVEL, alive-min "
+             "(shares from 0 to 1), death-p50-min (seconds)",
+     .modes = bit(Mode::Simulate), .apply = limits},
+    {.name = "--fail-on", .help = "Exit with code 3 when a verdict breaks its --limit",
+     .modes = bit(Mode::Simulate), .apply = flag<&Settings::failOn>, .needs = "--limit",
+     .needsIn = bit(Mode::Simulate)},
     {.name = "--frame-time", .value = "S", .help = "Seconds per frame (above 0, at most 1; default 1/60)",
      .modes = bit(Mode::Automate), .apply = seconds<&Settings::frameTime, 0.0, false, 1.0>},
     {.name = "--scene", .value = "INDEX",

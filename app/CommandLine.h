@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "automation/BotKind.h"
+#include "automation/Verdicts.h"
 
 namespace cli {
 
@@ -52,6 +53,10 @@ struct Settings {
   int matches = 0;
   int jobs = 0;  ///< 0: one per core
   std::string outDir = "simulation";
+  std::vector<automation::BotKind> bots{automation::BotKind::Greedy};  ///< simulate: each plays every seed
+  bool force = false;                                                  ///< write into a folder of other files
+  automation::Limits limits;                                           ///< the verdicts' thresholds
+  bool failOn = false;                                                 ///< a broken limit is exit 3
 
   double frameTime = 1.0 / 60.0;  ///< seconds per automation frame
   int scene = 1;                  ///< build index automation loads first

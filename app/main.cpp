@@ -147,24 +147,23 @@ int replay(const Settings& s, const town::TownData& t) {
   return automation::replayHeadless(*recording, t, std::cout, std::cerr);
 }
 
-/// The command as typed, for the simulation report.
-std::string commandLine(const Settings& s) {
-  std::string line = "munchtown";
-  for (size_t i = 1; i < s.arguments.size(); ++i) line += " " + s.arguments[i];
-  return line;
-}
-
 /// Many bot matches on worker processes: `munchtown simulate`.
 int simulate(const Settings& s, const town::TownData& t) {
+  std::vector<const char*> words;
+  for (const std::string& a : s.arguments) words.push_back(a.c_str());
   automation::SimulationOptions sim{
       .matches = s.matches,
       .jobs = s.jobs,
       .seed = s.seed,
-      .bot = s.bot,
+      .bots = s.bots,
       .outDir = s.outDir,
+      .force = s.force,
       .townLabel =
           s.townFile.empty() ? "town.json (built in)" : s.townFile.substr(s.townFile.find_last_of('/') + 1),
-      .command = commandLine(s),
+      .command = automation::commandForReport(int(words.size()), words.data()),
+      .variant = {},
+      .limits = s.limits,
+      .failOnVerdict = s.failOn,
   };
   return automation::simulate(t, sim, std::cout, std::cerr);
 }

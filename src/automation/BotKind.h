@@ -1,7 +1,10 @@
 #pragma once
 // The bots that can play a match headless, by the names designers give on the command line.
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace automation {
 
@@ -29,6 +32,26 @@ inline std::optional<BotKind> botNamed(std::string_view name) {
   for (BotKind k : kBotKinds)
     if (name == nameOf(k)) return k;
   return std::nullopt;
+}
+
+/// Reads a comma-separated list of bot names ("novice,expert"); false with one line in `error`.
+inline bool botsNamed(std::string_view list, std::vector<BotKind>& bots, std::string& error) {
+  std::vector<BotKind> out;
+  for (size_t at = 0; at <= list.size();) {
+    size_t comma = std::min(list.find(',', at), list.size());
+    std::string_view name = list.substr(at, comma - at);
+    auto bot = botNamed(name);
+    if (!bot) {
+      std::string known;
+      for (BotKind k : kBotKinds) known += std::string(known.empty() ? "" : ", ") + nameOf(k);
+      error = "--bot: no bot named \"" + std::string(name) + "\"; choose " + known;
+      return false;
+    }
+    if (std::find(out.begin(), out.end(), *bot) == out.end()) out.push_back(*bot);
+    at = comma + 1;
+  }
+  bots = out;
+  return true;
 }
 
 }  // namespace automation

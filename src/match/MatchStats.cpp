@@ -53,14 +53,26 @@ void MatchStats::noteEaten(const Object& eater, const Object& meal) {
   MatchStats* s = current();
   Track* t = s ? s->trackOf(eater) : nullptr;
   if (!t) return;
-  if (meal.tag == "Buildings")
+  if (meal.tag == "Buildings") {
     ++t->eaten.buildings;
-  else if (meal.tag == "Enemy" || meal.tag == "Player")
+  } else if (meal.tag == "Enemy" || meal.tag == "Player") {
     ++t->eaten.animals;
-  else if (meal.get<npcController>())
+    noteDeath(*s, eater, meal);
+  } else if (meal.get<npcController>()) {
     ++t->eaten.villagers;
-  else
+  } else {
     ++t->eaten.pickups;
+  }
+}
+
+void MatchStats::noteDeath(MatchStats& s, const Object& eater, const Object& animal) {
+  Track* victim = s.trackOf(animal);
+  const xpAnimal* by = eater.get<xpAnimal>();
+  const xpAnimal* it = animal.get<xpAnimal>();
+  if (!victim || !by || !it || !victim->eatenBy.empty()) return;
+  victim->eatenBy = by->_name;
+  victim->eaterLevel = by->level;
+  victim->levelAtDeath = it->level;
 }
 
 void MatchStats::noteVillager() {
@@ -146,6 +158,9 @@ MatchStats::Report MatchStats::report() {
     row.points = record->points;
     row.alive = !record->_isdead;
     row.diedAt = t.diedAt;
+    row.eatenBy = t.eatenBy;
+    row.eaterLevel = t.eaterLevel;
+    row.levelAtDeath = t.levelAtDeath;
     row.bites = t.bites;
     row.eaten = t.eaten;
     row.stalledSeconds = t.stalledSeconds;

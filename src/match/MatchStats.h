@@ -32,6 +32,9 @@ class MatchStats : public mt::Behaviour {
     int place = 0;  ///< from 1, ranked by points as the standings rank them
     bool alive = true;
     std::optional<double> diedAt;  ///< match seconds
+    std::string eatenBy;           ///< the name of the animal that ate it (empty while alive)
+    int eaterLevel = 0;            ///< that animal's level at the bite (0 while alive)
+    int levelAtDeath = 0;          ///< its own level when it was eaten (0 while alive)
     int bites = 0;                 ///< bites started
     Eaten eaten;
     double stalledSeconds = 0;
@@ -82,8 +85,12 @@ class MatchStats : public mt::Behaviour {
     double stalledSeconds = 0;
     std::vector<double> levelTimes{0.0};
     std::optional<double> diedAt;
+    std::string eatenBy;
+    int eaterLevel = 0, levelAtDeath = 0;
     std::deque<mt::Vec3> recent;  // ground positions of the steps in the current walking run
   };
+  /// Notes who ate `animal` and at what levels, once.
+  static void noteDeath(MatchStats& s, const mt::Object& eater, const mt::Object& animal);
   void followStandings();
   Track* trackOf(const mt::Object& animal);
   void watch(Track& t, float dt);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "automation/BalanceReport.h"
 #include "automation/Simulation.h"
 #include "scenes/TownData.h"
 
@@ -57,9 +58,9 @@ TEST(Simulation, MatchesTableTakesEachColumnFromTheStatistics) {
       matchesCsv(m.outcomes, m.town),
       "seed,place,points,level,level2_s,level3_s,level4_s,eaten_villagers,eaten_pickups,eaten_buildings,"
       "eaten_animals,stalled_s,opponents,opponent_level_min,opponent_level_median,opponent_level_max,"
-      "villagers_alive\n"
-      "7,1,35,3,20.50,41.25,,4,1,2,0,1.25,3,1,2.0,4,12\n"
-      "8,2,4,1,,,,4,1,2,0,1.25,1,2,2.0,2,3\n");
+      "villagers_alive,died_s,eaten_by,eater_level,bot,variant\n"
+      "7,1,35,3,20.50,41.25,,4,1,2,0,1.25,3,1,2.0,4,12,,,,greedy,\n"
+      "8,2,4,1,,,,4,1,2,0,1.25,1,2,2.0,2,3,,,,greedy,\n");
 }
 
 TEST(Simulation, SummaryAndReportSayHowFarThePointsTableIsClimbed) {
@@ -82,4 +83,104 @@ TEST(Simulation, SummaryAndReportSayHowFarThePointsTableIsClimbed) {
   EXPECT_NE(page.find("munchtown simulate --matches 2"), std::string::npos);
   EXPECT_NE(page.find("level 3 (30)"), std::string::npos) << "the thresholds across the points chart";
   EXPECT_EQ(page.find("http"), std::string::npos) << "nothing outside the page";
+}
+
+TEST(Simulation, TheTableNamesWhoAteThePlayerAndQuotesOddNames) {
+  TwoMatches m;
+  json& me = m.outcomes[1].stats["animals"][0];
+  me["diedAt"] = 37.5;
+  me["eatenBy"] = "Mr \"Big\", the bear";
+  me["eaterLevel"] = 4;
+  me["levelAtDeath"] = 1;
+  m.outcomes[1].bot = BotKind::Cautious;
+  std::string table = matchesCsv(m.outcomes, m.town, "soft, short");
+  EXPECT_NE(table.find(",3,37.50,\"Mr \"\"Big\"\", the bear\",4,cautious,\"soft, short\"\n"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find(",12,,,,greedy,\"soft, short\"\n"), std::string::npos) << "alive: empty death cells";
+}
+
+TEST(Simulation, HistogramGivesTheSameMedianAndPercentilesAsTheSortedValues) {
+  struct Case {
+    std::vector<long long> values;
+    double median, p10, p90;
+  };
+  const Case cases[] = {
+      {{}, 0, 0, 0},
+      {{5}, 5, 5, 5},
+      {{4, 1}, 2.5, 1, 4},
+      {{3, 3, 3, 9}, 3, 3, 9},
+      {{10, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 5.5, 1, 9},
+  };
+  for (const Case& c : cases) {
+    Histogram h;
+    for (long long v : c.values) h.add(v);
+    EXPECT_EQ(h.count(), c.values.size());
+    EXPECT_DOUBLE_EQ(h.median(), c.median) << c.values.size() << " values";
+    EXPECT_DOUBLE_EQ(h.percentile(0.1), c.p10) << c.values.size() << " values";
+    EXPECT_DOUBLE_EQ(h.percentile(0.9), c.p90) << c.values.size() << " values";
+  }
+  Histogram h;
+  h.add(2, 3);
+  h.add(7);
+  EXPECT_EQ(h.countAtLeast(3), 1u);
+  EXPECT_EQ(h.countAtMost(2), 3u);
+  EXPECT_DOUBLE_EQ(h.mean(), 13.0 / 4);
+}
+
+TEST(Simulation, VerdictsHoldEachBotAgainstEachLimit) {
+  TwoMatches m;
+  m.outcomes[1].bot = BotKind::Cautious;
+  const Tallies tallies = tally(m.outcomes, m.town);
+  struct Case {
+    std::string limit;
+    std::vector<std::pair<std::string, bool>> verdicts;
+  };
+  const Case cases[] = {
+      {"wins-max=0.8",
+       {{"greedy wins 100 %: above the 80 % limit", true},
+        {"cautious wins 0 %: within the 80 % limit", false}}},
+      {"wins-min=0.1",
+       {{"greedy wins 100 %: within the 10 % limit", false},
+        {"cautious wins 0 %: below the 10 % limit", true}}},
+      {"reach-min@3=0.5",
+       {{"greedy: level 3 reached in 100 % of matches: within the 50 % limit", false},
+        {"cautious: level 3 reached in 0 % of matches: a wall (the limit is 50 %)", true}}},
+      {"reach-min=0.05",
+       {{"greedy: level 4 reached in 0 % of matches: a wall (the limit is 5 %)", true},
+        {"cautious: level 2 reached in 0 % of matches: a wall (the limit is 5 %)", true},
+        {"cautious: level 3 reached in 0 % of matches: a wall (the limit is 5 %)", true},
+        {"cautious: level 4 reached in 0 % of matches: a wall (the limit is 5 %)", true}}},
+      {"alive-min=0.5",
+       {{"greedy lives to the end in 100 % of matches: within the 50 % limit", false},
+        {"cautious lives to the end in 100 % of matches: within the 50 % limit", false}}},
+  };
+  for (const Case& c : cases) {
+    Limit limit;
+    std::string error;
+    ASSERT_TRUE(parseLimit(c.limit, limit, error)) << error;
+    Verdicts got = judge(tallies, {limit});
+    ASSERT_EQ(got.size(), c.verdicts.size()) << c.limit;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].text, c.verdicts[i].first) << c.limit;
+      EXPECT_EQ(got[i].breached, c.verdicts[i].second) << c.limit;
+    }
+  }
+}
+
+TEST(Simulation, ALimitThatCannotBeReadIsRefusedInOneLine) {
+  for (const char* text : {"wins-max", "wins-max=", "wins-max=1.5", "wins-max=-0.1", "wins-max=lots",
+                           "reach-min@1=0.1", "wins-max@3=0.1", "fun-max=1", "death-p50-min=5000"}) {
+    Limit limit;
+    std::string error;
+    EXPECT_FALSE(parseLimit(text, limit, error)) << text;
+    EXPECT_NE(error.find(text), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  Limits limits;
+  std::string error;
+  EXPECT_TRUE(limitsFromJson(json{{"wins-max", 0.8}, {"reach-min@9", 0.05}}, limits, error)) << error;
+  EXPECT_EQ(limits.size(), 2u);
+  EXPECT_FALSE(limitsFromJson(json{{"wins-max", "high"}}, limits, error));
+  EXPECT_NE(error.find("wins-max"), std::string::npos) << error;
 }

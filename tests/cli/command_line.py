@@ -111,7 +111,8 @@ class Refusals(unittest.TestCase):
             "replay": ["replay", recording], "simulate": ["simulate", "--matches", "1"],
             "automate": ["automate"],
         }
-        values = {"N": "2", "S": "1", "DIR": WORK.name, "FILE": recording, "NAME": "idle", "INDEX": "1"}
+        values = {"N": "2", "S": "1", "DIR": WORK.name, "FILE": recording, "NAME": "idle", "INDEX": "1",
+                  "LIMITS": "wins-max=0.8"}
         options = option_modes()
         self.assertGreater(len(options), 15)
         for option, (value, modes) in options.items():

@@ -26,8 +26,8 @@ import json, sys
 answers = [json.loads(l) for l in open(sys.argv[1])]
 final = json.load(open(sys.argv[2]))
 top = {"seed", "matchSeconds", "villagersSpawned", "villagersAlive", "animals"}
-animal = {"name", "player", "level", "points", "place", "alive", "diedAt", "bites", "eaten",
-          "stalledSeconds", "levelTimes"}
+animal = {"name", "player", "level", "points", "place", "alive", "diedAt", "eatenBy", "eaterLevel",
+          "levelAtDeath", "bites", "eaten", "stalledSeconds", "levelTimes"}
 eaten = {"villagers", "pickups", "buildings", "animals"}
 
 def check(doc, what):
@@ -41,6 +41,8 @@ def check(doc, what):
         assert set(a) == animal and set(a["eaten"]) == eaten, f"{what}: {sorted(a)}"
         assert len(a["levelTimes"]) == a["level"] and a["levelTimes"][0] == 0, f"{what}: {a}"
         assert (a["diedAt"] is None) == a["alive"], f"{what}: {a}"
+        if a["eatenBy"] is not None:
+            assert not a["alive"] and a["eaterLevel"] > a["levelAtDeath"] >= 1, f"{what}: {a}"
         assert 0 <= a["stalledSeconds"] <= doc["matchSeconds"], f"{what}: {a}"
     villagers = sum(a["eaten"]["villagers"] for a in animals)
     assert doc["villagersAlive"] == doc["villagersSpawned"] - villagers, f"{what}: villagers"

@@ -109,6 +109,9 @@ TEST(MatchStats, CountsBitesMealsByKindLevelsDeathAndPlaces) {
   EXPECT_FALSE(you.alive);
   ASSERT_TRUE(you.diedAt.has_value());
   EXPECT_NEAR(*you.diedAt, 2.0, 0.03);
+  EXPECT_EQ(you.eatenBy, "Rex");
+  EXPECT_EQ(you.eaterLevel, 3);
+  EXPECT_EQ(you.levelAtDeath, 2);
   EXPECT_EQ(you.place, 1);  // 60 points against Rex's 20
 
   const MatchStats::AnimalRow& them = r.animals[1];
@@ -119,4 +122,6 @@ TEST(MatchStats, CountsBitesMealsByKindLevelsDeathAndPlaces) {
   EXPECT_EQ(them.place, 2);
   EXPECT_TRUE(them.alive);
   EXPECT_FALSE(them.diedAt.has_value());
+  EXPECT_EQ(them.eatenBy, "");
+  EXPECT_EQ(them.eaterLevel, 0);
 }
