@@ -39,7 +39,11 @@ Routine Manager::GameOver() {
   _timeStart = false;
   mt::setActive(_topScores, false);
 
-  // The final rows and the place use the points of the last standings refresh.
+  // The final rows, the place, the best score and every report of the match take the figures
+  // as they are now; points an animal is paid later (a bonus whose wait ends after the match)
+  // change none of them.
+  RefreshStandings();
+  standingsFinal_ = true;
   int p = FindPositions(1);
   playerPosText->text = placeText(p);
   const int R = placeReward(p);
@@ -53,11 +57,7 @@ Routine Manager::GameOver() {
 
   for (const Ref<Object>& arrow : _arrows) mt::setActive(arrow, false);
 
-  // The best score compares the player's live points, read now.
-  const xpAnimal* player = nullptr;
-  if (!scoreList.empty())
-    if (Object* animal = scoreList.front()._animal.get()) player = animal->get<xpAnimal>();
-  const int P = player ? player->points : 0;
+  const int P = scoreList.empty() ? 0 : scoreList.front().points;
   if (profile::Best.read() < P) {
     profile::Best.write(P);
     mt::setActive(_newHighScore, true);

@@ -40,7 +40,17 @@ bool lostItsScene(const Manager& m) {
 }  // namespace
 
 Manager::Scores::Scores(Ref<Object> g, std::string _name, int _points)
-    : _animal(g), points(_points), name(std::move(_name)) {}
+    : _animal(g), points(_points), name(std::move(_name)) {
+  if (const xpAnimal* rec = recordOf(*this)) level = rec->level;
+}
+
+void Manager::RefreshStandings() {
+  for (Scores& s : scoreList)
+    if (xpAnimal* rec = recordOf(s)) {
+      s.points = rec->points;
+      s.level = rec->level;
+    }
+}
 
 void Manager::awake() {
   // Each load of the game scene opens on the main-menu view: the skin shop reads this.
@@ -112,8 +122,7 @@ void Manager::fixedUpdate() {
   if (xx >= 11) {
     // Outside a match the counter goes on, so the first refresh comes right after the start.
     if (GameStart) {
-      for (Scores& s : scoreList)
-        if (xpAnimal* rec = recordOf(s)) s.points = rec->points;
+      RefreshStandings();
       FindPositions(0);
       xx = 0;
     }
@@ -223,8 +232,10 @@ std::vector<Manager::Scores> Manager::ranked() const {
 void Manager::rankInto(std::vector<const Scores*>& out) const {
   out.clear();
   for (const Scores& s : scoreList) out.push_back(&s);
-  std::sort(out.begin(), out.end(),
-            [](const Scores* a, const Scores* b) { return SortByPoints(*a, *b) < 0; });
+  // Equal points keep the list's order, the player's first and then the opponents as they
+  // spawned, so every build ranks a tie alike.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Scores* a, const Scores* b) { return SortByPoints(*a, *b) < 0; });
 }
 
 int Manager::FindPositions(int k) {

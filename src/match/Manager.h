@@ -22,6 +22,8 @@ class Manager : public mt::Behaviour {
     mt::Ref<mt::Object> _animal;
     /// Points as of the last standings refresh.
     int points = 0;
+    /// Level as of the last standings refresh (the animal's level when the entry was made).
+    int level = 1;
     /// The name given at creation; never refreshed.
     std::string name;
     Scores(mt::Ref<mt::Object> g, std::string _name, int _points);
@@ -139,12 +141,18 @@ class Manager : public mt::Behaviour {
 
   /// The ordering of the standings: negative puts p2 first, so more points come first.
   static int SortByPoints(const Scores& p2, const Scores& p1);
-  /// A copy of scoreList ranked by SortByPoints, most points first. No tie-break: equal points
-  /// may come out in any order.
+  /// A copy of scoreList ranked by SortByPoints, most points first; equal points in spawn order
+  /// (the player's first).
   std::vector<Scores> ranked() const;
   /// The same ranking as places in scoreList, into `out` (kept by the caller from frame to
   /// frame); valid until scoreList changes.
   void rankInto(std::vector<const Scores*>& out) const;
+  /// Copies every animal's points and level into its standings entry. Runs every 11 physics
+  /// steps while the match goes on, and once more as it ends: from then on the entries hold the
+  /// match's final figures, whatever an animal is paid later.
+  void RefreshStandings();
+  /// True from the match end on: scoreList holds the final figures every output gives.
+  bool standingsFinal() const { return standingsFinal_; }
   /// Ranks a sorted copy of scoreList, fills the live rows (and with k >= 1 the final rows),
   /// crowns the leader and returns the player's place from 0 (-1 when no entry is the player's).
   int FindPositions(int k);
@@ -183,4 +191,6 @@ class Manager : public mt::Behaviour {
  private:
   /// Physics-step counter spacing out the standings and arrow refreshes.
   int xx = 0;
+  /// Set by the match end (GameOver).
+  bool standingsFinal_ = false;
 };

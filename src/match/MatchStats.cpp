@@ -136,6 +136,14 @@ void MatchStats::watch(Track& t, float dt) {
   if (glm::distance(t.recent.front(), t.recent.back()) < kStallDistance) t.stalledSeconds += dt;
 }
 
+namespace {
+const Manager::Scores* standingOf(const Manager& m, const Object* animal) {
+  for (const Manager::Scores& s : m.scoreList)
+    if (s._animal.get() == animal) return &s;
+  return nullptr;
+}
+}  // namespace
+
 MatchStats::Report MatchStats::report() {
   Report r;
   r.matchSeconds = matchSeconds();
@@ -156,6 +164,10 @@ MatchStats::Report MatchStats::report() {
     row.player = animal->tag == "Player";
     row.level = record->level;
     row.points = record->points;
+    if (const Manager::Scores* entry = m->standingsFinal() ? standingOf(*m, animal) : nullptr) {
+      row.level = entry->level;  // the match's final figures, as every output gives them
+      row.points = entry->points;
+    }
     row.alive = !record->_isdead;
     row.diedAt = t.diedAt;
     row.eatenBy = t.eatenBy;
@@ -166,7 +178,7 @@ MatchStats::Report MatchStats::report() {
     row.stalledSeconds = t.stalledSeconds;
     row.levelTimes = t.levelTimes;
     r.animals.push_back(row);
-    ranked.emplace_back(t.animal, record->_name, record->points);
+    ranked.emplace_back(t.animal, record->_name, row.points);
   }
   // Places as the standings give them: the same ordering over the points as they are now.
   std::vector<size_t> order(ranked.size());

@@ -16,7 +16,7 @@ std::vector<StandingRow> currentStandings() {
     if (!x) continue;
     bool isPlayer = animal->tag == "Player";
     rows.push_back(
-        {int(rows.size()) + 1, isPlayer ? profile::PlayerName.read() : e.name, e.points, x->level, isPlayer});
+        {int(rows.size()) + 1, isPlayer ? profile::PlayerName.read() : e.name, e.points, e.level, isPlayer});
   }
   return rows;
 }

@@ -14,8 +14,9 @@ struct StandingRow {
   int level;
   bool isPlayer;
 };
-/// The standings as the match ranks them (the points of the last refresh, most first); the
-/// player's row shows the profile name. Empty before the game scene's manager has started.
+/// The standings as the match ranks them (the points and levels of the last refresh, most points
+/// first; from the match end on, its final figures); the player's row shows the profile name.
+/// Empty before the game scene's manager has started.
 std::vector<StandingRow> currentStandings();
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "match/Standings.h"
 #include "shell/FBAdsManager.h"
 #include "support/MatchFixture.h"
 
@@ -43,12 +44,13 @@ struct EndScene {
     m.scoreList.emplace_back(mt::Ref<mt::Object>(a->object()), "Ann", 0);
     m.scoreList.emplace_back(mt::Ref<mt::Object>(b->object()), "Bob", 0);
   }
-  /// Standings as of the last refresh, and the player's live points.
+  /// Standings as of the last refresh, and the player's live points (the opponents' have not
+  /// changed since).
   void standings(int player, int ann, int bob, int livePlayer) {
     Manager& m = f.m();
     m.scoreList[0].points = player;
-    m.scoreList[1].points = ann;
-    m.scoreList[2].points = bob;
+    m.scoreList[1].points = a->points = ann;
+    m.scoreList[2].points = b->points = bob;
     f.player().points = livePlayer;
   }
   mt::PreferenceStore& prefs() { return f.runner.runtime().prefs(); }
@@ -91,6 +93,28 @@ TEST(GameOver, StopsTheMatchAndPaysCoinsExperienceAndTheBestScoreAtOnce) {
   EXPECT_EQ(m._newHighscoreText->text, "34");
   EXPECT_FALSE(m._arrows[0]->activeSelf());
   EXPECT_EQ(m._finalPointsText[0]->text, "x50");
+}
+
+TEST(GameOver, TheMatchEndTakesTheFiguresAsTheyAreAndKeepsThemForEveryOutput) {
+  EndScene e;
+  e.standings(30, 32, 10, 34);  // behind Ann at the last refresh, ahead of her since
+  Manager& m = e.f.m();
+  m.GameStart = m._timeStart = true;
+  m.PlayerKilledContinue();
+  EXPECT_TRUE(m.standingsFinal());
+  EXPECT_EQ(m.playerPosText->text, "1st");
+  EXPECT_EQ(m._finalPointsText[0]->text, "x34");
+  EXPECT_EQ(e.prefs().getInt("Best", -1), 34);
+  // A bonus paid after the end changes none of the match's figures.
+  e.f.player().points += 40;
+  e.a->level = 5;
+  e.f.runner.runFrames(30);
+  const std::vector<game::StandingRow> rows = game::currentStandings();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(rows[0].isPlayer);
+  EXPECT_EQ(rows[0].points, 34);
+  EXPECT_EQ(rows[1].points, 32);
+  EXPECT_EQ(rows[1].level, 1);
 }
 
 TEST(GameOver, EqualToTheStoredBestIsNoNewBest) {

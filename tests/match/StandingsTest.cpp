@@ -49,6 +49,30 @@ TEST(Standings, SortByPointsPutsMorePointsFirst) {
   EXPECT_EQ(Manager::SortByPoints(many, same), 0);
 }
 
+TEST(Standings, EqualPointsRankInSpawnOrderWithThePlayerFirst) {
+  struct Case {
+    const char* name;
+    int player;
+    std::vector<int> opponents;
+    std::vector<std::string> expected;  // the ranked names
+  };
+  std::vector<std::string> crowd;  // 39 opponents on one score: more than a short sort's cut-off
+  for (int i = 0; i < 39; ++i) crowd.push_back("Opp" + std::to_string(i));
+  std::vector<std::string> crowdAfterPlayer = crowd;
+  crowdAfterPlayer.insert(crowdAfterPlayer.begin(), "Player");
+  const Case cases[] = {
+      {"all level", 5, {5, 5, 5}, {"Player", "Opp0", "Opp1", "Opp2"}},
+      {"ties above and below", 3, {9, 1, 9, 3}, {"Opp0", "Opp2", "Player", "Opp3", "Opp1"}},
+      {"a crowd on one score", 0, std::vector<int>(39, 0), crowdAfterPlayer},
+  };
+  for (const Case& c : cases) {
+    Standings s(3, c.player, c.opponents);
+    std::vector<std::string> names;
+    for (const Manager::Scores& row : s.m().ranked()) names.push_back(row.name);
+    EXPECT_EQ(names, c.expected) << c.name;
+  }
+}
+
 TEST(Standings, LiveRowsShowPlayerInWhiteWithProfileNameAndOpponentsInTheirColour) {
   Standings s(3, 20, {42, 7});
   int place = s.m().FindPositions(0);
