@@ -5,7 +5,7 @@
 #include "desktop/CameraView.h"
 #include "desktop/Font.h"
 #include "desktop/UiLayout.h"
-#include "match/PauseMenu.h"
+#include "hud/PauseMenu.h"
 
 namespace mt::desktop {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "control/SteeringRing.h"
-#include "match/ArrowLayout.h"
+#include "hud/ArrowLayout.h"
+#include "hud/PauseMenu.h"
+#include "hud/PlayerRowMark.h"
+#include "hud/SteeringRing.h"
 #include "match/Manager.h"
-#include "match/PauseMenu.h"
-#include "match/PlayerRowMark.h"
 #include "progression/Profile.h"
 #include "progression/Reward2x.h"
 #include "progression/SettingsManager.h"

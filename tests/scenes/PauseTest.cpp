@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "hud/PauseMenu.h"
 #include "match/Manager.h"
-#include "match/PauseMenu.h"
 #include "platform/core/HeadlessRunner.h"
 #include "platform/ui/Ui.h"
 #include "progression/PowerupManager.h"

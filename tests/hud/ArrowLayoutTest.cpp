@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "match/ArrowLayout.h"
+#include "hud/ArrowLayout.h"
 #include "platform/core/HeadlessRunner.h"
 #include "platform/ui/Ui.h"
 

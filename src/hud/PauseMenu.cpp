@@ -1,4 +1,4 @@
-#include "match/PauseMenu.h"
+#include "hud/PauseMenu.h"
 
 #include "match/Manager.h"
 #include "platform/core/Runtime.h"

@@ -1,4 +1,4 @@
-#include "match/ArrowLayout.h"
+#include "hud/ArrowLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "match/PointsPopups.h"
+#include "hud/PointsPopups.h"
 
 #include <algorithm>
 #include <string>

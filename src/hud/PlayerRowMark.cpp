@@ -1,4 +1,4 @@
-#include "match/PlayerRowMark.h"
+#include "hud/PlayerRowMark.h"
 
 #include "match/Manager.h"
 #include "platform/core/Runtime.h"

@@ -1,4 +1,4 @@
-#include "control/SteeringRing.h"
+#include "hud/SteeringRing.h"
 
 #include <algorithm>
 
