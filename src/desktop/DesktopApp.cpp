@@ -16,6 +16,7 @@
 #include "desktop/GlContext.h"
 #include "desktop/InputRouter.h"
 #include "desktop/MotionHistory.h"
+#include "desktop/PicturePath.h"
 #include "desktop/Platform.h"
 #include "desktop/Renderer.h"
 #include "platform/ads/SimulatedAds.h"
@@ -28,14 +29,14 @@ using namespace mt::desktop;
 
 namespace {
 
-bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgbaTopFirst,
-              std::string& error) {
+/// The picture as PNG bytes; false with the reason in `error`.
+bool encodePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgbaTopFirst,
+               std::vector<uint8_t>& png, std::string& error) {
   std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
   for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i)
     for (int k = 0; k < 3; ++k) rgb[i * 3 + size_t(k)] = rgbaTopFirst[i * 4 + size_t(k)];
-  // Encoded in memory and written here: the encoder's own file writing ignores write errors,
+  // Encoded in memory and written by us: the encoder's own file writing ignores write errors,
   // so a full disk would leave an empty file behind a reported success.
-  std::vector<uint8_t> png;
   // One filter for every row: trying all five on each row doubles the encoding time for a file
   // a few per cent smaller.
   stbi_write_force_png_filter = 1;
@@ -44,16 +45,14 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
     static_cast<std::vector<uint8_t>*>(out)->insert(static_cast<std::vector<uint8_t>*>(out)->end(), bytes,
                                                     bytes + size);
   };
-  if (!stbi_write_png_to_func(append, &png, w, h, 3, rgb.data(), w * 3)) {
-    error = "cannot encode the picture for " + path;
-    return false;
-  }
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error =
-        "cannot write " + path + " (" + std::strerror(errno) + "; does its folder exist and is it writable?)";
-    return false;
-  }
+  if (stbi_write_png_to_func(append, &png, w, h, 3, rgb.data(), w * 3)) return true;
+  error = "cannot encode the picture for " + path;
+  return false;
+}
+
+/// Writes the bytes into the open file and closes it; a failed write leaves no partial picture.
+bool writeAndClose(std::FILE* f, const std::string& path, const std::vector<uint8_t>& png,
+                   std::string& error) {
   bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
   int writeErrno = errno;
   if (std::fclose(f) != 0 && written) {
@@ -68,6 +67,29 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
     return false;
   }
   return true;
+}
+
+bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgbaTopFirst,
+              std::string& error) {
+  std::vector<uint8_t> png;
+  if (!encodePng(path, w, h, rgbaTopFirst, png, error)) return false;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    error =
+        "cannot write " + path + " (" + std::strerror(errno) + "; does its folder exist and is it writable?)";
+    return false;
+  }
+  return writeAndClose(f, path, png, error);
+}
+
+/// An F12 picture, in the pictures folder under a name of its own; its path, or empty.
+std::string savePicture(int w, int h, const std::vector<uint8_t>& rgbaTopFirst, std::string& error) {
+  std::vector<uint8_t> png;
+  std::filesystem::path path;
+  if (!encodePng("the F12 picture", w, h, rgbaTopFirst, png, error)) return {};
+  std::FILE* f = newPictureFile(picturesFolder(), pictureStamp(), path, error);
+  if (!f || !writeAndClose(f, path.string(), png, error)) return {};
+  return path.string();
 }
 
 // Reads the bound framebuffer, top row first.
@@ -395,11 +417,11 @@ class WindowSession {
       if (options_.quitAfterScreenshot) quit_ = true;
     }
     if (snapshotAsked_) {
-      // F12: a picture of the window, next to where the game was started.
+      // F12: a picture of the window, in the player's pictures folder.
       snapshotAsked_ = false;
-      std::string path = "munchtown-" + std::to_string(++snapshots_) + ".png";
-      if (writePng(path, hook_.width, hook_.height, readPixels(hook_.width, hook_.height), error))
-        runtime_.log().write("saved " + path);
+      std::string path = savePicture(hook_.width, hook_.height, readPixels(hook_.width, hook_.height), error);
+      if (!path.empty())
+        std::fprintf(stderr, "munchtown: saved %s\n", path.c_str());
       else
         std::fprintf(stderr, "munchtown: %s\n", error.c_str());
     }
@@ -440,7 +462,6 @@ class WindowSession {
   bool showFps_ = options_.showFps;  // F3 flips it
   double interval_ = 0;              // seconds since the previous frame began
   double sinceLogged_ = 0;           // seconds since the readout last went to the terminal
-  int snapshots_ = 0;
   int exitCode_ = 0;
   Uint64 last_ = 0;
   const double tick_ = 1.0 / double(SDL_GetPerformanceFrequency());
@@ -468,6 +489,9 @@ class WindowApp : public LoopBody {
     std::fprintf(stderr, "munchtown: %s on %s, %dx multisampling\n",
                  reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)), samples);
+    if (options.msaa > 1 && samples != options.msaa)
+      std::fprintf(stderr, "munchtown: --msaa %d was asked for; the driver granted %dx multisampling\n",
+                   options.msaa, samples);
     session_ = std::make_unique<WindowSession>(options, window_.surface.window, vsync);
     return session_->open(error);
   }

@@ -72,7 +72,8 @@ bool createGlSurface(const char* title, int w, int h, Uint32 flags, GlSurface& o
   std::string esError = "skipped by MUNCHTOWN_GL";
   for (bool es : {true, false}) {
     if (es && !esFirst) continue;
-    for (int tried : {smooth, 0}) {
+    // Smoothing the driver cannot give is tried again at half the samples, down to none.
+    for (int tried = smooth;; tried /= 2) {
       if (!tryContext(title, w, h, flags, es, tried, out)) {
         if (tried == 0) break;
         continue;
