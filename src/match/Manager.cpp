@@ -31,6 +31,13 @@ std::string padded(int value, int limit) {
   return (value < limit ? "0" : "") + std::to_string(value);
 }
 
+/// `t` truncated toward zero, held within the int range (NaN reads as 0).
+int wholeSeconds(float t) {
+  constexpr float kBelowIntMax = 2147483520.f;  // the largest float below 2^31
+  if (!(t == t)) return 0;
+  return int(std::clamp(t, -kBelowIntMax, kBelowIntMax));
+}
+
 /// A manager kept across a load into a scene without a match (the splash) has lost the panels it
 /// drives; it waits, untouched, for the next game scene to replace it.
 bool lostItsScene(const Manager& m) {
@@ -98,8 +105,8 @@ void Manager::update() {
     return;
   }
   if (!(_t > 0) && GameStart && !_gameOverBox->activeSelf()) {
-    // An eaten player already has the box that leads on; a second one would stack on it.
-    if (!_YouDiedBox || !_YouDiedBox->activeSelf()) mt::setActive(_timeUpBox, true);
+    // Shown beside the you-died box too, should the player have been eaten: either leads on.
+    mt::setActive(_timeUpBox, true);
     _timeStart = false;
     GameStart = false;
   }
@@ -110,8 +117,9 @@ void Manager::update() {
 }
 
 void Manager::UpdateTime() {
-  // Whole seconds left, fractions dropped; held to what the labels can show.
-  int s = _t > 0 ? int(std::min(_t, 5999.f)) : 0;
+  // Whole seconds left, fractions dropped (toward zero). Only a time past what an int holds is
+  // held at its end, so the conversion stays defined; everything else shows as it is.
+  int s = wholeSeconds(_t);
   mmText->text = padded(s / 60, 10);
   ssText->text = padded(s % 60, 10);
 }
@@ -173,10 +181,9 @@ Routine Manager::StartTime() {
   co_await seconds(0.5f);
   _timeStart = true;
   mt::setActive(_topScores, true);
-  // The steering hint stays until the first drag, or until there is nothing left to steer: the
-  // player eaten, or the time up.
-  auto eaten = [this] { return _YouDiedBox && _YouDiedBox->activeSelf(); };
-  while (!_canmove && GameStart && !eaten()) co_await seconds(0.1f);
+  // The steering hint stays until the first drag; the match end takes it away with the rest of
+  // the match display.
+  while (!_canmove) co_await seconds(0.1f);
   mt::setActive(_tutorial, false);
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "hud/ArrowLayout.h"
+#include "hud/BannerRoom.h"
+#include "hud/EndBoxPair.h"
 #include "hud/PauseMenu.h"
 #include "hud/PlayerRowMark.h"
 #include "hud/SteeringRing.h"
@@ -208,15 +210,32 @@ void leaderboard(Scene& s, Object& c, Manager& m) {
 }
 
 /// One of the two boxes that end a match (eaten, time up); its control starts the match end.
-Object& endBox(Scene& s, Object& c, Manager& m, const std::string& name, const std::string& title,
+Object& endBox(Scene& s, Object& parent, Manager& m, const std::string& name, const std::string& title,
                Color color, const std::string& buttonName, const mt::AudioClip& sound) {
-  Object& b = ui::panel(s, c, name, {{0.5f, 0.5f}, {0, 60}, {860, 520}}, ui::kPanel);
+  Object& b = ui::panel(s, parent, name, {{0.5f, 0.5f}, {0, 60}, {860, 520}}, ui::kPanel);
   b.add<ShowCue>().clip = sound;
   ui::label(s, b, name + " Title", {{0.5f, 0.5f}, {0, 120}, {820, 150}}, title, 104, color).bold = true;
   auto& go = ui::button(s, b, buttonName, {{0.5f, 0.5f}, {0, -120}, {500, 150}}, "CONTINUE", ui::kGo, 72);
   go.bind(m, &Manager::PlayerKilledContinue, "Manager.PlayerKilledContinue");
   b.setActive(false);
   return b;
+}
+
+/// The two end boxes over a light dimming of the whole screen, shown while either is up: the
+/// match's edge arrows and labels go on beneath them. Eaten and then out of time, both boxes
+/// stand side by side.
+void endBoxes(Scene& s, Object& c, Manager& m) {
+  Object& dim = ui::fullScreen(s, c, "EndBoxes");
+  dim.add<Image>().color = Color{0.05f, 0.04f, 0.1f, 0.22f};
+  m._YouDiedBox =
+      endBox(s, dim, m, "YouDiedBox", "YOU GOT EATEN!", ui::kCoral, "YouDiedContinue", sounds::eaten);
+  m._timeUpBox = endBox(s, dim, m, "TimeUpBox", "TIME'S UP!", ui::kSunny, "TimeUpContinue", sounds::timeup);
+  // The dimming follows the boxes; its keeper sits beside it, so it runs while the dimming is hidden.
+  auto& pair = s.create("EndBoxesLayout", &c).add<EndBoxPair>();
+  pair.backdrop = dim;
+  pair.left = m._YouDiedBox;
+  pair.right = m._timeUpBox;
+  dim.setActive(false);
 }
 
 /// Match end: place, reward, final standings (ten rows), the new-best badge, then on to the
@@ -330,15 +349,19 @@ void buildMatchUi(Scene& s, Manager& m, const town::TownData& t) {
   mainMenu(s, c, m, settings, t);
   gamePlay(s, c, m, t);
   leaderboard(s, c, m);
-  m._YouDiedBox =
-      endBox(s, c, m, "YouDiedBox", "YOU GOT EATEN!", ui::kCoral, "YouDiedContinue", sounds::eaten);
-  m._timeUpBox = endBox(s, c, m, "TimeUpBox", "TIME'S UP!", ui::kSunny, "TimeUpContinue", sounds::timeup);
+  endBoxes(s, c, m);
   matchEnd(s, c, m);
   rewards(s, c, m, t);
   PauseMenu& pause = pausePanel(s, c);
   // Settings open over the pause panel too.
   buildSettingsPanel(s, c, settings);
   pause._settingsPanel = settings._settingsPanel;
+  // The HUD makes room for the banner wherever it stands.
+  auto& room = c.add<BannerRoom>();
+  for (const char* top : {"Timer", "PauseButton", "KillFeed", "Leaderboard"})
+    if (Object* o = s.findObject(top)) room.fromTop.push_back(*o);
+  for (const char* bottom : {"SteeringHint", "StartButton"})
+    if (Object* o = s.findObject(bottom)) room.fromBottom.push_back(*o);
   // The arrows keep below the panels along the top.
   if (Object* arrows = s.findObject("Arrows"))
     if (auto* layout = arrows->get<ArrowLayout>())

@@ -59,11 +59,9 @@ void FBAdsManager::LoadBanner() {
     FBAdsManager* m = self.get();
     if (!m || !m->adView) return;
     m->currentScreenOrientation = screenOrientation();
-    // Shown where the designer asked, and kept there when the screen turns: left saying custom,
-    // a turn moved the banner 100 points below the top, over the match's leaderboard.
+    // Shown where the designer asked; currentAdViewPosition keeps saying custom, so a turn of
+    // the screen moves the banner to the custom offset (the HUD makes room wherever it is).
     m->adView->show(m->BannerAdPosition);
-    if (m->BannerAdPosition == BannerPosition::Top || m->BannerAdPosition == BannerPosition::Bottom)
-      m->currentAdViewPosition = m->BannerAdPosition;
     (void)m->adView->isValid();
   };
   adView->onFailed = [](const std::string&) {};

@@ -8,6 +8,7 @@
 #include "platform/core/HeadlessRunner.h"
 #include "progression/PowerupManager.h"
 #include "scenes/Game.h"
+#include "shell/FBAdsManager.h"
 
 using namespace mt;
 using namespace mt::desktop;
@@ -187,6 +188,79 @@ TEST_P(HudLayout, MenuMatchAndFinalStandingsKeepEveryElementApartAndEveryTextInI
   runner.runFor(networks.settings.videoSeconds + 0.5);
   ASSERT_TRUE(shown("RewardNotice"));
   expectClean("the bonus paid");
+}
+
+TEST_P(HudLayout, EatenThenOutOfTimeShowsBothBoxesSideBySideEachWithItsContinue) {
+  ASSERT_TRUE(named("StartButton").get<Button>()->click());
+  runner.runFor(4.5);
+  Manager* m = Manager::Instance.get();
+  ASSERT_TRUE(m && m->_timeStart);
+  m->PlayerKilled();
+  runner.runFor(0.5);
+  expectClean("eaten");
+  m->_t = 0.01f;
+  runner.runFor(0.5);
+  ASSERT_TRUE(shown("YouDiedBox"));
+  ASSERT_TRUE(shown("TimeUpBox"));
+  expectClean("eaten, then the time up");
+  // Every caption shown whole, and each continue control takes presses where it is drawn.
+  std::vector<UiElement> elements = describeUi(rt, rt.screen().width, rt.screen().height, sharedGlyphs());
+  for (const UiElement& e : elements)
+    if (e.name == "YouDiedBox Title" || e.name == "TimeUpBox Title") {
+      EXPECT_EQ(e.shown, e.text) << e.name;
+    }
+  CameraView view = cameraView(rt, rt.screen().width, rt.screen().height, nullptr);
+  std::vector<UiItem> items =
+      collectUi(rt.scene(), rt.screen().width, rt.screen().height, view.projector(nullptr));
+  for (const char* name : {"YouDiedContinue", "TimeUpContinue"}) {
+    const UiItem* it = nullptr;
+    for (const UiItem& i : items)
+      if (i.object->name == name) it = &i;
+    ASSERT_NE(it, nullptr) << name;
+    EXPECT_EQ(buttonAt(items, it->min + it->size * 0.5f), it->object->get<Button>()) << name;
+  }
+  // Either leads on to the match end, and both boxes go.
+  ASSERT_TRUE(named("TimeUpContinue").get<Button>()->click());
+  runner.runFrames(2);
+  EXPECT_FALSE(shown("YouDiedBox"));
+  EXPECT_FALSE(shown("TimeUpBox"));
+  EXPECT_TRUE(shown("MatchEndPanel"));
+}
+
+TEST_P(HudLayout, TheHudKeepsOffTheBannerAtTheTopAtTheBottomAndWhereATurnMovedIt) {
+  auto& networks = rt.service<SimulatedAds>();
+  ASSERT_TRUE(named("StartButton").get<Button>()->click());
+  runner.runFor(5.5);
+  Manager* m = Manager::Instance.get();
+  ASSERT_TRUE(m && m->_timeStart);
+  m->ShowKillStats(kLongName, "Bartholomewsen");
+  runner.runFor(0.2);
+  ASSERT_TRUE(shown("SteeringHint"));
+  ASSERT_TRUE(shown("KillFeed"));
+  FBAdsManager* ads = FBAdsManager::instance.get();
+  ASSERT_TRUE(ads && ads->adView);
+  for (BannerPosition where : {BannerPosition::Bottom, BannerPosition::Top, BannerPosition::Custom}) {
+    SCOPED_TRACE(bannerPositionName(where));
+    ads->SetAdViewPosition(where);
+    runner.runFrames(2);
+    const SimulatedAds::BannerView* b = networks.banner();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->position, where);
+    // The strip as the window draws it: 50 of the network's 640 points of screen height.
+    const float pt = float(rt.screen().height) / 640.f, h = 50 * pt;
+    const float top = where == BannerPosition::Top      ? float(rt.screen().height)
+                      : where == BannerPosition::Bottom ? h
+                                                        : float(rt.screen().height) - b->offset * pt;
+    PixelBox strip{{0, top - h}, {float(rt.screen().width), h}};
+    std::vector<UiElement> elements = describeUi(rt, rt.screen().width, rt.screen().height, sharedGlyphs());
+    const float screen = float(rt.screen().width * rt.screen().height);
+    for (const UiElement& e : elements) {
+      if (e.world || !e.visible || e.size.x * e.size.y >= 0.9f * screen) continue;
+      EXPECT_FALSE(strip.overlaps({e.min, e.size})) << e.name << " under the banner";
+    }
+    std::vector<std::string> problems = layoutProblems(elements, rt.screen().width, rt.screen().height);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+  }
 }
 
 TEST_P(HudLayout, LevelUpNoticeNeverCoversThePlayersOwnLabel) {

@@ -167,3 +167,27 @@ TEST(GameOver, RestartLoadsTheGameSceneAtTheEndOfTheFrame) {
   e.f.runner.runFrames(1);
   EXPECT_EQ(builds, 1);
 }
+
+TEST(GameOver, TheSteeringHintOutlastsBeingEatenAndTheTimeUpAndGoesWithTheMatchEnd) {
+  for (bool eaten : {true, false}) {
+    SCOPED_TRACE(eaten ? "eaten" : "time up");
+    EndScene e;
+    Manager& m = e.f.m();
+    m.StartGame();
+    ASSERT_TRUE(e.f.runUntil([&] { return m._timeStart; }));
+    e.f.runner.runFor(1);
+    ASSERT_TRUE(m._tutorial->activeSelf());
+    if (eaten)
+      m.PlayerKilled();
+    else
+      m._t = 0.01f;
+    e.f.runner.runFor(0.5);
+    EXPECT_TRUE(m._tutorial->activeSelf());
+    EXPECT_FALSE(m._canmove);
+    // Either continue control ends the match, and the hint goes with it for good.
+    m.PlayerKilledContinue();
+    EXPECT_FALSE(m._tutorial->activeSelf());
+    e.f.runner.runFor(0.5);
+    EXPECT_FALSE(m._tutorial->activeSelf());
+  }
+}

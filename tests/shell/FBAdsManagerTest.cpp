@@ -71,7 +71,7 @@ TEST(FBAdsManager, NoBannerAtPositionNoneAndScreenChangesDoNothing) {
   EXPECT_EQ(m.currentAdViewPosition, BannerPosition::Custom);
 }
 
-TEST(FBAdsManager, BannerShowsWhereAskedOnceLoadedAndStaysThereWhenTheScreenTurns) {
+TEST(FBAdsManager, BannerShowsWhereAskedOnceLoadedAndATurnMovesItToTheCustomOffset) {
   for (BannerPosition asked : {BannerPosition::Top, BannerPosition::Bottom}) {
     SCOPED_TRACE(mt::bannerPositionName(asked));
     World w;
@@ -83,22 +83,23 @@ TEST(FBAdsManager, BannerShowsWhereAskedOnceLoadedAndStaysThereWhenTheScreenTurn
     ASSERT_NE(w.networks.banner(), nullptr);
     EXPECT_EQ(w.networks.banner()->position, asked);
     EXPECT_EQ(w.networks.banner()->height, 50);
-    EXPECT_EQ(m.currentAdViewPosition, asked);
+    EXPECT_EQ(m.currentAdViewPosition, BannerPosition::Custom);  // the load does not record it
     EXPECT_EQ(m.currentScreenOrientation, mt::ScreenOrientation::Portrait);
 
     w.screen(1000, 1800);  // a resize that keeps the orientation
     w.runner.runFrames(1);
     EXPECT_EQ(w.networks.banner()->position, asked);
 
-    // A turn places it again where it was (it used to move 100 points below the top, over the
-    // leaderboard), and so does the turn back.
+    // A turn moves it to the custom offset, and the turn back keeps it there.
     w.screen(1920, 1080);
     w.runner.runFrames(1);
-    EXPECT_EQ(w.networks.banner()->position, asked);
+    EXPECT_EQ(w.networks.banner()->position, BannerPosition::Custom);
+    EXPECT_FLOAT_EQ(w.networks.banner()->offset, 100.f);
     EXPECT_EQ(m.currentScreenOrientation, mt::ScreenOrientation::Landscape);
     w.screen(1080, 1920);
     w.runner.runFrames(1);
-    EXPECT_EQ(w.networks.banner()->position, asked);
+    EXPECT_EQ(w.networks.banner()->position, BannerPosition::Custom);
+    EXPECT_FLOAT_EQ(w.networks.banner()->offset, 100.f);
     EXPECT_EQ(m.currentScreenOrientation, mt::ScreenOrientation::Portrait);
     EXPECT_TRUE(w.log().empty());
   }

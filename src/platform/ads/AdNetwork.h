@@ -44,6 +44,12 @@ struct BannerSize {
   int height = 50;
 };
 
+/// Where a banner stands on the screen, in the network's points (the screen is 640 points tall).
+struct BannerPlace {
+  float top = 0;      ///< its top edge, points below the top of the screen
+  float height = 50;  ///< points
+};
+
 /// A banner of the first network.
 class BannerAd {
  public:
@@ -68,6 +74,8 @@ class BannerAd {
   virtual void dispose() = 0;
   /// Not disposed yet.
   virtual bool alive() const = 0;
+  /// Where the banner stands now; nothing while it is not on the screen.
+  virtual std::optional<BannerPlace> place() const = 0;
 };
 
 /// A full-screen interstitial of the first network; shown at most once.

@@ -53,12 +53,24 @@ class SimBanner final : public BannerAd, public std::enable_shared_from_this<Sim
   }
   void show(BannerPosition position) override {
     if (position != BannerPosition::Top && position != BannerPosition::Bottom) return;
-    place({position, 0, size_.height});
+    placeAt({position, 0, size_.height});
   }
-  void show(float offset) override { place({BannerPosition::Custom, offset, size_.height}); }
+  void show(float offset) override { placeAt({BannerPosition::Custom, offset, size_.height}); }
   bool isValid() const override { return loaded_ && !delivery_.disposed; }
   void dispose() override { delivery_.disposed = true; }
   bool alive() const override { return !delivery_.disposed; }
+  std::optional<BannerPlace> place() const override {
+    if (!visible()) return std::nullopt;
+    const float h = float(view_.height), screen = 640;
+    switch (view_.position) {
+      case BannerPosition::Top:
+        return BannerPlace{0, h};
+      case BannerPosition::Bottom:
+        return BannerPlace{screen - h, h};
+      default:
+        return BannerPlace{view_.offset, h};
+    }
+  }
 
   /// On screen: loaded, placed and not disposed.
   bool visible() const { return isValid() && view_.position != BannerPosition::None; }
@@ -66,7 +78,7 @@ class SimBanner final : public BannerAd, public std::enable_shared_from_this<Sim
   uint64_t shownOrder() const { return shownOrder_; }
 
  private:
-  void place(SimulatedAds::BannerView v) {
+  void placeAt(SimulatedAds::BannerView v) {
     if (delivery_.disposed) return;
     bool wasVisible = visible();
     view_ = v;
