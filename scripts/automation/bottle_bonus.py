@@ -3,7 +3,6 @@
 import argparse
 import os
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from munchtown import Game  # noqa: E402
@@ -11,15 +10,14 @@ from munchtown import Game  # noqa: E402
 BOOSTED_SPEED = 5  # what an armed speed bottle gives the player's animal for one match
 
 
-def main():
+def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--seed", type=int, default=7)
     parser.add_argument("--binary", help="the munchtown executable (default: build/munchtown)")
-    parser.add_argument("--profile", help="profile folder (default: a fresh one, removed afterwards)")
+    parser.add_argument("--profile", help="profile folder (default: a fresh one for this match)")
     args = parser.parse_args()
 
-    with tempfile.TemporaryDirectory() as scratch, \
-            Game(binary=args.binary, seed=args.seed, profile=args.profile or scratch) as game:
+    with Game(binary=args.binary, seed=args.seed, profile=args.profile) as game:
         game.advance(0.5)  # the menu sets itself up on its first frame
         before = int(game.get("PowerupManager", "_speedBottlestext")["text"])
         player = game.find(tag="Player", behaviour="xpAnimal")[0]

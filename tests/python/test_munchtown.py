@@ -1,6 +1,9 @@
 """The Python client over the real executable: answers, refusals as exceptions, waits, ids and
-fingers, and a game that will not start."""
+fingers, sounds, a game that will not start, and games that answer badly or not at all."""
+import json
 import os
+import re
+import stat
 import sys
 import tempfile
 import unittest
@@ -76,7 +79,35 @@ class Session(unittest.TestCase):
         self.assertEqual(game.get("InputManager", "lp", tag="Player")[:2], [540, 1500])
 
 
+    def test_sounds_lists_what_started_since_the_last_ask(self):
+        game = self.game
+        game.sounds()
+        game.click(object="StartButton")
+        game.wait("Manager", "_timeStart", equals=True, timeout=10, require=True)
+        started = game.sounds()
+        self.assertTrue(started, "a match starts with its countdown cues")
+        for sound in started:
+            self.assertEqual(set(sound), {"clip", "source", "volume", "pan"})
+        self.assertEqual(game.sounds(), [])
+
+    def test_hello_names_the_game_and_the_version_cmake_declares(self):
+        with open(os.path.join(SOURCE, "CMakeLists.txt")) as f:
+            version = re.search(r"project\(munchtown VERSION ([0-9.]+)", f.read()).group(1)
+        self.assertEqual(self.game.hello(), {"ok": True, "game": "Munch Town", "version": version})
+
+
 class Startup(unittest.TestCase):
+    def test_without_a_profile_every_session_starts_fresh(self):
+        with Game(seed=3) as game:
+            game.prefs_set("Coins", 98765)
+        with Game(seed=3) as game:
+            self.assertNotEqual(game.prefs_get("Coins"), 98765)
+
+    def test_a_missing_binary_is_the_clients_own_error(self):
+        with self.assertRaises(AutomationError) as caught:
+            Game(binary="/nonexistent/munchtown")
+        self.assertIn("cannot start /nonexistent/munchtown", str(caught.exception))
+
     def test_a_game_that_refuses_to_start_raises_its_reason(self):
         with tempfile.TemporaryDirectory() as d:
             town = os.path.join(d, "town.json")
@@ -88,6 +119,37 @@ class Startup(unittest.TestCase):
             self.assertIn("exit code 2", str(caught.exception))
             self.assertIn("town.json", str(caught.exception))
             game.close()
+
+
+class BadGames(unittest.TestCase):
+    """Stand-in games that answer what no game should: every one is an AutomationError."""
+
+    def fake_game(self, folder, script):
+        path = os.path.join(folder, "game")
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\n" + script + "\n")
+        os.chmod(path, stat.S_IRWXU)
+        return path
+
+    def test_bad_answers_and_silence_raise_the_clients_own_error(self):
+        cases = [
+            ("a line that is not JSON", "read l; echo oops; cat >/dev/null", "not JSON: b'oops'"),
+            ("bytes that are not UTF-8", r"read l; printf '\377\376\n'; cat >/dev/null", "not JSON"),
+            ("JSON that is not an object", "read l; echo '[1, 2]'; cat >/dev/null", "instead of an object"),
+            ("an object with no ok", "read l; echo '{\"time\": 1}'; cat >/dev/null", "refused"),
+            ("an answer never given", "cat >/dev/null", "no answer within 0.2 s"),
+            ("a game that exits", "read l; echo gone >&2; exit 3", "exit code 3): gone"),
+        ]
+        for what, script, message in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as d:
+                game = Game(binary=self.fake_game(d, script), reply_timeout=0.2)
+                try:
+                    with self.assertRaises(AutomationError) as caught:
+                        game.frames(1)
+                    self.assertIn(message, str(caught.exception))
+                    self.assertEqual(json.loads(caught.exception.command), {"cmd": "frames", "count": 1})
+                finally:
+                    game.close()
 
 
 if __name__ == "__main__":
