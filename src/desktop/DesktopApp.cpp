@@ -350,8 +350,15 @@ class WindowSession {
     if (waited) last_ = SDL_GetPerformanceCounter();
   }
 
-  /// This frame's events: quitting, the F12 picture, the F3 readout, going away and resizing;
-  /// the rest is input.
+  /// F11 and Alt+Enter: a window becomes fullscreen on its display, and back.
+  void toggleFullscreen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    measure();
+  }
+
+  /// This frame's events: quitting, the F12 picture, the F3 readout, fullscreen, going away and
+  /// resizing; the rest is input.
   void pollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -359,6 +366,13 @@ class WindowSession {
       if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) quit_ = true;
       if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) snapshotAsked_ = true;
       if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) showFps_ = !showFps_;
+      if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+          (e.key.keysym.sym == SDLK_F11 ||
+           ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+            (e.key.keysym.mod & KMOD_ALT)))) {
+        toggleFullscreen();
+        continue;  // Alt+Enter is not also a confirm of the name being typed
+      }
       if (e.type == SDL_WINDOWEVENT) {
         auto ev = e.window.event;
         bool away = ev == SDL_WINDOWEVENT_FOCUS_LOST || ev == SDL_WINDOWEVENT_HIDDEN ||

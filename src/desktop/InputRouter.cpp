@@ -4,8 +4,10 @@
 
 #include "desktop/CameraView.h"
 #include "desktop/Font.h"
+#include "desktop/PadFocus.h"
 #include "desktop/UiLayout.h"
 #include "hud/PauseMenu.h"
+#include "match/Manager.h"
 
 namespace mt::desktop {
 
@@ -50,6 +52,14 @@ Vec2 InputRouter::heldDirection() const {
 }
 
 void InputRouter::steerFrame() {
+  if (ui_.padFocus) {
+    // The screen changed under the focus (a panel closed): it lands on the new screen's first choice.
+    std::vector<UiItem> items = layout();
+    Button* f = ui_.focused.get();
+    bool pressable = false;
+    for (const UiItem* it : pressableButtons(items)) pressable = pressable || it->button == f;
+    if (!pressable) ui_.focused = Ref<Button>(firstFocus(items));
+  }
   Vec2 d = heldDirection();
   bool want = glm::length(d) > 1e-3f && !touch_.steering() && !ui_.editing;
   // The same rule as a drag: the anchor is the screen's centre, the pointer a tenth of the
@@ -64,6 +74,50 @@ void InputRouter::steerFrame() {
     keySteering_ = false;
     runtime_.pointer().release(anchor);
   }
+}
+
+std::vector<UiItem> InputRouter::layout() const {
+  return collectUi(runtime_.scene(), pixelW_, pixelH_,
+                   cameraView(runtime_, pixelW_, pixelH_, history_).projector(history_));
+}
+
+bool InputRouter::padWorksMenus() const {
+  // The player's animal being eaten shows the you-died box: its buttons take the pad.
+  const Manager* m = Manager::Instance.get();
+  if (!m || !m->GameStart || !m->_timeStart) return true;
+  for (Object* o : runtime_.scene().objects())
+    if (const PauseMenu* menu = o ? o->get<PauseMenu>() : nullptr; menu && menu->isPaused()) return true;
+  return !m->_Player || (m->_YouDiedBox && m->_YouDiedBox->activeInHierarchy());
+}
+
+void InputRouter::padMove(Vec2 direction) {
+  if (!padWorksMenus()) return;
+  std::vector<UiItem> items = layout();
+  // The first push only shows where the focus is; later ones move it.
+  Button* current = ui_.padFocus ? ui_.focused.get() : nullptr;
+  if (Button* next = current ? moveFocus(items, current, direction) : firstFocus(items))
+    ui_.focused = Ref<Button>(*next);
+  ui_.padFocus = true;
+}
+
+void InputRouter::padPress() {
+  AdLayer ads = layoutAds(runtime_, pixelW_, pixelH_);
+  for (auto zone = ads.zones.rbegin(); zone != ads.zones.rend(); ++zone)
+    if (zone->tap == AdTap::Close || zone->tap == AdTap::Skip) {
+      tapAd(runtime_, zone->tap);
+      return;
+    }
+  if (!ads.zones.empty() || !padWorksMenus()) return;
+  std::vector<UiItem> items = layout();
+  Button* target = ui_.padFocus ? ui_.focused.get() : nullptr;
+  Vec2 at;
+  if (!target || !buttonCenter(items, *target, at)) {
+    padMove(Vec2(0));  // nothing focused yet: show the focus first
+    return;
+  }
+  // Pressed and let go where it is drawn: the same road, sound and rules as a tap.
+  press(at);
+  release(at);
 }
 
 void InputRouter::back() {
@@ -83,6 +137,7 @@ void InputRouter::pauseMatch() {
 }
 
 void InputRouter::press(Vec2 px) {
+  ui_.padFocus = false;  // the mouse or a finger took over: the focus hides until the pad is used
   if (keySteering_) {
     // A finger or the mouse takes over from the keys.
     keySteering_ = false;
@@ -137,12 +192,14 @@ void InputRouter::beginEditing(InputField& field) {
   ui_.editing = Ref<InputField>(field);
   ui_.editText = field.text;
   ui_.caretSince = runtime_.time();
+  ui_.composition.clear();
   SDL_StartTextInput();
 }
 
 void InputRouter::endEditing(bool confirm) {
   InputField* f = ui_.editing.get();
   ui_.editing.reset();
+  ui_.composition.clear();
   SDL_StopTextInput();
   if (f && confirm) f->submit(ui_.editText);
 }
@@ -169,7 +226,13 @@ void InputRouter::handle(const SDL_Event& e) {
     case SDL_FINGERUP:
       if (touch_.fingerUp(int64_t(e.tfinger.fingerId))) release(fromFinger(e.tfinger));
       break;
+    case SDL_TEXTEDITING:
+      // An input method composes a character over several keys: shown as it grows, and
+      // replaced by the text it confirms.
+      if (ui_.editing) ui_.composition = e.edit.text;
+      break;
     case SDL_TEXTINPUT:
+      ui_.composition.clear();
       if (InputField* f = ui_.editing.get()) {
         std::string typed = ui_.editText;
         for (const char* c = e.text.text; *c; ++c)
@@ -207,6 +270,7 @@ void InputRouter::handle(const SDL_Event& e) {
         if (backKey && !e.key.repeat) back();
         break;
       }
+      if (!ui_.composition.empty()) break;  // the input method takes the keys while it composes
       if (e.key.keysym.sym == SDLK_BACKSPACE && !ui_.editText.empty()) {
         size_t n = utf8Length(ui_.editText);
         ui_.editText = utf8Truncate(ui_.editText, n - 1);
@@ -233,11 +297,42 @@ void InputRouter::handle(const SDL_Event& e) {
       float v = float(e.caxis.value) / 32767.f;
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick_.x = std::clamp(v, -1.f, 1.f);
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stick_.y = std::clamp(-v, -1.f, 1.f);
+      // A push past two thirds of the stick's travel moves the focus once; it must come back
+      // under a third before the next push counts.
+      float push = glm::length(stick_);
+      if (!stickPushed_ && push > 0.66f) {
+        stickPushed_ = true;
+        padMove(stick_);
+      } else if (stickPushed_ && push < 0.33f) {
+        stickPushed_ = false;
+      }
       break;
     }
     case SDL_CONTROLLERBUTTONDOWN:
-      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START || e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
-        back();
+      switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_START:
+        case SDL_CONTROLLER_BUTTON_BACK:
+        case SDL_CONTROLLER_BUTTON_B:
+          back();
+          break;
+        case SDL_CONTROLLER_BUTTON_A:
+          padPress();
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+          padMove({0, 1});
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+          padMove({0, -1});
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+          padMove({-1, 0});
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+          padMove({1, 0});
+          break;
+        default:
+          break;
+      }
       break;
     default:
       break;

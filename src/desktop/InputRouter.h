@@ -4,7 +4,8 @@
 // on release over it, instead of the steering); a press on an input field gives it the keyboard
 // until Enter. An ad on screen takes every press before the game sees it.
 // WASD, the arrow keys and a gamepad's left stick steer as a drag from the screen's centre
-// would; Esc, Back and the gamepad's Start pause a match.
+// would; Esc, Back and the gamepad's Start pause a match. Outside a running match the gamepad's
+// stick and arrows move a focus through the buttons, A presses the focused one and B goes back.
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "desktop/AdOverlay.h"
 #include "desktop/Renderer.h"
+#include "desktop/UiLayout.h"
 #include "platform/core/Runtime.h"
 #include "platform/input/Touch.h"
 
@@ -50,12 +52,22 @@ class InputRouter {
   void openControllers();
   /// The direction the keys and the stick give now (x right, y up; length up to 1).
   Vec2 heldDirection() const;
+  /// The gamepad's focus moves one button toward `direction` (x right, y up), when the pad
+  /// works the menus (no match is being steered).
+  void padMove(Vec2 direction);
+  /// The gamepad's A: presses the focused button, or ends the ad on top where it can be ended.
+  void padPress();
 
  private:
   Vec2 fromWindow(float x, float y) const;
   Vec2 fromFinger(const SDL_TouchFingerEvent& f) const;
   /// The shown button under window pixels, from the layout the window draws.
   Button* buttonAt(Vec2 px) const;
+  /// Whether the pad works the menus now: no match is running with the player's animal alive
+  /// and unpaused (there the stick steers).
+  bool padWorksMenus() const;
+  /// The layout the window draws now.
+  std::vector<UiItem> layout() const;
   void beginEditing(InputField& field);
   void endEditing(bool confirm);
 
@@ -69,6 +81,7 @@ class InputRouter {
   bool keys_[4] = {false, false, false, false};
   Vec2 stick_{0};
   bool keySteering_ = false;  // a drag made from the keys or the stick is held
+  bool stickPushed_ = false;  // the stick is pushed out (the focus moved once for this push)
 };
 
 }  // namespace mt::desktop

@@ -21,8 +21,11 @@ struct RenderStats {
 /// The UI's interactive state, owned by the input side and shown by the renderer.
 struct UiState {
   Ref<Button> pressed;      ///< held down under the pointer
+  Ref<Button> focused;      ///< the gamepad's focus
+  bool padFocus = false;    ///< the pad is in use: the focus is drawn with a halo
   Ref<InputField> editing;  ///< has the keyboard
   std::string editText;     ///< the text being typed
+  std::string composition;  ///< an input method's text not yet confirmed, shown after editText
   double caretSince = 0;    ///< game time of the last edit (the caret blinks from there)
   std::string readout;      ///< the frame-time line, where it covers no HUD (empty: none)
 };

@@ -425,6 +425,15 @@ void UiPass::readout(const std::string& line, Runtime& runtime, const CameraView
   text(line, box, place.fontPx, false, TextAlign::Center, {1, 1, 1, 1}, 0, Vec2(0), -1, false);
 }
 
+void UiPass::focusHalo(const UiItem& at, const Image* look) {
+  // A bright band round the button, drawn under it: the button's own face covers the middle.
+  float band = std::max(4.f, 0.08f * std::min(at.size.x, at.size.y));
+  float corner = (look ? look->cornerRadius * at.scale : 0.f) + band;
+  Vec2 min = at.min - band, max = at.min + at.size + band;
+  Vec2 half = (max - min) * 0.5f;
+  quad(min - 1.5f, max + 1.5f, {1.0f, 0.86f, 0.25f, 1.0f}, {1.f, half.x, half.y, corner}, {0, 1, 0, 1});
+}
+
 void UiPass::build(Runtime& runtime, const CameraView& view, MotionHistory* history, const UiState* ui) {
   vertices_.clear();
   runs_.clear();
@@ -432,6 +441,7 @@ void UiPass::build(Runtime& runtime, const CameraView& view, MotionHistory* hist
   std::vector<UiItem> items = collectUi(runtime.scene(), view.width, view.height, view.projector(history));
   Button* pressed = ui ? ui->pressed.get() : nullptr;
   InputField* editing = ui ? ui->editing.get() : nullptr;
+  Button* focused = ui && ui->padFocus ? ui->focused.get() : nullptr;
   Vec2 pressCenter(0);
   if (pressed)
     for (const UiItem& it : items)
@@ -477,6 +487,7 @@ void UiPass::build(Runtime& runtime, const CameraView& view, MotionHistory* hist
       return v;
     };
     Vec2 half = at.size * 0.5f;
+    if (focused && item.button == focused && &focused->object() == &o) focusHalo(at, o.get<Image>());
     if (const Image* img = o.get<Image>(); img && img->color.a > 0 && at.size.x > 0 && at.size.y > 0) {
       int kind = shapeKind(img->shape);
       int fillMode = img->fill == Image::Fill::Horizontal ? 1 : img->fill == Image::Fill::Radial ? 2 : 0;
@@ -505,7 +516,7 @@ void UiPass::build(Runtime& runtime, const CameraView& view, MotionHistory* hist
         textAt = &labelItem;
       }
       bool typing = field == editing;
-      std::string shown = typing ? ui->editText : field->text;
+      std::string shown = typing ? ui->editText + ui->composition : field->text;
       bool hint = shown.empty() && !typing;
       if (hint) shown = field->placeholder;
       float size = style ? style->fontSize : textAt->size.y / textAt->scale * 0.5f;

@@ -56,6 +56,8 @@ class UiPass {
             Vec2 uv1 = Vec2(0));
   /// Notes the inside of an opaque box from `min` to `max` with corners of `radius` as covered.
   void covers(Vec2 min, Vec2 max, float radius);
+  /// The gamepad focus' halo round a button's box (`look` gives its corner; may be null).
+  void focusHalo(const UiItem& at, const Image* look);
   /// Lays out and adds a label; `outline` is its edge in em (negative: a light edge).
   void text(const std::string& s, const UiItem& item, float fontSize, bool bold, TextAlign align,
             glm::vec4 color, float outline, Vec2 padding, int caretAt, bool showCaret);

@@ -127,6 +127,21 @@ TEST_F(Menu, TypingEditsTheNameUpToItsLimitAndEnterConfirms) {
   type("xyz");
   key(SDLK_ESCAPE);
   EXPECT_EQ(name->text, "Zo");
+
+  // An input method's composition shows after the text and takes the keys until it confirms.
+  input.press({270, 600});
+  SDL_Event edit{};
+  edit.type = SDL_TEXTEDITING;
+  SDL_strlcpy(edit.edit.text, "ni", sizeof edit.edit.text);
+  input.handle(edit);
+  EXPECT_EQ(ui.composition, "ni");
+  key(SDLK_BACKSPACE);
+  EXPECT_EQ(ui.editText, "Zo");
+  type("\xE4\xBD\xA0");  // 你, confirmed
+  EXPECT_EQ(ui.composition, "");
+  EXPECT_EQ(ui.editText, "Zo\xE4\xBD\xA0");
+  key(SDLK_RETURN);
+  EXPECT_EQ(saved, "Zo\xE4\xBD\xA0");
 }
 
 TEST_F(Menu, OnlyTheFirstFingerSteersAndALaterOneNeverClicks) {
