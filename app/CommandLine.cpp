@@ -271,8 +271,9 @@ const OptionSpec kOptions[] = {
     {.name = "--stats", .value = "FILE",
      .help = "Write the match statistics there as one JSON document (- for standard output)",
      .modes = bit(Mode::Headless), .apply = name<&Settings::statsFile, readOutput>},
-    {.name = "--record", .value = "FILE", .help = "Record the match (seed, town, inputs) to a replay file",
-     .modes = kPlays, .apply = name<&Settings::recordPath>},
+    {.name = "--record", .value = "FILE",
+     .help = "Record the match (seed, town, inputs) to a replay file (- for standard output)",
+     .modes = kPlays, .apply = name<&Settings::recordPath, readOutput>},
     {.name = "--replay", .value = "FILE",
      .help = "Show a recorded match in the window (with --headless: as replay FILE)",
      .modes = bit(Mode::ShowReplay) | bit(Mode::HeadlessReplay), .apply = name<&Settings::replayFile>},
@@ -436,6 +437,15 @@ bool checkFits(const Words& w, Mode mode, std::string& error) {
   return true;
 }
 
+/// Standard output carries one file at most; the words of the one that asks for two.
+std::string oneStandardOutput(const Words& w) {
+  std::vector<std::string_view> asking;
+  for (const auto& [name, given] : w.options)
+    if (given.value == kStandardOutput) asking.push_back(name);
+  if (asking.size() < 2) return {};
+  return listOf(asking) + " all ask for - (standard output), which carries one file at most";
+}
+
 /// "  --seed N   Seed of ..." wrapped to the width, with the modes on a line of their own.
 void describe(std::ostream& out, const OptionSpec& o) {
   constexpr size_t kIndent = 22, kWidth = 100;
@@ -497,6 +507,7 @@ Parsed parse(int argc, const char* const* argv, Settings& settings, std::ostream
         break;
     }
   }
+  if (error.empty()) error = oneStandardOutput(words);
   if (error.empty()) return Parsed::Run;
   err << "munchtown: " << error << "\n";
   return Parsed::Refused;

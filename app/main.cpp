@@ -66,11 +66,25 @@ void setUp(mt::Runtime& rt, const Settings& s, const town::TownData& t) {
 
 /// Checks up front that a recording can be written where asked, so a match is not played for nothing.
 bool canWrite(const std::string& path) {
-  if (path.empty()) return true;
+  if (path.empty() || path == cli::kStandardOutput) return true;
   std::ofstream probe(path, std::ios::app);
   if (probe) return true;
   std::cerr << "cannot write the recording " << path << " (does its folder exist and is it writable?)\n";
   return false;
+}
+
+/// Writes the recording to its file, or to standard output for "-".
+bool writeRecording(const automation::Recording& recording, const std::string& path, std::string& error) {
+  if (path != cli::kStandardOutput) return automation::saveRecording(recording, path, error);
+  if (std::cout << automation::format(recording) << std::flush) return true;
+  error = "cannot write the recording to standard output";
+  return false;
+}
+
+/// Where words for the person go: standard error when standard output carries a file ("-").
+std::ostream& talk(const Settings& s) {
+  const bool taken = s.statsFile == cli::kStandardOutput || s.recordPath == cli::kStandardOutput;
+  return taken ? std::cerr : std::cout;
 }
 
 /// Where the match statistics go: a file opened before the match, or standard output.
@@ -83,8 +97,6 @@ class StatsOutput {
     file_.open(path);
     return file_ || cannotWrite();
   }
-  /// Standard output carries the statistics alone; the rest goes to stderr.
-  std::ostream& talk() { return path_ == cli::kStandardOutput ? std::cerr : std::cout; }
   bool write(const nlohmann::json& stats) {
     if (path_.empty()) return true;
     std::ostream& out = path_ == cli::kStandardOutput ? std::cout : file_;
@@ -108,7 +120,7 @@ int playHeadless(const Settings& s, const town::TownData& t) {
   StatsOutput stats;
   if (!stats.open(s.statsFile)) return kExitBadInput;
   if (!canWrite(s.recordPath)) return 1;
-  std::ostream& talk = stats.talk();
+  std::ostream& talk = ::talk(s);
   if (!s.autoplay) talk << "Headless play needs a player: the autoplay bot takes over.\n";
   talk << "Playing one match headless; the autoplay bot steers the player's animal.\n";
   mt::HeadlessRunner runner(s.seed);
@@ -123,7 +135,7 @@ int playHeadless(const Settings& s, const town::TownData& t) {
   automation::printStandings(talk, game::currentStandings());
   if (!stats.write(automation::statsReport(s.seed))) return kExitBadInput;
   std::string error;
-  if (recorder && !automation::saveRecording(recorder->finish(), s.recordPath, error)) {
+  if (recorder && !writeRecording(recorder->finish(), s.recordPath, error)) {
     std::cerr << error << "\n";
     return 1;
   }
@@ -245,7 +257,7 @@ int playWindow(const Settings& s, const town::TownData& t) {
   if (!s.recordPath.empty()) {
     win.fixedFrameTime = 1.0 / 60.0;
     win.beforeClose = [&](mt::Runtime&) {
-      if (!automation::saveRecording(recorder->finish(), s.recordPath, error)) std::cerr << error << "\n";
+      if (!writeRecording(recorder->finish(), s.recordPath, error)) std::cerr << error << "\n";
       recorder.reset();
     };
   }

@@ -81,7 +81,9 @@ class Refusals(unittest.TestCase):
             (["--msaa", "3"], "--msaa must be 0 (off), 2, 4, 8 or 16"),
             (["automate", "--scene", "x"], "--scene must be a whole number"),
             (["play", "--headless", "--bot", "sleepy"], '--bot: no bot named "sleepy"'),
-            (["play", "--headless", "--record", "-"], "--record needs a file name"),
+            (["play", "--headless", "--record", "-", "--stats", "-"],
+             "--record and --stats all ask for - (standard output), which carries one file at most"),
+            (["--screenshot", "-"], "--screenshot needs a file name"),
             (["automate", "--profile", ""], "--profile needs a file name"),
         ]
         for args, message in cases:
@@ -152,17 +154,28 @@ class Answers(unittest.TestCase):
     def test_the_readme_shows_help_as_it_is(self):
         with open(os.path.join(SOURCE, "README.md")) as f:
             readme = f.read()
-        lines = help_text().splitlines()
-        # The README's copy after its first line, which names the version.
-        self.assertIn("\n".join(lines[1:]) + "\n```", readme,
-                      "the README's command-line section differs from munchtown --help: copy it over")
+        copy = re.search(r"\n```\n(Munch Town [^\n]*\n.*?)```\n", readme, re.S)
+        self.assertIsNotNone(copy, "the README has no copy of munchtown --help")
+        # Line by line, after the first line, which names the version.
+        self.maxDiff = None
+        self.assertEqual(copy.group(1).splitlines()[1:], help_text().splitlines()[1:],
+                         "the README's command-line section differs from munchtown --help: copy it over")
 
-    def test_a_dash_puts_the_statistics_alone_on_standard_output(self):
+    def test_a_dash_puts_the_statistics_or_the_recording_alone_on_standard_output(self):
         done = run("play", "--headless", "--seed", "4", "--town", short_town(5), "--stats", "-")
         self.assertEqual(done.returncode, 0, done.stderr)
         stats = json.loads(done.stdout)
         self.assertEqual(stats["seed"], 4)
         self.assertIn("Place  Name", done.stderr)
+
+        recorded = run("play", "--headless", "--seed", "4", "--town", short_town(5), "--record", "-")
+        self.assertEqual(recorded.returncode, 0, recorded.stderr)
+        self.assertTrue(recorded.stdout.startswith("munchtown-replay 1\n"), recorded.stdout[:80])
+        path = os.path.join(WORK.name, "from-stdout.rec")
+        with open(path, "w") as f:
+            f.write(recorded.stdout)
+        replayed = run("replay", path, "--town", short_town(5))
+        self.assertEqual(replayed.returncode, 0, replayed.stdout + replayed.stderr)
 
 
 class Defaults(unittest.TestCase):
