@@ -244,7 +244,7 @@ const OptionSpec kOptions[] = {
     {.name = "--town", .value = "FILE", .help = "Town file to play instead of the built-in town",
      .modes = kEveryMode, .apply = name<&Settings::townFile>},
     {.name = "--verbose", .help = "Print the game's log lines on standard error",
-     .modes = kEveryMode, .apply = flag<&Settings::verbose>},
+     .modes = kPlays | kWindows | bit(Mode::Automate), .apply = flag<&Settings::verbose>},
     {.name = "--fullscreen", .help = "Open the window full screen",
      .modes = kWindows, .apply = flag<&Settings::fullscreen>},
     {.name = "--screenshot", .value = "FILE",

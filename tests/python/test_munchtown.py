@@ -121,6 +121,17 @@ class Startup(unittest.TestCase):
             game.close()
 
 
+class Coverage(unittest.TestCase):
+    def test_every_command_the_readme_lists_has_its_method(self):
+        with open(os.path.join(SOURCE, "README.md")) as f:
+            readme = f.read()
+        table = readme[readme.index("| Command | Answer |"):readme.index("`ui` lists every shown UI element")]
+        commands = set(re.findall(r'\{"cmd":"([a-z.]+)"', table))
+        self.assertGreater(len(commands), 20)
+        missing = sorted(c for c in commands if not callable(getattr(Game, c.replace(".", "_"), None)))
+        self.assertEqual(missing, [], "commands of the README without a method in the client")
+
+
 class BadGames(unittest.TestCase):
     """Stand-in games that answer what no game should: every one is an AutomationError."""
 
