@@ -3,6 +3,7 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -140,74 +141,115 @@ bool GlyphAtlas::build(const FontChoice& fonts, std::string& error, const std::f
     char name[40];
     std::snprintf(name, sizeof name, "glyphs-%016llx.atlas", static_cast<unsigned long long>(fnv1a(key)));
     cacheFile = cacheDir / name;
-    if (readCache(cacheFile, key)) return ready_ = true;
   }
-  if (!bake(error)) return false;
-  if (!cacheFile.empty()) writeCache(cacheFile, key);
+  if (cacheFile.empty() || !readCache(cacheFile, key)) {
+    if (!bake(error)) return false;
+    if (!cacheFile.empty()) writeCache(cacheFile, key);
+  }
+  slots_.clear();
+  for (size_t i = 0; i < codepoints_.size(); ++i) slots_.emplace(codepoints_[i], uint32_t(i));
+  ++revision_;
   return ready_ = true;
 }
 
-bool GlyphAtlas::bake(std::string& error) {
-  width_ = 1024;
-  height_ = 2048;
-  pixels_.assign(size_t(width_) * size_t(height_), 0);
-  const int pad = kPad;
-  int x = 1, y = 1, rowHeight = 0;
-  glyphs_.assign(2, std::vector<Glyph>(codepoints_.size()));
-  for (int style = 0; style < 2; ++style) {
-    for (size_t i = 0; i < codepoints_.size(); ++i) {
-      char32_t c = codepoints_[i];
-      Face* face = faces_[size_t(style)].get();
-      if (!face->has(c)) face = faces_[2].get();
-      if (!face->has(c)) continue;
-      Glyph& g = glyphs_[size_t(style)][i];
-      int adv, lsb;
-      stbtt_GetCodepointHMetrics(&face->info, int(c), &adv, &lsb);
-      g.advance = float(adv) * face->unitsToEm;
-      g.present = true;
-      float scale = stbtt_ScaleForMappingEmToPixels(&face->info, kBakeEm);
-      int w = 0, h = 0, xo = 0, yo = 0;
-      unsigned char* sdf =
-          stbtt_GetCodepointSDF(&face->info, scale, int(c), pad, 128, kDistanceScale, &w, &h, &xo, &yo);
-      if (!sdf) continue;  // blank glyph (a space)
-      if (x + w + 1 > width_) {
-        x = 1;
-        y += rowHeight + 1;
-        rowHeight = 0;
-      }
-      if (y + h + 1 > height_) {
-        stbtt_FreeSDF(sdf, nullptr);
-        error = "font atlas full";
-        return false;
-      }
-      for (int row = 0; row < h; ++row)
-        std::copy(sdf + row * w, sdf + row * w + w, pixels_.begin() + long((y + row) * width_ + x));
+bool GlyphAtlas::bakeGlyph(int style, char32_t c, Glyph& g) const {
+  Face* face = faces_[size_t(style)].get();
+  if (!face->has(c)) face = faces_[2].get();
+  if (!face->has(c)) return true;  // no font holds it: drawn as "?"
+  int adv, lsb;
+  stbtt_GetCodepointHMetrics(&face->info, int(c), &adv, &lsb);
+  float scale = stbtt_ScaleForMappingEmToPixels(&face->info, kBakeEm);
+  int w = 0, h = 0, xo = 0, yo = 0;
+  unsigned char* sdf =
+      stbtt_GetCodepointSDF(&face->info, scale, int(c), kPad, 128, kDistanceScale, &w, &h, &xo, &yo);
+  if (sdf) {
+    Pen at = pen_;
+    if (at.x + w + 1 > kWidth) at = {1, at.y + at.rowHeight + 1, 0};
+    if (at.y + h + 1 > kHeight) {
       stbtt_FreeSDF(sdf, nullptr);
-      g.offset = Vec2(float(xo), float(yo)) / kBakeEm;
-      g.size = Vec2(float(w), float(h)) / kBakeEm;
-      g.uv0 = Vec2(float(x) / float(width_), float(y) / float(height_));
-      g.uv1 = Vec2(float(x + w) / float(width_), float(y + h) / float(height_));
-      x += w + 1;
-      rowHeight = std::max(rowHeight, h);
+      return false;
     }
+    for (int row = 0; row < h; ++row)
+      std::copy(sdf + row * w, sdf + row * w + w, pixels_.begin() + long((at.y + row) * kWidth + at.x));
+    stbtt_FreeSDF(sdf, nullptr);
+    g.offset = Vec2(float(xo), float(yo)) / kBakeEm;
+    g.size = Vec2(float(w), float(h)) / kBakeEm;
+    g.uv0 = Vec2(float(at.x) / float(kWidth), float(at.y) / float(kHeight));
+    g.uv1 = Vec2(float(at.x + w) / float(kWidth), float(at.y + h) / float(kHeight));
+    pen_ = {at.x + w + 1, at.y, std::max(at.rowHeight, h)};
   }
-  // Keep only the rows in use.
-  int used = ((y + rowHeight + 4) / 4) * 4;
-  pixels_.resize(size_t(width_) * size_t(used));
-  for (auto& style : glyphs_)
-    for (Glyph& g : style) {
-      g.uv0.y *= float(height_) / float(used);
-      g.uv1.y *= float(height_) / float(used);
-    }
-  height_ = used;
+  g.advance = float(adv) * face->unitsToEm;  // a blank glyph (a space) only moves the pen
+  g.present = true;
   return true;
 }
 
-// The cache file: a magic line, the key, the atlas size, the glyph records of both styles, then
-// the atlas pixels. The key names everything the bake depends on, so a changed font, setting or
-// build of the game bakes afresh.
+bool GlyphAtlas::bake(std::string& error) {
+  pixels_.assign(size_t(kWidth) * size_t(kHeight), 0);
+  pen_ = {};
+  glyphs_.assign(2, std::vector<Glyph>(codepoints_.size()));
+  for (int style = 0; style < 2; ++style)
+    for (size_t i = 0; i < codepoints_.size(); ++i)
+      if (!bakeGlyph(style, codepoints_[i], glyphs_[size_t(style)][i])) {
+        error = "font atlas full";
+        return false;
+      }
+  return true;
+}
+
+size_t GlyphAtlas::slotOf(char32_t c) const {
+  if (auto it = slots_.find(c); it != slots_.end()) return it->second;
+  size_t slot = codepoints_.size();
+  codepoints_.push_back(c);
+  for (auto& style : glyphs_) style.emplace_back();
+  // A character that does not fit any more keeps its empty slot: it is drawn as "?" from then on.
+  for (int style = 0; style < 2; ++style) bakeGlyph(style, c, glyphs_[size_t(style)][slot]);
+  slots_.emplace(c, uint32_t(slot));
+  ++revision_;
+  return slot;
+}
+
+const GlyphAtlas::Glyph& GlyphAtlas::glyph(bool bold, char32_t c) const {
+  static const Glyph none;
+  if (!ready_) return none;
+  const Glyph& g = glyphs_[bold ? 1 : 0][slotOf(c)];
+  if (g.present) return g;
+  const Glyph& unknown = glyphs_[bold ? 1 : 0][slotOf(U'?')];
+  return unknown.present ? unknown : none;
+}
+
+std::string GlyphAtlas::drawable(std::string_view text) const {
+  if (!ready_) return std::string(text);
+  std::u32string s = decodeUtf8(text);
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : s) {
+    if (c != '\n' && !glyphs_[0][slotOf(c)].present) c = U'?';
+    // Encoded back as UTF-8.
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The cache file: a magic line, the key, the pen and the used rows, the glyph records of both
+// styles field by field, then the used rows of the atlas. The key names everything the bake
+// depends on, so a changed font, setting or build of the game bakes afresh; every record is
+// checked on the way in, and a file that does not check out is baked again.
 namespace {
-constexpr char kCacheMagic[] = "munchtown glyph atlas 1\n";
+constexpr char kCacheMagic[] = "munchtown glyph atlas 2\n";
 
 template <class T>
 void put(std::ostream& out, const T& v) {
@@ -217,12 +259,15 @@ template <class T>
 bool take(std::istream& in, T& v) {
   return bool(in.read(reinterpret_cast<char*>(&v), sizeof v));
 }
+bool takeUnit(std::istream& in, float& v, float low, float high) {
+  return take(in, v) && std::isfinite(v) && v >= low && v <= high;
+}
 }  // namespace
 
 std::string GlyphAtlas::cacheKey(const FontChoice& fonts) const {
   std::string key = "em " + std::to_string(kBakeEm) + " scale " + std::to_string(kDistanceScale) + " pad " +
-                    std::to_string(kPad) + " glyphs " + std::to_string(codepoints_.size()) + " record " +
-                    std::to_string(sizeof(Glyph));
+                    std::to_string(kPad) + " glyphs " + std::to_string(codepoints_.size()) + " atlas " +
+                    std::to_string(kWidth) + "x" + std::to_string(kHeight);
   for (const std::string& path : {fonts.regular, fonts.bold, fonts.fallback}) {
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);
@@ -239,20 +284,31 @@ bool GlyphAtlas::readCache(const std::filesystem::path& file, const std::string&
   if (!in) return false;
   std::string magic(sizeof kCacheMagic - 1, '\0'), stored(key.size(), '\0');
   uint32_t keySize = 0;
-  int32_t w = 0, h = 0;
+  Pen pen;
   if (!in.read(magic.data(), std::streamsize(magic.size())) || magic != kCacheMagic) return false;
   if (!take(in, keySize) || keySize != key.size()) return false;
   if (!in.read(stored.data(), std::streamsize(stored.size())) || stored != key) return false;
-  if (!take(in, w) || !take(in, h) || w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
+  if (!take(in, pen.x) || !take(in, pen.y) || !take(in, pen.rowHeight)) return false;
+  if (pen.x < 1 || pen.x > kWidth || pen.y < 1 || pen.rowHeight < 0 || pen.y + pen.rowHeight + 1 > kHeight)
+    return false;
   std::vector<std::vector<Glyph>> glyphs(2, std::vector<Glyph>(codepoints_.size()));
   for (auto& style : glyphs)
-    if (!in.read(reinterpret_cast<char*>(style.data()), std::streamsize(style.size() * sizeof(Glyph))))
-      return false;
-  std::vector<uint8_t> pixels(size_t(w) * size_t(h));
-  if (!in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()))) return false;
+    for (Glyph& g : style) {
+      uint8_t present = 0;
+      bool ok = takeUnit(in, g.advance, -4, 4) && takeUnit(in, g.offset.x, -4, 4) &&
+                takeUnit(in, g.offset.y, -4, 4) && takeUnit(in, g.size.x, 0, 4) &&
+                takeUnit(in, g.size.y, 0, 4) && takeUnit(in, g.uv0.x, 0, 1) && takeUnit(in, g.uv0.y, 0, 1) &&
+                takeUnit(in, g.uv1.x, 0, 1) && takeUnit(in, g.uv1.y, 0, 1) && take(in, present) &&
+                present <= 1;
+      if (!ok) return false;
+      g.present = present == 1;
+    }
+  const int used = pen.y + pen.rowHeight + 1;
+  std::vector<uint8_t> pixels(size_t(kWidth) * size_t(kHeight), 0);
+  if (!in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(size_t(kWidth) * size_t(used))))
+    return false;
   if (in.peek() != std::char_traits<char>::eof()) return false;  // longer than it says: not ours
-  width_ = w;
-  height_ = h;
+  pen_ = pen;
   glyphs_ = std::move(glyphs);
   pixels_ = std::move(pixels);
   return true;
@@ -270,11 +326,18 @@ void GlyphAtlas::writeCache(const std::filesystem::path& file, const std::string
     out.write(kCacheMagic, sizeof kCacheMagic - 1);
     put(out, uint32_t(key.size()));
     out.write(key.data(), std::streamsize(key.size()));
-    put(out, int32_t(width_));
-    put(out, int32_t(height_));
+    put(out, pen_.x);
+    put(out, pen_.y);
+    put(out, pen_.rowHeight);
     for (const auto& style : glyphs_)
-      out.write(reinterpret_cast<const char*>(style.data()), std::streamsize(style.size() * sizeof(Glyph)));
-    out.write(reinterpret_cast<const char*>(pixels_.data()), std::streamsize(pixels_.size()));
+      for (const Glyph& g : style) {
+        for (float v :
+             {g.advance, g.offset.x, g.offset.y, g.size.x, g.size.y, g.uv0.x, g.uv0.y, g.uv1.x, g.uv1.y})
+          put(out, v);
+        put(out, uint8_t(g.present ? 1 : 0));
+      }
+    out.write(reinterpret_cast<const char*>(pixels_.data()),
+              std::streamsize(size_t(kWidth) * size_t(usedRows())));
     if (!out) {
       out.close();
       std::filesystem::remove(part, ec);
@@ -283,16 +346,6 @@ void GlyphAtlas::writeCache(const std::filesystem::path& file, const std::string
   }
   std::filesystem::rename(part, file, ec);
   if (ec) std::filesystem::remove(part, ec);
-}
-
-const GlyphAtlas::Glyph& GlyphAtlas::glyph(bool bold, char32_t c) const {
-  static const Glyph none;
-  const auto& style = glyphs_[bold ? 1 : 0];
-  auto it = std::lower_bound(codepoints_.begin(), codepoints_.end(), c);
-  if (it != codepoints_.end() && *it == c && style[size_t(it - codepoints_.begin())].present)
-    return style[size_t(it - codepoints_.begin())];
-  it = std::lower_bound(codepoints_.begin(), codepoints_.end(), char32_t('?'));
-  return it != codepoints_.end() ? style[size_t(it - codepoints_.begin())] : none;
 }
 
 float GlyphAtlas::kerning(bool bold, char32_t a, char32_t b) const {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -38,7 +39,10 @@ struct PlacedGlyph {
   Vec2 uv0, uv1;
 };
 
-/// Signed-distance glyphs of a regular and a bold face, in one single-channel atlas.
+/// Signed-distance glyphs of a regular and a bold face, in one single-channel atlas. The common
+/// characters are baked (or read from the cache) at start; any other character a shipped font
+/// holds is baked into the atlas the first time some text asks for it (the atlas' `revision`
+/// then changes, and the window uploads it again). A character no font holds is drawn as "?".
 class GlyphAtlas {
  public:
   GlyphAtlas();
@@ -50,9 +54,17 @@ class GlyphAtlas {
   bool build(const FontChoice& fonts, std::string& error, const std::filesystem::path& cacheDir = {});
   bool ready() const { return ready_; }
 
-  int width() const { return width_; }
-  int height() const { return height_; }
+  int width() const { return kWidth; }
+  int height() const { return kHeight; }
+  /// The atlas, row by row from the top; the rows from `usedRows()` down are still empty.
   const std::vector<uint8_t>& pixels() const { return pixels_; }
+  int usedRows() const { return pen_.y + pen_.rowHeight + 1; }
+  /// Grows by one each time glyphs are added to the atlas.
+  int revision() const { return revision_; }
+  /// The text as it is drawn: each character no shipped font holds becomes "?".
+  std::string drawable(std::string_view text) const;
+  /// The atlas' fixed size (pixels): glyphs keep their places as more join.
+  static constexpr int kWidth = 1024, kHeight = 2048;
   /// The em size the glyphs were baked at (atlas pixels); the shader scales distances by it.
   static constexpr float kBakeEm = 40;
   /// Distance field: 0.5 (128) on the outline, one atlas pixel per kDistanceScale steps.
@@ -87,7 +99,17 @@ class GlyphAtlas {
     Vec2 uv0{0}, uv1{0};
     bool present = false;
   };
+  /// Where the next glyph cell goes (atlas pixels).
+  struct Pen {
+    int x = 1, y = 1, rowHeight = 0;
+  };
+  /// The glyph of a character, baked first if no text asked for it before; "?" when no font
+  /// holds it (or the atlas is full).
   const Glyph& glyph(bool bold, char32_t c) const;
+  /// Bakes one character of one style into the atlas at the pen; false when the atlas is full.
+  bool bakeGlyph(int style, char32_t c, Glyph& g) const;
+  /// The slot of a character, baked into a new slot when it has none yet.
+  size_t slotOf(char32_t c) const;
   bool bake(std::string& error);
   /// What the atlas is baked from: the font files (path, size, change time) and the bake settings.
   std::string cacheKey(const FontChoice& fonts) const;
@@ -96,11 +118,15 @@ class GlyphAtlas {
   float kerning(bool bold, char32_t a, char32_t b) const;
 
   std::vector<std::unique_ptr<Face>> faces_;  // regular, bold, fallback
-  std::vector<std::vector<Glyph>> glyphs_;    // per style (regular, bold), by slot of the code point
-  std::vector<char32_t> codepoints_;
+  // Baking on first use changes what a const look-up sees, as a cache does: the atlas is used on
+  // the main thread only.
+  mutable std::vector<std::vector<Glyph>> glyphs_;  // per style (regular, bold), by slot
+  mutable std::vector<char32_t> codepoints_;        // the character of each slot
+  mutable std::unordered_map<char32_t, uint32_t> slots_;
   float ascent_ = 0.8f, descent_ = -0.2f, lineGap_ = 0;  // em units, of the regular face
-  int width_ = 0, height_ = 0;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
+  mutable Pen pen_;
+  mutable int revision_ = 0;
   bool ready_ = false;
 };
 

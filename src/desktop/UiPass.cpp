@@ -296,6 +296,7 @@ bool UiPass::init(std::string& error, std::string& warning) {
   if (glyphs_.build(findFonts(), fontError, fontCacheDir())) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, glyphs_.width(), glyphs_.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                  glyphs_.pixels().data());
+    atlasRevision_ = glyphs_.revision();
   } else {
     warning = "text is not drawn: " + fontError;
     uint8_t zero = 0;
@@ -586,6 +587,13 @@ void UiPass::submit(const CameraView& view, RenderStats& stats) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas_);
+  if (glyphs_.ready() && glyphs_.revision() != atlasRevision_) {
+    // Text of this frame asked for characters that were not baked yet: they joined the atlas.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, glyphs_.width(), glyphs_.usedRows(), GL_RED, GL_UNSIGNED_BYTE,
+                    glyphs_.pixels().data());
+    atlasRevision_ = glyphs_.revision();
+  }
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
   streamVertices(vertices_, capacity_);

@@ -88,6 +88,7 @@ class UiPass {
   size_t coverCapacity_ = 0;
   std::vector<Vec2> covered_;  // triangles, window pixels
   GlyphAtlas glyphs_;
+  int atlasRevision_ = 0;  // the atlas revision the texture holds
   TextLayouts texts_{glyphs_};
   std::vector<Vertex> vertices_;
   std::vector<Run> runs_;

@@ -35,7 +35,7 @@ void placeText(UiElement& e, const GlyphAtlas& glyphs, const std::string& text, 
                TextAlign align, float scale, float padX) {
   Vec2 box = e.size / scale - Vec2(padX * 2, 0);
   FittedText f = fitText(glyphs, text, fontSize, bold, box);
-  e.shown = f.text;
+  e.shown = glyphs.drawable(f.text);  // as drawn: a character no font holds shows as "?"
   e.fontPx = f.fontSize * scale;
   e.textSize = f.block * scale;
   float left = e.min.x + padX * scale;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -138,5 +140,64 @@ TEST_F(FontAtlas, CachedAtlasReadsBackTheSameAndABrokenCacheIsBakedAfresh) {
     sameAsBaked(rebuilt);
     EXPECT_EQ(fs::file_size(file), size);
   }
+
+  // Damaged values inside a file of the right length are found too (a flag that is neither 0
+  // nor 1, a distance that is not a number, a pen beyond the atlas): baked again, never used.
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  uint32_t keySize = 0;
+  std::memcpy(&keySize, bytes.data() + 24, 4);
+  const size_t pen = 24 + 4 + keySize, firstRecord = pen + 12;
+  const float nan = std::nanf("");
+  struct Damage {
+    const char* what;
+    size_t at;
+    std::string value;
+  } damages[] = {
+      {"a flag of 2", firstRecord + 36, std::string(1, '\x02')},
+      {"an advance that is not a number", firstRecord, std::string(reinterpret_cast<const char*>(&nan), 4)},
+      {"a pen beyond the atlas", pen, std::string("\x88\x13\x00\x00", 4)},  // 5000
+  };
+  for (const Damage& d : damages) {
+    std::string broken = bytes;
+    broken.replace(d.at, d.value.size(), d.value);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << broken;
+    GlyphAtlas rebuilt;
+    ASSERT_TRUE(rebuilt.build(fonts, err, dir)) << d.what << ": " << err;
+    sameAsBaked(rebuilt);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << d.what << ": written anew";
+  }
   fs::remove_all(dir);
+}
+
+TEST_F(FontAtlas, NamesInEveryShippedScriptAreDrawnAndTheRestShowAsQuestionMarks) {
+  GlyphAtlas fresh;  // its own atlas: the characters asked for here join it
+  std::string err;
+  ASSERT_TRUE(fresh.build(findFonts(), err)) << err;
+  struct Case {
+    const char* name;
+    const char* drawn;
+  } cases[] = {
+      {"\xC5\x81ukasz Dvo\xC5\x99\xC3\xA1k", nullptr},                        // Łukasz Dvořák
+      {"\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7", nullptr},                  // Ελένη
+      {"\xD0\x94\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80\xD0\xB8\xD0\xB9", nullptr},  // Дмитрий
+      {"Zo\xC3\xAB \xF0\x9F\x99\x82", "Zo\xC3\xAB ?"},                        // an emoji no font holds
+  };
+  for (const Case& c : cases) {
+    int before = fresh.revision();
+    std::string drawn = fresh.drawable(c.name);
+    EXPECT_EQ(drawn, c.drawn ? c.drawn : c.name);
+    size_t letters = 0;
+    for (char32_t ch : decodeUtf8(c.name)) letters += ch != ' ';
+    EXPECT_EQ(fresh.layout(c.name, 40, true, TextAlign::Left, {2000, 60}).size(), letters) << c.name;
+    EXPECT_GT(fresh.revision(), before) << c.name << ": its new characters joined the atlas";
+    int after = fresh.revision();
+    fresh.layout(c.name, 40, false, TextAlign::Left, {2000, 60});
+    EXPECT_EQ(fresh.revision(), after) << c.name << ": baked once";
+  }
+  EXPECT_GT(fresh.measure("\xD0\x94", 40, false), 10.f);
 }
