@@ -299,6 +299,26 @@ TEST_P(HudLayout, LevelUpNoticeNeverCoversThePlayersOwnLabel) {
   }
 }
 
+TEST_P(HudLayout, NamesInLatinExtendedGreekAndCyrillicAreDrawnInTheNameField) {
+  const char* names[] = {
+      "\xC5\x81ukasz Dvo\xC5\x99\xC3\xA1k",                        // Łukasz Dvořák
+      "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7",                  // Ελένη
+      "\xD0\x94\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80\xD0\xB8\xD0\xB9",  // Дмитрий
+  };
+  for (const char* name : names) {
+    rt.prefs().setString("PlayerName", name);
+    rt.scenes().loadNow(rt.scene(), game::kGameScene);
+    runner.runFrames(3);
+    int drawn = 0;
+    for (const UiElement& e : describeUi(rt, rt.screen().width, rt.screen().height, sharedGlyphs()))
+      if (e.text == name) {
+        EXPECT_EQ(e.shown, name) << e.name << " draws " << e.shown;
+        ++drawn;
+      }
+    EXPECT_GE(drawn, 1) << name << " is shown in the name field";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, HudLayout, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape>& info) {
                            std::string n = info.param.name;
