@@ -78,7 +78,7 @@ bool createGlSurface(const char* title, int w, int h, Uint32 flags, GlSurface& o
         if (tried == 0) break;
         continue;
       }
-      if (choose && !(flags & SDL_WINDOW_HIDDEN) && !softwareRenderer()) {
+      if (choose && !(flags & SDL_WINDOW_HIDDEN) && canReopenWindow() && !softwareRenderer()) {
         GlSurface plain = out;
         if (tryContext(title, w, h, flags, es, 4, out)) {
           destroyGlSurface(plain);

@@ -12,6 +12,10 @@ void prepareVideo();
 /// True when the context is desktop OpenGL rather than OpenGL ES (never in a browser).
 bool desktopGl();
 
+/// True when a second window may be opened and the first closed (a page has one canvas, whose
+/// context goes with the first window).
+bool canReopenWindow();
+
 /// Asks the display to pace the frames; false when frames must be paced by the loop itself.
 bool syncToDisplay();
 

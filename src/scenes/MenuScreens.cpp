@@ -24,7 +24,6 @@ namespace game {
 
 namespace {
 
-constexpr Color kDim{1, 1, 1, 0.8f};
 constexpr Color kTrack{0, 0, 0, 0.45f};
 constexpr Color kDialog{0.2f, 0.18f, 0.33f, 0.97f};
 constexpr Color kShade{0.05f, 0.04f, 0.1f, 0.55f};  // the screen behind a dialog

@@ -25,6 +25,10 @@ bool desktopGl() {
   return epoxy_is_desktop_gl();
 }
 
+bool canReopenWindow() {
+  return true;
+}
+
 bool syncToDisplay() {
   return SDL_GL_SetSwapInterval(1) == 0;
 }

@@ -11,6 +11,10 @@ bool desktopGl() {
 }
 
 // The page draws on the browser's animation frames, which follow the display.
+bool canReopenWindow() {
+  return false;
+}
+
 bool syncToDisplay() {
   return true;
 }

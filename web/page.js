@@ -1,0 +1,124 @@
+// The page around the game: starts it once this tab holds the profile, keeps the profile in
+// IndexedDB, and offers the automation protocol to scripts as munchtown.automate(line).
+"use strict";
+
+const notice = document.getElementById("notice");
+const canvas = document.getElementById("canvas");
+const query = new URLSearchParams(location.search);
+
+/// What the page has measured, for tests and the curious (milliseconds since navigation).
+const munchtown = {
+  ready: false,
+  readyMs: null,
+  errors: [],
+  /// One automation command (a JSON line) in, its JSON answer out.
+  automate(line) {
+    if (!this.ready) return JSON.stringify({ok: false, error: "the game has not started yet"});
+    return Module.ccall("munchtown_automate", "string", ["string"], [String(line)]);
+  },
+};
+window.munchtown = munchtown;
+
+function say(text) {
+  notice.textContent = text;
+  notice.hidden = !text;
+}
+
+/// The page's address as the game's arguments (see app/web.cpp).
+function gameArguments() {
+  const args = [];
+  if (query.has("seed")) args.push("--seed", query.get("seed"));
+  if (query.has("bot")) args.push("--bot", query.get("bot") || "greedy");
+  if (query.has("automate")) args.push("--automate");
+  if (query.has("fps")) args.push("--show-fps");
+  return args;
+}
+
+// The profile's folder is copied to IndexedDB after every save; one copy at a time, and one
+// more after it when the game saved meanwhile.
+let storing = false, storeAgain = false;
+function storeProfile() {
+  if (storing) {
+    storeAgain = true;
+    return;
+  }
+  storing = true;
+  FS.syncfs(false, (err) => {
+    storing = false;
+    if (err) console.error("munchtown: the profile could not be stored in the browser: " + err);
+    if (storeAgain) {
+      storeAgain = false;
+      storeProfile();
+    }
+  });
+}
+
+function saveProfile() {
+  if (munchtown.ready) Module.ccall("munchtown_save", null, [], []);
+}
+
+var Module = {
+  canvas,
+  arguments: gameArguments(),
+  storeProfile,
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+  // The profile folder is the browser's storage, read back before the game starts.
+  preRun: [() => {
+    FS.mkdir("/profile");
+    FS.mount(IDBFS, {}, "/profile");
+    Module.addRunDependency("profile");
+    FS.syncfs(true, (err) => {
+      if (err) console.warn("munchtown: the stored profile could not be read: " + err);
+      Module.removeRunDependency("profile");
+    });
+  }],
+  onRuntimeInitialized: () => {
+    munchtown.readyMs = performance.now();
+    munchtown.ready = true;
+    say("");
+  },
+  onAbort: (what) => {
+    munchtown.errors.push(String(what));
+    say("Munch Town stopped: " + what);
+  },
+};
+
+function startGame() {
+  const script = document.createElement("script");
+  script.src = "munchtown.js";
+  script.onerror = () => say("Munch Town could not be loaded.");
+  document.body.appendChild(script);
+}
+
+// One tab plays a profile at a time: a second one says so and does not start.
+function holdProfileThenStart() {
+  if (!navigator.locks) return startGame();
+  navigator.locks.request("munchtown-profile", {ifAvailable: true}, (lock) => {
+    if (!lock) {
+      say("Munch Town is already open in another tab or window. Close it there to play here.");
+      return;
+    }
+    startGame();
+    return new Promise(() => {});  // held for as long as this page lives
+  });
+}
+
+// Whatever the game wrote is stored when the page goes away.
+document.addEventListener("visibilitychange", () => {
+  if (document.visibilityState === "hidden") saveProfile();
+});
+window.addEventListener("pagehide", saveProfile);
+
+// The first tap on a phone asks for the whole screen, where the browser allows it.
+canvas.addEventListener("pointerdown", (event) => {
+  if (event.pointerType !== "touch" || document.fullscreenElement || query.has("automate")) return;
+  const root = document.documentElement;
+  if (root.requestFullscreen) root.requestFullscreen({navigationUI: "hide"}).catch(() => {});
+}, {passive: true});
+
+if ("serviceWorker" in navigator && location.protocol !== "file:") {
+  navigator.serviceWorker.register("sw.js").catch((err) => console.warn("munchtown: no offline copy: " + err));
+}
+
+holdProfileThenStart();
