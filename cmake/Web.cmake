@@ -27,5 +27,6 @@ target_include_directories(mt_stb SYSTEM PUBLIC ${MT_WEB_SYSROOT}/include)
 target_compile_options(mt_stb PRIVATE -w)
 add_library(PkgConfig::STB ALIAS mt_stb)
 
-# The tests and tools run under node, reading and writing the real file system.
-set(MT_NODE_LINK_OPTIONS -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+# The tests and tools run under node, reading and writing the real file system; their link
+# optimises less (the page's takes the time to be small).
+set(MT_NODE_LINK_OPTIONS -sNODERAWFS=1 -sEXIT_RUNTIME=1 -O1)

@@ -9,12 +9,16 @@ namespace mt::desktop::web {
 namespace {
 
 /// Copies the page's files to IndexedDB in the background (page.js runs one copy at a time).
-void storeInPage() { EM_ASM(Module.storeProfile();); }
+void storeInPage() {
+  EM_ASM(Module.storeProfile(););
+}
 
 class PageStore : public PreferenceStore {
  public:
   explicit PageStore(std::unique_ptr<PreferenceStore> inner) : inner_(std::move(inner)) {}
-  int getInt(const std::string& key, int defaultValue) const override { return inner_->getInt(key, defaultValue); }
+  int getInt(const std::string& key, int defaultValue) const override {
+    return inner_->getInt(key, defaultValue);
+  }
   std::string getString(const std::string& key, const std::string& defaultValue) const override {
     return inner_->getString(key, defaultValue);
   }
@@ -47,9 +51,13 @@ std::unique_ptr<PreferenceStore> keptInPage(std::unique_ptr<PreferenceStore> sto
   return std::make_unique<PageStore>(std::move(store));
 }
 
-void setAutomation(std::function<std::string(const std::string&)> answer) { automation() = std::move(answer); }
+void setAutomation(std::function<std::string(const std::string&)> answer) {
+  automation() = std::move(answer);
+}
 
-void setSaver(std::function<void()> save) { saver() = std::move(save); }
+void setSaver(std::function<void()> save) {
+  saver() = std::move(save);
+}
 
 }  // namespace mt::desktop::web
 
@@ -68,5 +76,4 @@ EMSCRIPTEN_KEEPALIVE const char* munchtown_automate(const char* line) {
 EMSCRIPTEN_KEEPALIVE void munchtown_save() {
   if (auto& save = mt::desktop::web::saver()) save();
 }
-
 }

@@ -10,11 +10,12 @@ bool desktopGl() {
   return false;
 }
 
-// The page draws on the browser's animation frames, which follow the display.
+// One canvas: its context goes with the first window.
 bool canReopenWindow() {
   return false;
 }
 
+// The page draws on the browser's animation frames, which follow the display.
 bool syncToDisplay() {
   return true;
 }
@@ -25,7 +26,11 @@ int pausedWaitMs() {
 }
 
 std::filesystem::path shippedAssetsDir() {
-  return "/assets";
+  // The page packs them at /assets; the tests, run by node on the real file system, find them in
+  // the build folder they run in.
+  std::error_code ec;
+  if (std::filesystem::is_directory("/assets/fonts", ec)) return "/assets";
+  return std::filesystem::current_path(ec) / "assets";
 }
 
 namespace {
