@@ -2,6 +2,7 @@
 # "web-skip" and a label naming the reason; scripts/web --test lists them and runs the rest.
 set(MT_WEB_SKIPS
   "needs-the-native-executable|PublishedClasses.TheRealProgramKnowsEveryClassOnTheList"
+  "needs-child-processes|IncludeRules.AHeaderFromAboveIsNotFound"
   "needs-a-gpu-context|GamePictures.MenuShowsTheStartControlWhereTheLayoutPutsIt"
   "needs-a-gpu-context|GamePictures.MatchShowsTheTimerAndThePlayersAnimalInTheMiddle"
   "needs-a-gpu-context|RenderCost.DrawCallsDoNotGrowWithTheNumberOfVillagers"

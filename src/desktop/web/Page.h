@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/prefs/PreferenceStore.h"
+#include "platform/core/PreferenceStore.h"
 
 namespace mt::desktop::web {
 
