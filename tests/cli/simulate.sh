@@ -83,7 +83,8 @@ cmp "$dir/one/report.html" "$dir/full/report.html"
 python3 -c 'import json,sys; assert json.load(open(sys.argv[1]))["state"] == "failed"' "$dir/full/run.json"
 if ls -A "$dir/full" | grep -q part; then echo "a temporary file was left"; ls -A "$dir/full"; exit 1; fi
 
-# Stopped once a tenth of the matches are in: the rows so far are kept apart, the note says so.
+# Stopped once the first progress line is out: the rows so far (however many the workers had
+# finished when the signal came) are kept apart, and the note says how many.
 cp -r "$dir/one" "$dir/stopped"
 mkfifo "$dir/progress"
 "$bin" simulate --matches 60 --seed 31 --jobs 2 --town "$dir/short.json" --out "$dir/stopped" >/dev/null 2>"$dir/progress" &
@@ -102,7 +103,7 @@ python3 - "$dir/stopped" <<'EOF_PY'
 import csv, json, sys
 note = json.load(open(sys.argv[1] + "/run.json"))
 rows = list(csv.DictReader(open(sys.argv[1] + "/matches.partial.csv")))
-assert note["state"] == "interrupted" and note["rows"] == len(rows) >= 6, (note, len(rows))
+assert note["state"] == "interrupted" and note["rows"] == len(rows) >= 1, (note, len(rows))
 assert [int(r["seed"]) for r in rows] == list(range(31, 31 + len(rows))), "rows in seed order"
 EOF_PY
 echo ok
