@@ -1,11 +1,13 @@
-// One physics + game step of a running match in the default town with 0 to 10,000 villagers,
+// One physics + game step of a running match in the default town with 0 to 50,000 villagers,
 // the bot at the controls. Beside it, in the same run, the same bodies in a bare Bullet world
 // built the way the game first built them: every walker a dynamic body held on a ground box by
 // gravity and its contacts, every pair of volumes tested (the game's walkers are flat bodies now,
-// with no ground volume at all). Ends with a table of medians:
-//   villagers  ours_ms  today_ms  ratio
+// with no ground volume at all). Ends with a table of medians and of the heap each villager of
+// ours takes (its objects, components, body and renderer, from the allocator's own count):
+//   villagers  ours_ms  today_ms  ratio  bytes_per_villager
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +41,12 @@ double median(std::vector<double> v) {
   return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
 }
 
+/// Bytes the allocator has handed out and not had back, large blocks of their own included.
+size_t heapInUse() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
 /// A small deterministic generator for where the extra villagers stand.
 struct Lcg {
   uint32_t s = 12345;
@@ -56,6 +64,7 @@ struct Match {
   mt::HeadlessRunner runner{1, kStep};
   mt::Runtime& rt = runner.runtime();
   automation::Autoplay bot{rt};
+  double bytesPerVillager = 0;  // heap taken by the added villagers, each
 
   explicit Match(int villagers) {
     const town::TownData& town = town::defaults();
@@ -73,15 +82,18 @@ struct Match {
       if (o->get<npcController>()) mt::destroy(*o);
     }
     step();
+    const size_t heapBefore = heapInUse();
     Lcg rng;
-    for (int made = 0; made < villagers; made += town.villagerGroup.count) {
+    int made = 0;
+    for (; made < villagers; made += town.villagerGroup.count) {
       // On a random road, facing a random way.
       const town::Road& r = town.roads[size_t(rng.range(0, float(town.roads.size()) - 0.01f))];
       mt::Vec3 at =
           r.position + mt::Vec3(rng.range(-r.size.x, r.size.x) / 2, 0, rng.range(-r.size.y, r.size.y) / 2);
       rt.scene().instantiate(group, at, glm::angleAxis(rng.range(0, 6.2831853f), mt::kUp));
     }
-    step();
+    step();  // the bodies enter the simulation
+    if (made > 0) bytesPerVillager = double(heapInUse() - heapBefore) / made;
   }
   bool running() const {
     const Manager* m = Manager::Instance.get();
@@ -248,6 +260,7 @@ void MatchStep(benchmark::State& state) {
   state.counters["ours_ms"] = median(ours);
   state.counters["today_ms"] = median(bare);
   state.counters["bodies"] = double(today.bodies.size());
+  state.counters["bytes_per_villager"] = match.bytesPerVillager;
 }
 
 BENCHMARK(MatchStep)
@@ -256,6 +269,8 @@ BENCHMARK(MatchStep)
     ->Arg(2000)
     ->Arg(5000)
     ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(50000)
     ->Iterations(100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -267,22 +282,22 @@ class TableReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
-      rows_.push_back(
-          {std::stoi(r.run_name.args), r.counters.at("ours_ms").value, r.counters.at("today_ms").value});
+      rows_.push_back({std::stoi(r.run_name.args), r.counters.at("ours_ms").value,
+                       r.counters.at("today_ms").value, r.counters.at("bytes_per_villager").value});
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nvillagers  ours_ms  today_ms  ratio\n");
+    std::printf("\nvillagers  ours_ms  today_ms  ratio  bytes_per_villager\n");
     for (const Row& r : rows_)
-      std::printf("%9d  %7.2f  %8.2f  %5.2f\n", r.villagers, r.ours, r.today,
-                  r.today > 0 ? r.ours / r.today : 0);
+      std::printf("%9d  %7.2f  %8.2f  %5.2f  %18.0f\n", r.villagers, r.ours, r.today,
+                  r.today > 0 ? r.ours / r.today : 0, r.bytes);
   }
 
  private:
   struct Row {
     int villagers;
-    double ours, today;
+    double ours, today, bytes;
   };
   std::vector<Row> rows_;
 };

@@ -11,6 +11,13 @@ bool movesByTranslation(const btRigidBody& body) {
   return w.x() == 0 && w.y() == 0 && w.z() == 0 && f.x() == 0 && f.y() == 0 && f.z() == 0;
 }
 
+/// A body kept awake, or one out of play altogether (the layer's parked bodies): no sleeping
+/// bookkeeping is due for either.
+bool neverSleeps(const btRigidBody& body) {
+  int state = body.getActivationState();
+  return state == DISABLE_DEACTIVATION || state == DISABLE_SIMULATION;
+}
+
 /// Bodies that continuous collision looks after keep Bullet's own integration.
 bool sweptForTunnelling(const btRigidBody& body, const btDispatcherInfo& info) {
   return info.m_useContinuous && body.getCcdSquareMotionThreshold() != 0;
@@ -102,7 +109,7 @@ void DynamicsWorld::updateActivationState(btScalar dt) {
   // The same rules as Bullet's, for the bodies that may fall asleep at all.
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody& body = *m_nonStaticRigidBodies[i];
-    if (body.getActivationState() == DISABLE_DEACTIVATION) continue;
+    if (neverSleeps(body)) continue;
     body.updateDeactivation(dt);
     if (!body.wantsSleeping()) {
       body.setActivationState(ACTIVE_TAG);
@@ -122,7 +129,7 @@ void DynamicsWorld::calculateSimulationIslands() {
   withoutIslands_ = m_constraints.size() == 0 && m_predictiveManifolds.size() == 0;
   for (int i = 0; i < m_nonStaticRigidBodies.size() && withoutIslands_; ++i) {
     const btRigidBody& body = *m_nonStaticRigidBodies[i];
-    withoutIslands_ = body.getActivationState() == DISABLE_DEACTIVATION || body.isStaticOrKinematicObject();
+    withoutIslands_ = neverSleeps(body) || body.isStaticOrKinematicObject();
   }
   if (!withoutIslands_) btDiscreteDynamicsWorld::calculateSimulationIslands();
 }

@@ -21,7 +21,8 @@ namespace mt::physics_internal {
 ///   times: gravity rides along with the kinematic state, and the damping walk notes the bodies
 ///   that continuous collision and the solver must see alone.
 /// - Continuous collision's look at every body's motion is made only for bodies that use it.
-/// - Bodies that never fall asleep skip the sleeping bookkeeping. While every body is one of them
+/// - Bodies that never fall asleep (and bodies out of play, DISABLE_SIMULATION) skip the sleeping
+///   bookkeeping. While every body is one of them
 ///   (and there are no joints), the step builds no islands: islands only decide who may sleep
 ///   and which contacts are solved together, and a contact only moves the bodies it touches. The
 ///   solver then gets every contact in one group, and only the bodies that something acts on.

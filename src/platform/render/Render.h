@@ -34,6 +34,10 @@ class MeshRenderer : public Component {
   ~MeshRenderer() override;
   /// Every renderer that exists, in creation order (the renderer walks these, not the scene).
   static const std::vector<MeshRenderer*>& all();
+
+ private:
+  friend class RendererRegistry;
+  size_t slot_ = 0;  // its place in the registry's list, holes included
 };
 
 }  // namespace mt

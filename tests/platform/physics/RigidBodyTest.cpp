@@ -173,6 +173,99 @@ TEST_F(RigidBodyScene, DestroyedBodyStopsMovingAtOnceAndItsRefTurnsFalseAtFrameE
   EXPECT_EQ(w.transform().position(), before);
 }
 
+namespace {
+
+/// A walker of the villagers' make: a flat body with one box volume (at speed 0, a crate).
+Object& boxWalker(Scene& scene, const std::string& name, Vec3 feet, float mass, float speed) {
+  Object& o = scene.create(name);
+  o.transform().setPosition(feet);
+  RigidBody& rb = o.add<RigidBody>();
+  rb.setMass(mass);
+  rb.setFlat(true);
+  addCollider(o, {.shape = Shape::Box, .size = {0.6f, 1.6f, 0.6f}, .center = {0, 0.8f, 0}});
+  if (speed > 0) o.add<Walker>().speed = speed;
+  return o;
+}
+
+/// What a walker heading for a crate, a zone and a wall went through, step by step.
+struct WalkTrace {
+  std::vector<float> walker, crate;  // how far along z each stood after every step
+  std::vector<std::string> contacts;
+  std::vector<std::string> found;  // every collider in the world at the end
+};
+
+}  // namespace
+
+// A body that goes for good leaves its Bullet body to the next body of the same volume: the body
+// that takes it over must walk, push, stop and meet triggers as a fresh one would, whatever its
+// predecessors were, and the bodies waiting to be taken over must meet nothing and be found by
+// no query.
+TEST(RigidBody, ABodyTakingOverOneThatWentActsAsAFreshOne) {
+  struct Case {
+    const char* name;
+    int before;          // bodies of the same volume made and destroyed first
+    float beforeMass;    // theirs
+    bool beforeStopped;  // they were switched to kinematic before they went
+  };
+  const Case cases[] = {
+      {"none before", 0, 1, false},
+      {"one heavier before", 1, 10, false},
+      {"a crowd before", 6, 1, false},
+      {"kinematic ones before", 3, 1, true},
+  };
+  auto run = [&](const Case& c) {
+    HeadlessRunner runner(1, 0.02);  // one physics step per frame
+    Scene& s = runner.scene();
+    contactLog().clear();
+    std::vector<Object*> gone;
+    for (int i = 0; i < c.before; ++i) {
+      Object& o = boxWalker(s, "gone", {-10.f + float(i), 0, 0}, c.beforeMass, 2);
+      o.transform().lookAt({-10.f + float(i), 0, 10}, kUp);
+      gone.push_back(&o);
+    }
+    runner.runFrames(10);
+    for (Object* o : gone) {
+      if (c.beforeStopped) o->get<RigidBody>()->setKinematic(true);
+      mt::destroy(*o);
+    }
+    runner.runFrames(2);
+    Object& walker = boxWalker(s, "walker", {0, 0, 0}, 2, 3);
+    walker.transform().lookAt({0, 0, 10}, kUp);
+    Object& crate = boxWalker(s, "crate", {0, 0, 2}, 1, 0);
+    Object& zone = s.create("zone");
+    zone.transform().setPosition({0, 1, 6});
+    addCollider(zone, {.shape = Shape::Box, .size = {4, 2, 1}, .isTrigger = true});
+    zone.add<ContactLog>();
+    Object& wall = s.create("wall");
+    wall.transform().setPosition({0, 1, 9});
+    addCollider(wall, {.shape = Shape::Box, .size = {10, 2, 1}});
+    WalkTrace r;
+    for (int i = 0; i < 150; ++i) {
+      runner.runFrames(1);
+      r.walker.push_back(walker.transform().position().z);
+      r.crate.push_back(crate.transform().position().z);
+    }
+    r.contacts = contactLog();
+    for (const Collider* found : PhysicsWorld::current().overlapBounds(Vec3(-1e6f), Vec3(1e6f)))
+      r.found.push_back(found->object().name);
+    return r;
+  };
+  const WalkTrace fresh = run(cases[0]);
+  ASSERT_EQ(fresh.contacts, (std::vector<std::string>{"zone<-crate", "zone<-walker"}));
+  EXPECT_NEAR(fresh.crate.back(), 8.2f, 0.05f) << "pushed up against the wall";
+  EXPECT_EQ(fresh.found, (std::vector<std::string>{"walker", "crate", "zone", "wall"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WalkTrace r = run(c);
+    EXPECT_EQ(r.contacts, fresh.contacts);
+    EXPECT_EQ(r.found, fresh.found) << "bodies that went are found by no query";
+    for (size_t i = 0; i < fresh.walker.size(); ++i) {
+      ASSERT_NEAR(r.walker[i], fresh.walker[i], 1e-4f) << "step " << i;
+      ASSERT_NEAR(r.crate[i], fresh.crate[i], 1e-4f) << "step " << i;
+    }
+  }
+}
+
 TEST_F(RigidBodyScene, GrownBodyGetsALargerVolume) {
   ground();
   Object& w = walker("walker", {0, 0, 0});
