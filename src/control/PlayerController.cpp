@@ -4,7 +4,7 @@
 #include "creatures/Bite.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
-#include "match/MatchStats.h"
+#include "match/MatchEvents.h"
 #include "platform/inspect/Inspect.h"
 #include "platform/physics/Collider.h"
 
@@ -61,7 +61,7 @@ void PlayerController::onTriggerEnter(Collider& other) {
 }
 
 Routine PlayerController::Eat() {
-  MatchStats::noteBite(object());
+  match::push(match::BiteStarted{object()});
   return bite::eat(eating, _anim, _hitBox);
 }
 

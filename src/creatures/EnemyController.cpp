@@ -4,7 +4,7 @@
 #include "creatures/Bite.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
-#include "match/MatchStats.h"
+#include "match/MatchEvents.h"
 #include "platform/inspect/Inspect.h"
 #include "platform/physics/Collider.h"
 
@@ -66,7 +66,7 @@ void EnemyController::onTriggerEnter(Collider& other) {
 }
 
 Routine EnemyController::Eat() {
-  MatchStats::noteBite(object());
+  match::push(match::BiteStarted{object()});
   return bite::eat(eating, _anim, _hitBox);
 }
 

@@ -2,7 +2,7 @@
 
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
-#include "match/MatchStats.h"
+#include "match/MatchEvents.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Runtime.h"
 
@@ -27,9 +27,9 @@ void health::TakeDamage(int d, xpAnimal& biter) {
 
   _currenthealth -= d;
   if (_currenthealth <= 0) {
-    if (biter.object().tag == "Player") Haptics::vibrate();
+    if (biter.object().tag == "Player") Haptics::vibrate();  // felt in the same step as the bite
     biter.points += _totalhealth;  // the full health, however much the last bite dealt
-    MatchStats::noteEaten(biter.object(), object());
+    match::push(match::meal(biter.object(), object(), _totalhealth));
     Vec3 where = transform().position();
     destroy(object());
     // Objects destroyed far from the player make no effect.

@@ -1,7 +1,7 @@
 #include "creatures/xpAnimal.h"
 
 #include "match/Manager.h"
-#include "match/MatchStats.h"
+#include "match/MatchEvents.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
@@ -74,6 +74,7 @@ void xpAnimal::LevelUp() {
   // Never past the top of the table: with n entries the highest level is n + 1.
   if (Manager::Instance && level > int(pointsTable().size())) return;
   level += 1;
+  match::push(match::LevelReached{object(), level, object().tag == "Player"});
   startRoutine(Grow());
 }
 
@@ -125,7 +126,9 @@ void xpAnimal::TakeDamage(xpAnimal& other) {
   if (m) m->ShowKillStats(other._name, _name);
   if (m && object().tag == "Player") m->PlayerKilled();
   other.points += level * 10;
-  MatchStats::noteEaten(other.object(), object());
+  match::push(match::meal(other.object(), object(), level * 10));
+  match::push(match::AnimalEaten{other.object(), object(), other._name, _name, other.level, level,
+                                 object().tag == "Player"});
   startRoutine(Die());  // its first step runs now: _isdead is true on return
 }
 

@@ -5,23 +5,24 @@
 
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
+#include "match/MatchEvents.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Ui.h"
 
 using namespace mt;
 
 void PointsPopups::start() {
-  if (const xpAnimal* record = object().get<xpAnimal>()) seen_ = record->points;
+  match::listen(*this, [this](const match::Event& e) {
+    if (const auto* meal = std::get_if<match::ObjectEaten>(&e); meal && meal->eater.get() == &object())
+      earned_ += meal->points;
+  });
 }
 
 void PointsPopups::update() {
-  const xpAnimal* record = object().get<xpAnimal>();
   const Manager* m = Manager::Instance.get();
-  if (!record) return;
-  int earned = record->points - seen_;
-  seen_ = record->points;
-  // Points set at the start (the damage bottle) are no meal.
-  if (earned <= 0 || !m || !m->_timeStart || !popup) return;
+  const int earned = earned_;
+  earned_ = 0;
+  if (earned <= 0 || !object().get<xpAnimal>() || !m || !m->_timeStart || !popup) return;
   // Over the bite: the hit box ahead of the snout, else the animal itself.
   Vec3 at = transform().position();
   for (Object* child : object().children())

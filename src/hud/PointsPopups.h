@@ -5,8 +5,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 
-/// On the player's animal: each rise of its points while the match runs shows a "+N" pop-up (N
-/// the points just earned) at its bite, built from `popup` (a world canvas with a label).
+/// On the player's animal: the meals it eats while the match runs show a "+N" pop-up at its bite
+/// (N the points the frame's meals paid), built from `popup` (a world canvas with a label).
 class PointsPopups : public mt::Behaviour {
  public:
   /// The pop-up: a world canvas whose first label gets the text.
@@ -18,7 +18,7 @@ class PointsPopups : public mt::Behaviour {
   void update() override;
 
  private:
-  int seen_ = 0;  // the points already shown
+  int earned_ = 0;  // points paid by meals since the last pop-up
 };
 
 /// A pop-up rising at `speed` world units a second for `lifetime` seconds, fading as it goes;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "creatures/xpAnimal.h"
+#include "match/MatchEvents.h"
 #include "platform/core/Runtime.h"
 #include "progression/PowerupManager.h"
 #include "progression/Profile.h"
@@ -107,6 +108,7 @@ void Manager::update() {
   if (!(_t > 0) && GameStart && !_gameOverBox->activeSelf()) {
     // Shown beside the you-died box too, should the player have been eaten: either leads on.
     mt::setActive(_timeUpBox, true);
+    match::push(match::MatchStopped{match::MatchStopped::Reason::TimeUp});
     _timeStart = false;
     GameStart = false;
   }
@@ -164,17 +166,18 @@ Routine Manager::StartTime() {
   auto showLabel = [this](bool shown) {
     if (Text* label = _startTimerText.get()) label->object().setActive(shown);
   };
-  // Between numbers the label is hidden for one frame, so anything that plays when it shows
-  // plays once per number.
-  for (const char* number : {"3", "2", "1"}) {
-    _startTimerText->text = number;
+  // Between numbers the label is hidden for one frame; each number's showing is a tick.
+  for (int left : {3, 2, 1}) {
+    _startTimerText->text = std::to_string(left);
     showLabel(true);
+    match::push(match::CountdownTick{left});
     co_await seconds(1.f);
     showLabel(false);
     co_await endOfFrame();
   }
   _startTimerText->text = "GO";
   showLabel(true);
+  match::push(match::CountdownTick{0});
   co_await seconds(0.5f);
   mt::setActive(_tutorial, true);
   showLabel(false);
@@ -189,6 +192,7 @@ Routine Manager::StartTime() {
 
 void Manager::PlayerKilled() {
   mt::setActive(_YouDiedBox, true);
+  match::push(match::MatchStopped{match::MatchStopped::Reason::PlayerEaten});
 }
 
 void Manager::PlayerKilledContinue() {

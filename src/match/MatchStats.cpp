@@ -32,6 +32,7 @@ T* present(const Ref<T>& ref) {
 
 void MatchStats::awake() {
   instance_ = Ref<MatchStats>(this);
+  match::listen(*this, [this](const match::Event& e) { read(e); });
 }
 
 void MatchStats::start() {
@@ -44,39 +45,47 @@ double MatchStats::matchSeconds() const {
   return m ? std::clamp(double(startTime_) - double(m->_t), 0.0, double(startTime_)) : 0.0;
 }
 
-void MatchStats::noteBite(const Object& animal) {
-  if (MatchStats* s = current())
-    if (Track* t = s->trackOf(animal)) ++t->bites;
-}
-
-void MatchStats::noteEaten(const Object& eater, const Object& meal) {
-  MatchStats* s = current();
-  Track* t = s ? s->trackOf(eater) : nullptr;
-  if (!t) return;
-  if (meal.tag == "Buildings") {
-    ++t->eaten.buildings;
-  } else if (meal.tag == "Enemy" || meal.tag == "Player") {
-    ++t->eaten.animals;
-    noteDeath(*s, eater, meal);
-  } else if (meal.get<npcController>()) {
-    ++t->eaten.villagers;
-  } else {
-    ++t->eaten.pickups;
+void MatchStats::read(const match::Event& event) {
+  if (std::holds_alternative<match::VillagerArrived>(event)) {
+    ++villagersSpawned_;
+  } else if (const auto* bite = std::get_if<match::BiteStarted>(&event)) {
+    if (Track* t = trackOf(bite->animal.get())) ++t->bites;
+  } else if (const auto* meal = std::get_if<match::ObjectEaten>(&event)) {
+    noteMeal(*meal);
+  } else if (const auto* death = std::get_if<match::AnimalEaten>(&event)) {
+    noteDeath(*death);
+  } else if (const auto* grown = std::get_if<match::LevelReached>(&event)) {
+    if (Track* t = trackOf(grown->animal.get()))
+      while (int(t->levelTimes.size()) < grown->level) t->levelTimes.push_back(matchSeconds());
   }
 }
 
-void MatchStats::noteDeath(MatchStats& s, const Object& eater, const Object& animal) {
-  Track* victim = s.trackOf(animal);
-  const xpAnimal* by = eater.get<xpAnimal>();
-  const xpAnimal* it = animal.get<xpAnimal>();
-  if (!victim || !by || !it || !victim->eatenBy.empty()) return;
-  victim->eatenBy = by->_name;
-  victim->eaterLevel = by->level;
-  victim->levelAtDeath = it->level;
+void MatchStats::noteMeal(const match::ObjectEaten& meal) {
+  Track* t = trackOf(meal.eater.get());
+  if (!t) return;
+  switch (meal.kind) {
+    case match::MealKind::Building:
+      ++t->eaten.buildings;
+      break;
+    case match::MealKind::Animal:
+      ++t->eaten.animals;
+      break;
+    case match::MealKind::Villager:
+      ++t->eaten.villagers;
+      break;
+    case match::MealKind::Pickup:
+      ++t->eaten.pickups;
+      break;
+  }
 }
 
-void MatchStats::noteVillager() {
-  if (MatchStats* s = current()) ++s->villagersSpawned_;
+void MatchStats::noteDeath(const match::AnimalEaten& death) {
+  Track* victim = trackOf(death.animal.get());
+  if (!victim || !trackOf(death.eater.get()) || !victim->eatenBy.empty()) return;
+  victim->eatenBy = death.eaterName;
+  victim->eaterLevel = death.eaterLevel;
+  victim->levelAtDeath = death.animalLevel;
+  victim->diedAt = matchSeconds();
 }
 
 void MatchStats::followStandings() {
@@ -93,10 +102,11 @@ void MatchStats::followStandings() {
     }
 }
 
-MatchStats::Track* MatchStats::trackOf(const Object& animal) {
+MatchStats::Track* MatchStats::trackOf(const Object* animal) {
+  if (!animal) return nullptr;
   followStandings();
   for (Track& t : tracks_)
-    if (t.animal.get() == &animal) return &t;
+    if (t.animal.get() == animal) return &t;
   return nullptr;
 }
 
@@ -112,6 +122,8 @@ void MatchStats::watch(Track& t, float dt) {
   const xpAnimal* record = present(t.record);
   if (!animal || !record) return;
   const Manager& m = *manager;
+  // Levels and deaths come as events, on time; one set from outside the game (automation) is
+  // taken as of the step that first sees it.
   const double now = matchSeconds();
   while (int(t.levelTimes.size()) < record->level) t.levelTimes.push_back(now);
   if (record->_isdead && !t.diedAt) t.diedAt = now;

@@ -1,12 +1,14 @@
 #pragma once
 // What one match did, animal by animal: bites started, what each animal ate, how long it stood
-// stuck while it wanted to walk, and when it reached each level. Balance work reads it through
-// automation and the headless runner; the game itself never looks at it.
+// stuck while it wanted to walk, and when it reached each level. It reads the match events as
+// they are delivered; balance work reads it through automation and the headless runner, and the
+// game itself never looks at it.
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "match/MatchEvents.h"
 #include "platform/core/Behaviour.h"
 
 class Manager;
@@ -57,14 +59,6 @@ class MatchStats : public mt::Behaviour {
   /// The stats of the loaded game scene, if it has them.
   static MatchStats* current() { return instance_.get(); }
 
-  // Reports from the game; each does nothing when the scene keeps no stats.
-  /// `animal` started a bite (an Eat routine).
-  static void noteBite(const mt::Object& animal);
-  /// `eater` destroyed or ate `meal`.
-  static void noteEaten(const mt::Object& eater, const mt::Object& meal);
-  /// A villager came into the town.
-  static void noteVillager();
-
   /// Seconds the match timer has run so far.
   double matchSeconds() const;
   Report report();
@@ -89,10 +83,12 @@ class MatchStats : public mt::Behaviour {
     int eaterLevel = 0, levelAtDeath = 0;
     std::deque<mt::Vec3> recent;  // ground positions of the steps in the current walking run
   };
-  /// Notes who ate `animal` and at what levels, once.
-  static void noteDeath(MatchStats& s, const mt::Object& eater, const mt::Object& animal);
+  void read(const match::Event& event);
+  void noteMeal(const match::ObjectEaten& meal);
+  /// Notes who ate the animal, at what levels and when, once.
+  void noteDeath(const match::AnimalEaten& death);
   void followStandings();
-  Track* trackOf(const mt::Object& animal);
+  Track* trackOf(const mt::Object* animal);
   void watch(Track& t, float dt);
 
   static mt::Ref<MatchStats> instance_;

@@ -7,6 +7,7 @@
 #include "creatures/AnimalBody.h"
 #include "creatures/AnimalTuning.h"
 #include "creatures/xpAnimal.h"
+#include "hud/MatchCues.h"
 #include "hud/PointsPopups.h"
 #include "match/Manager.h"
 #include "match/MatchStats.h"
@@ -16,7 +17,6 @@
 #include "scenes/AnimalTemplates.h"
 #include "scenes/Game.h"
 #include "scenes/MatchUi.h"
-#include "scenes/ShowCue.h"
 #include "scenes/ShowcaseGuard.h"
 #include "scenes/Sounds.h"
 #include "scenes/Town.h"
@@ -70,10 +70,10 @@ void buildGameScene(Scene& s, const town::TownData& t) {
   const town::Skin& skin = chosenSkin(t);
   AnimalParts player = buildAnimal(s, "Player", "Player", skin.species, skin.color, true);
   auto& pc = player.root->add<PlayerController>();
+  player.root->add<InputManager>();
   pc._hitBox = *player.hitBoxObject;
   pc.vcam = vcam;
   player.root->get<AnimalBody>()->driveLag = tuning::kFrameDriveLag;  // its drive runs once per frame
-  player.root->add<InputManager>();
   // The town is heard from the player's animal.
   player.root->add<mt::AudioListener>();
   // "+N" over each meal.
@@ -123,7 +123,7 @@ void buildGameScene(Scene& s, const town::TownData& t) {
   // one over the animal's head stays unused).
   if (Object* notice = s.findObject("LevelUpNotice")) {
     player.record->_levelUpBox = *notice;
-    notice->add<ShowCue>().clip = sounds::levelup;  // its own level-ups are news to the player
+    if (auto* cues = s.findObject("MatchCanvas")->get<MatchCues>()) cues->levelUpNotice = *notice;
   }
 
   buildShowcaseGuard(s);

@@ -5,6 +5,7 @@
 #include "hud/ArrowLayout.h"
 #include "hud/BannerRoom.h"
 #include "hud/EndBoxPair.h"
+#include "hud/MatchCues.h"
 #include "hud/PauseMenu.h"
 #include "hud/PlayerRowMark.h"
 #include "hud/SteeringRing.h"
@@ -119,16 +120,25 @@ void countdownAndHint(Scene& s, Object& play, Manager& m) {
       ui::label(s, play, "Countdown", {{0.5f, 0.5f}, {0, 160}, {700, 360}}, "3", 300, ui::kSunny);
   countdown.bold = true;
   countdown.object().setActive(false);
-  // Each number beeps as it shows; "GO" has its own chord.
-  auto& cue = countdown.object().add<ShowCue>();
-  cue.clip = sounds::beep;
-  cue.byText = {{"GO", sounds::go}};
   m._startTimerText = countdown;
 
   Object& hint = ui::panel(s, play, "SteeringHint", {{0.5f, 0}, {0, 520}, {760, 150}}, ui::kPanel);
   ui::label(s, hint, "SteeringHintText", {{0.5f, 0.5f}, {0, 0}, {740, 140}}, "Drag anywhere to steer", 60);
   hint.setActive(false);
   m._tutorial = hint;
+}
+
+/// The match's sound cues and vibration, each heard from the HUD object that shows its news.
+void matchCues(Object& c, Manager& m) {
+  auto& cues = c.add<MatchCues>();
+  cues.countdown = m._startTimerText->object();
+  cues.beep = sounds::beep;
+  cues.go = sounds::go;  // "GO" has its own chord
+  cues.levelUp = sounds::levelup;
+  cues.timeUpBox = m._timeUpBox;
+  cues.timeUp = sounds::timeup;
+  cues.eatenBox = m._YouDiedBox;
+  cues.eaten = sounds::eaten;
 }
 
 /// The in-match display, hidden until the match starts.
@@ -211,9 +221,8 @@ void leaderboard(Scene& s, Object& c, Manager& m) {
 
 /// One of the two boxes that end a match (eaten, time up); its control starts the match end.
 Object& endBox(Scene& s, Object& parent, Manager& m, const std::string& name, const std::string& title,
-               Color color, const std::string& buttonName, const mt::AudioClip& sound) {
+               Color color, const std::string& buttonName) {
   Object& b = ui::panel(s, parent, name, {{0.5f, 0.5f}, {0, 60}, {860, 520}}, ui::kPanel);
-  b.add<ShowCue>().clip = sound;
   ui::label(s, b, name + " Title", {{0.5f, 0.5f}, {0, 120}, {820, 150}}, title, 104, color).bold = true;
   auto& go = ui::button(s, b, buttonName, {{0.5f, 0.5f}, {0, -120}, {500, 150}}, "CONTINUE", ui::kGo, 72);
   go.bind(m, &Manager::PlayerKilledContinue, "Manager.PlayerKilledContinue");
@@ -227,9 +236,8 @@ Object& endBox(Scene& s, Object& parent, Manager& m, const std::string& name, co
 void endBoxes(Scene& s, Object& c, Manager& m) {
   Object& dim = ui::fullScreen(s, c, "EndBoxes");
   dim.add<Image>().color = Color{0.05f, 0.04f, 0.1f, 0.22f};
-  m._YouDiedBox =
-      endBox(s, dim, m, "YouDiedBox", "YOU GOT EATEN!", ui::kCoral, "YouDiedContinue", sounds::eaten);
-  m._timeUpBox = endBox(s, dim, m, "TimeUpBox", "TIME'S UP!", ui::kSunny, "TimeUpContinue", sounds::timeup);
+  m._YouDiedBox = endBox(s, dim, m, "YouDiedBox", "YOU GOT EATEN!", ui::kCoral, "YouDiedContinue");
+  m._timeUpBox = endBox(s, dim, m, "TimeUpBox", "TIME'S UP!", ui::kSunny, "TimeUpContinue");
   // The dimming follows the boxes; its keeper sits beside it, so it runs while the dimming is hidden.
   auto& pair = s.create("EndBoxesLayout", &c).add<EndBoxPair>();
   pair.backdrop = dim;
@@ -350,6 +358,7 @@ void buildMatchUi(Scene& s, Manager& m, const town::TownData& t) {
   gamePlay(s, c, m, t);
   leaderboard(s, c, m);
   endBoxes(s, c, m);
+  matchCues(c, m);
   matchEnd(s, c, m);
   rewards(s, c, m, t);
   PauseMenu& pause = pausePanel(s, c);

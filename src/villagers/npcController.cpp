@@ -1,13 +1,13 @@
 #include "villagers/npcController.h"
 
-#include "match/MatchStats.h"
+#include "match/MatchEvents.h"
 #include "platform/core/Runtime.h"
 #include "platform/inspect/Inspect.h"
 
 using namespace mt;
 
 void npcController::start() {
-  MatchStats::noteVillager();
+  match::push(match::VillagerArrived{});
   startRoutine(changeDirection());
   _rb = Ref<RigidBody>(object().get<RigidBody>());
 }

@@ -84,8 +84,6 @@ const std::map<std::string, int> kLevel = {
 /// the match's hub and its events, which are what the four meet through.
 const std::vector<std::string> kMatchOrder = {"creatures", "villagers", "control", "match"};
 const std::vector<std::string> kMatchMeetingPoints = {"match/Manager.h", "match/MatchEvents.h"};
-/// Debts the match event queue pays off: statistics are told of meals directly today.
-const std::vector<std::string> kOwed = {"match/MatchStats.h"};
 
 int levelOf(const std::string& folder) {
   std::string top = startsWith(folder, "platform") ? "platform" : folder;
@@ -138,7 +136,7 @@ std::string gameFault(const std::string& folder, const std::string& header) {
   if (from < 0 || at < 0 || to == folder || at < from) return "";
   if (at > from) return "reads " + to + "/, a layer above " + folder + "/";
   if (from != 3) return "";  // scenes and the HUD, or the two backends, may share
-  if (contains(kMatchMeetingPoints, header) || contains(kOwed, header)) return "";
+  if (contains(kMatchMeetingPoints, header)) return "";
   if (matchRank(to) < matchRank(folder)) return "";
   return "reads " + to + "/ beside it, not through Manager::Instance or the match events";
 }
@@ -274,6 +272,7 @@ TEST(IncludeRules, TheRulesCatchWhatTheyAreFor) {
       {"src/creatures/health.cpp", "/s/src/match/Manager.h", false},
       {"src/villagers/npcController.cpp", "/s/src/match/MatchEvents.h", false},
       {"src/creatures/health.cpp", "/s/src/match/Standings.h", true},
+      {"src/creatures/health.cpp", "/s/src/match/MatchStats.h", true},
       {"src/creatures/xpAnimal.cpp", "/s/src/control/PlayerController.h", true},
       {"src/control/PlayerController.cpp", "/s/src/creatures/Bite.h", false},
       {"src/match/SpawnEnemies.cpp", "/s/src/creatures/EnemyController.h", false},

@@ -79,12 +79,9 @@ TEST(MatchStats, CountsBitesMealsByKindLevelsDeathAndPlaces) {
   w.seconds(1.0);
 
   Object& player = w.f.player().object();
-  MatchStats::noteBite(player);
-  MatchStats::noteBite(player);
-  MatchStats::noteEaten(player, house);
-  MatchStats::noteEaten(player, villager);
-  MatchStats::noteEaten(player, crate);
-  MatchStats::noteEaten(player, crate);
+  match::push(match::BiteStarted{player});
+  match::push(match::BiteStarted{player});
+  for (Object* meal : {&house, &villager, &crate, &crate}) match::push(match::meal(player, *meal, 1));
   w.f.player().points = 60;  // past the first entry of the table: level 2 in the next step
   w.seconds(1.0);
   w.f.player().TakeDamage(rex);  // a level-3 animal eats the level-2 player

@@ -70,6 +70,7 @@ void Runtime::frame(double frameSeconds) {
     inFixedStep_ = true;
     scene_.runFixedUpdates();
     for (FrameService* s : std::vector<FrameService*>(services_)) s->physicsStep(kFixedStep);
+    for (FrameService* s : std::vector<FrameService*>(services_)) s->afterPhysicsStep();
     inFixedStep_ = false;
     ++stepCount_;
   }

@@ -23,6 +23,8 @@ class FrameService {
   virtual void beginFrame() {}
   /// Step 3, after fixedUpdate: one simulation step of `dt` seconds, then trigger events.
   virtual void physicsStep(float /*dt*/) {}
+  /// Step 3, after every service's physicsStep: work that reads what the step did.
+  virtual void afterPhysicsStep() {}
   /// Step 6: after routines.
   virtual void lateFrame() {}
   /// Step 7: draw (desktop only).
