@@ -475,7 +475,9 @@ struct Driver::Impl {
 
   json cmdLog() {
     json a = ok();
-    a["lines"] = rt.log().takeNew();
+    mt::Log::Taken taken = rt.log().takeNew();
+    a["lines"] = std::move(taken.lines);
+    if (taken.dropped) a["dropped"] = taken.dropped;
     return a;
   }
 

@@ -178,6 +178,17 @@ TEST_F(Driver, LogGivesOnlyNewLinesAndObjectReportsPlacement) {
             (json{{"name", "Second"}, {"id", second->object().id()}, {"tag", "Special"}, {"active", true}}));
 }
 
+TEST_F(Driver, LogSaysHowManyLinesWentBeforeItWasAsked) {
+  // A long run keeps only the latest lines: the answer lists those and counts the rest.
+  for (int i = 0; i < 5000; ++i) mt::Debug::log("line " + std::to_string(i));
+  json a = ask(R"({"cmd":"log"})");
+  ASSERT_FALSE(a["lines"].empty());
+  EXPECT_EQ(a["lines"].size() + a["dropped"].get<size_t>(), 5000u);
+  EXPECT_EQ(a["lines"].back(), "line 4999");
+  EXPECT_EQ(a["lines"].front(), "line " + a["dropped"].dump());
+  EXPECT_EQ(ask(R"({"cmd":"log"})"), (json{{"ok", true}, {"lines", json::array()}})) << "none went since";
+}
+
 TEST_F(Driver, SessionAnswersEveryLineAndStopsAtQuit) {
   std::istringstream in(
       "{\"cmd\":\"frames\",\"count\":1}\nnonsense\n{\"cmd\":\"quit\"}\n{\"cmd\":\"frames\",\"count\":1}\n");

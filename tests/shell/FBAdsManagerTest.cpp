@@ -45,7 +45,7 @@ struct World {
     m.VideoAdID = "game-id";
     return m;
   }
-  Lines log() { return runner.runtime().log().takeNew(); }
+  Lines log() { return runner.runtime().log().takeNew().lines; }
   void screen(int width, int height) {
     runner.runtime().screen().width = width;
     runner.runtime().screen().height = height;

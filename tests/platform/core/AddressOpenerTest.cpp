@@ -35,7 +35,7 @@ TEST(AddressOpener, OnlyWebAddressesReachTheSystemOpener) {
   }
   EXPECT_EQ(reached, expected);
   EXPECT_EQ(AddressOpener::current().opened().size(), std::size(cases)) << "every request is recorded";
-  std::vector<std::string> log = runner.runtime().log().takeNew();
+  std::vector<std::string> log = runner.runtime().log().takeNew().lines;
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log[0],
             "not opening \"-e\": only http and https addresses are opened (check the town's store settings)");
