@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "CommandLine.h"
 #include "automation/Automation.h"
@@ -39,29 +43,65 @@ std::optional<town::TownData> loadTown(const Settings& s) {
   return t;
 }
 
+/// The profile's own lines (a damaged file moved aside, a failed save): on stderr at once unless
+/// the runtime's log echoes there already (--verbose), and into that log once there is one.
+class ProfileLog {
+ public:
+  explicit ProfileLog(bool verbose) : state_(std::make_shared<State>(State{verbose, nullptr, {}})) {}
+  /// The sink the store writes to; it lives as long as the store.
+  mt::SqlitePreferenceStore::LogLine sink() const {
+    return [state = state_](const std::string& line) {
+      if (!state->runtime || !state->verbose) std::cerr << line << "\n";
+      if (state->runtime)
+        state->runtime->log().write(line);
+      else
+        state->early.push_back(line);
+    };
+  }
+  /// From now on lines go to `rt`'s log, the ones so far first (already on stderr).
+  void attach(mt::Runtime& rt) const {
+    state_->runtime = &rt;
+    const bool echo = std::exchange(rt.log().echoToStderr, false);
+    for (const std::string& line : state_->early) rt.log().write(line);
+    rt.log().echoToStderr = echo;
+  }
+  /// The last line written, for an answer that repeats it.
+  std::string last() const { return state_->early.empty() ? std::string() : state_->early.back(); }
+
+ private:
+  struct State {
+    bool verbose;
+    mt::Runtime* runtime = nullptr;
+    std::vector<std::string> early;
+  };
+  std::shared_ptr<State> state_;
+};
+
 /// The profile the mode plays: the one of --profile; else the player's own in the window, and a
 /// fresh one in memory everywhere else, so tools never change the player's coins, XP or rank.
-void openProfile(mt::Runtime& rt, const Settings& s) {
-  if (s.profileDir.empty() && s.mode != Mode::Window) {
-    rt.setPrefs(std::make_unique<mt::MemoryPreferenceStore>());
-    return;
-  }
+/// Null when another running game plays that profile (after one line saying so).
+std::unique_ptr<mt::PreferenceStore> openProfile(const Settings& s, const ProfileLog& log) {
+  if (s.profileDir.empty() && s.mode != Mode::Window) return std::make_unique<mt::MemoryPreferenceStore>();
   std::filesystem::path dir =
       s.profileDir.empty() ? mt::defaultProfileDir() : std::filesystem::path(s.profileDir);
-  // What became of the profile is the player's business in every front end: a window with
-  // --verbose echoes the log already, otherwise the line goes to stderr (stdout carries
-  // standings or answers).
-  rt.setPrefs(mt::SqlitePreferenceStore::openProfile(dir, [&rt](const std::string& line) {
-    rt.log().write(line);
-    if (!rt.log().echoToStderr) std::cerr << line << "\n";
-  }));
+  return mt::SqlitePreferenceStore::openProfile(dir, log.sink());
 }
 
-/// Opens the profile and installs the game into a runtime.
-void setUp(mt::Runtime& rt, const Settings& s, const town::TownData& t) {
+/// Hands the profile to a runtime and installs the game into it.
+void setUp(mt::Runtime& rt, const Settings& s, const town::TownData& t,
+           std::unique_ptr<mt::PreferenceStore> store, const ProfileLog& log) {
   rt.log().echoToStderr = s.verbose;
-  openProfile(rt, s);
+  log.attach(rt);
+  rt.setPrefs(std::move(store));
   game::install(rt, t);
+}
+
+/// The exit code of a run whose profile writes may be lost: 0 once everything is saved, else 1
+/// after one line on stderr.
+int savedOrFailed(mt::Runtime& rt, const std::string& what) {
+  if (rt.prefs().save()) return 0;
+  std::cerr << what << " could not be saved: " << rt.prefs().saveError() << "\n";
+  return 1;
 }
 
 /// Checks up front that a recording can be written where asked, so a match is not played for nothing.
@@ -120,18 +160,21 @@ int playHeadless(const Settings& s, const town::TownData& t) {
   StatsOutput stats;
   if (!stats.open(s.statsFile)) return kExitBadInput;
   if (!canWrite(s.recordPath)) return 1;
+  ProfileLog log(s.verbose);
+  auto store = openProfile(s, log);
+  if (!store) return kExitBadInput;
   std::ostream& talk = ::talk(s);
   if (!s.autoplay) talk << "Headless play needs a player: the autoplay bot takes over.\n";
   talk << "Playing one match headless; the autoplay bot steers the player's animal.\n";
   mt::HeadlessRunner runner(s.seed);
   mt::Runtime& rt = runner.runtime();
-  setUp(rt, s, t);
+  setUp(rt, s, t, std::move(store), log);
   std::optional<automation::Recorder> recorder;
   if (!s.recordPath.empty()) recorder.emplace(rt, t, s.seed, runner.frameTime(), game::kGameScene);
   rt.scenes().loadNow(rt.scene(), game::kGameScene);
   // Menu, countdown, the match and the match-end screens; stop well after any sane match.
   automation::playToTheEnd(rt, runner.frameTime(), t.matchTime + 120, s.bot);
-  rt.prefs().save();
+  const int saved = savedOrFailed(rt, "the match's rewards");
   automation::printStandings(talk, game::currentStandings());
   if (!stats.write(automation::statsReport(s.seed))) return kExitBadInput;
   std::string error;
@@ -139,7 +182,7 @@ int playHeadless(const Settings& s, const town::TownData& t) {
     std::cerr << error << "\n";
     return 1;
   }
-  return 0;
+  return saved;
 }
 
 /// The recording at `path` for `t`, or nullopt after one line on stderr.
@@ -200,9 +243,16 @@ void connectWindowParts([[maybe_unused]] automation::Driver& driver) {
 
 /// JSON lines on standard input drive the game: `munchtown automate`.
 int automate(const Settings& s, const town::TownData& t) {
+  ProfileLog log(s.verbose);
+  auto store = openProfile(s, log);
+  if (!store) {
+    // A script reads answers: the refusal is one, for the first line it would have sent.
+    std::cout << nlohmann::json{{"ok", false}, {"error", log.last()}}.dump() << std::endl;
+    return kExitBadInput;
+  }
   mt::HeadlessRunner runner(s.seed, s.frameTime);
   mt::Runtime& rt = runner.runtime();
-  setUp(rt, s, t);
+  setUp(rt, s, t, std::move(store), log);
   if (!rt.scenes().hasBuilder(s.scene)) {
     std::cerr << "--scene: no scene with build index " << s.scene << "\n";
     return kExitBadInput;
@@ -216,8 +266,8 @@ int automate(const Settings& s, const town::TownData& t) {
   });
   connectWindowParts(driver);
   int code = automation::runSession(std::cin, std::cout, driver);
-  rt.prefs().save();
-  return code;
+  const int saved = savedOrFailed(rt, "the profile");
+  return code != 0 ? code : saved;
 }
 
 #ifdef MUNCHTOWN_HAVE_DESKTOP
@@ -245,6 +295,9 @@ desktop::Options windowOptions(const Settings& s) {
 /// with --autoplay, the bot plays (the player may still press and steer).
 int playWindow(const Settings& s, const town::TownData& t) {
   if (!canWrite(s.recordPath)) return 1;
+  ProfileLog log(s.verbose);
+  auto store = openProfile(s, log);
+  if (!store) return kExitBadInput;
   desktop::Options win = windowOptions(s);
   std::optional<automation::Recorder> recorder;
   std::optional<automation::Autoplay> autoplay;
@@ -263,7 +316,7 @@ int playWindow(const Settings& s, const town::TownData& t) {
   }
   int code = desktop::run(win, [&](mt::Runtime& rt) {
     rt.random().reseed(s.seed);
-    setUp(rt, s, t);
+    setUp(rt, s, t, std::move(store), log);
     const int first = rt.scenes().hasBuilder(game::kSplashScene) ? game::kSplashScene : game::kGameScene;
     if (!s.recordPath.empty()) recorder.emplace(rt, t, s.seed, win.fixedFrameTime, first);
     rt.scenes().loadNow(rt.scene(), first);

@@ -91,7 +91,9 @@ Routine xpAnimal::Grow() {
 }
 
 Routine xpAnimal::GiveBonus() {
-  const int X = profile::XpLevel.read();  // the bonus base for the whole match
+  // The bonus base for the whole match; its bounds below never pass 50 and 200, so a stored
+  // level far beyond them is the same as their edge.
+  const int X = clampi(profile::XpLevel.read(), -1000, 1000);
   while (!Manager::Instance || !Manager::Instance->_timeStart) co_await seconds(1.f);
   for (;;) {
     Manager* m = Manager::Instance.get();

@@ -48,11 +48,11 @@ Routine Manager::GameOver() {
   playerPosText->text = placeText(p);
   const int R = placeReward(p);
 
-  profile::Xp.write(profile::Xp.read() + R);
+  profile::Xp.add(R);
   profile::save();
   if (Reward2x* offer = _reward.get()) offer->Rewardvalue = R;
   _rewardCoinsText->text = std::to_string(R);
-  profile::coins.write(profile::coins.read() + R);
+  profile::coins.add(R);
   profile::save();
 
   for (const Ref<Object>& arrow : _arrows) mt::setActive(arrow, false);

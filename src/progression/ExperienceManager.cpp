@@ -1,6 +1,8 @@
 #include "progression/ExperienceManager.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "platform/inspect/Inspect.h"
 #include "progression/Profile.h"
@@ -14,23 +16,54 @@ std::string ExperienceManager::rankName(int level) {
   return "";
 }
 
+namespace {
+
+using Wide = __int128;  // wide enough for any sum of needs between two 32-bit levels
+
+/// What `k` level-ups from `level` cost together: the needs 50 (level + i + 1) for i below k.
+Wide costOf(Wide level, Wide k) {
+  return 25 * k * (2 * level + k + 1);
+}
+
+int held(Wide v) {
+  return int(std::clamp<Wide>(v, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+int ExperienceManager::neededAt(int level) {
+  return held(Wide(level) * 50 + 50);
+}
+
+ExperienceManager::Standing ExperienceManager::carryOver(int level, int xp) {
+  // Experience equal to the need is a level too: the carry-over stops only strictly below it.
+  if (costOf(level, 1) > xp) return {level, xp};
+  // The cost of k level-ups is a square in k, so the levels paid for run from 1 up to its
+  // larger root: start from the root in reals and settle on the last whole k it pays for.
+  long double b = 2.0L * level + 1;
+  long double root = (std::sqrt(b * b + 4.0L * xp / 25) - b) / 2;
+  Wide k = std::max<Wide>(1, Wide(root));
+  while (costOf(level, k + 1) <= xp) ++k;
+  while (k > 1 && costOf(level, k) > xp) --k;
+  return {held(level + k), held(xp - costOf(level, k))};
+}
+
 void ExperienceManager::start() {
   ChekXp();
 }
 
 void ExperienceManager::ChekXp() {
-  while (true) {
-    x = profile::XpLevel.read();
-    xpNeeded = x * 50 + 50;
-    xp = profile::Xp.read();
-    // Experience equal to the need is a level too: the carry-over stops only strictly below it.
-    if (xp < xpNeeded) break;
-    xp -= xpNeeded;
-    ++x;
+  x = profile::XpLevel.read();
+  xp = profile::Xp.read();
+  Standing now = carryOver(x, xp);
+  if (now.level != x || now.xp != xp) {
+    x = now.level;
+    xp = now.xp;
     profile::XpLevel.write(x);
     profile::Xp.write(xp);
     profile::save();
   }
+  xpNeeded = neededAt(x);
   startRoutine(FillBar());
 }
 

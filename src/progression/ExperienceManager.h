@@ -35,10 +35,21 @@ class ExperienceManager : public mt::Behaviour {
   /// at 22, the empty text for any other level.
   static std::string rankName(int level);
 
+  /// An account level and the experience within it.
+  struct Standing {
+    int level, xp;
+  };
+  /// The carry-over of `xp` at `level` into levels: as many level-ups as the experience pays
+  /// for, each costing (level * 50 + 50) of the level it leaves, worked out in one go so that any
+  /// stored pair takes the same short time. A result past the 32-bit range stops at its limit.
+  static Standing carryOver(int level, int xp);
+  /// Experience that completes `level` (level * 50 + 50), held to the 32-bit range.
+  static int neededAt(int level);
+
   /// Runs ChekXp.
   void start() override;
 
-  /// Carries stored experience over into levels, then starts FillBar.
+  /// Carries stored experience over into levels (saving the result once), then starts FillBar.
   void ChekXp();
   /// Shows rank and numbers, then fills the bar towards xp / xpNeeded.
   mt::Routine FillBar();

@@ -54,7 +54,7 @@ void PowerupManager::UpdateUI() {
 void PowerupManager::buy(const Bottle& bottle) {
   int c = profile::coins.read();
   if (c < bottle.price) return;
-  bottle.key.write(bottle.key.read() + 1);
+  bottle.key.add(1);
   profile::save();
   profile::coins.write(c - bottle.price);
   profile::save();
@@ -76,7 +76,7 @@ void PowerupManager::toggle(const Bottle& bottle) {
   int a = bottle.key.read();
   if (bottle.boost) {
     bottle.boost = false;
-    bottle.key.write(a + 1);  // the bottle comes back
+    bottle.key.write(profile::saturatingAdd(a, 1));  // the bottle comes back
   } else if (a <= 0) {
     startRoutine((this->*bottle.notice)());
   } else {

@@ -2,11 +2,19 @@
 // The player profile: every key the game keeps between launches, with its kind and the default
 // that each read passes. Behaviours read and write the store through these names and save right
 // after their own group of writes (the save is theirs, since some groups write several keys).
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Runtime.h"
 
 namespace profile {
+
+/// `value` + `delta` held to what a key stores: a count stops at the 32-bit limits, never wraps.
+inline int saturatingAdd(int value, int64_t delta) {
+  return int(std::clamp<int64_t>(int64_t(value) + delta, INT_MIN, INT_MAX));
+}
 
 /// An integer key and the value it reads as while it has never been written.
 struct IntKey {
@@ -14,6 +22,8 @@ struct IntKey {
   int fallback;
   int read() const { return mt::Prefs::getInt(key, fallback); }
   void write(int value) const { mt::Prefs::setInt(key, value); }
+  /// Reads the value, adds `delta` (saturating) and writes the sum.
+  void add(int64_t delta) const { write(saturatingAdd(read(), delta)); }
 };
 
 /// A string key and the value it reads as while it has never been written.

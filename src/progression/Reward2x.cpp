@@ -42,8 +42,8 @@ void Reward2x::HandleAdResult(Result result) {
 }
 
 void Reward2x::GiveReward() {
-  const int bonus = 2 * Rewardvalue;
-  profile::coins.write(profile::coins.read() + bonus);
+  const int bonus = profile::saturatingAdd(Rewardvalue, Rewardvalue);
+  profile::coins.add(bonus);
   profile::save();
   if (mt::Text* text = _RewardText.get()) text->text = std::to_string(bonus);
   mt::setActive(Reward, true);

@@ -123,7 +123,7 @@ void SelectionManager::Buy() {
   }
   profile::skinKey(CarNum).write(1);
   profile::save();
-  profile::coins.write(c - p);
+  profile::coins.write(profile::saturatingAdd(c, -int64_t(p)));
   profile::save();
   mt::setActive(unlockedD, true);
   updateStats();

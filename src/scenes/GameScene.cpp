@@ -22,6 +22,7 @@
 #include "scenes/Town.h"
 #include "scenes/UiKit.h"
 #include "scenes/WorldKit.h"
+#include "shell/SaveNotice.h"
 #include "villagers/NpcSpawner.h"
 
 using mt::Object;
@@ -43,6 +44,16 @@ void buildShowcaseGuard(Scene& s) {
   mt::addCollider(
       guard, {.shape = mt::Shape::Sphere, .radius = kShowcaseGuardRadius, .layer = world::kLayerShowcase});
   guard.add<ShowcaseGuard>();
+}
+
+/// The notice that progress is not being saved, over everything but the ads, at the top.
+void buildSaveNotice(Scene& s) {
+  Object& c = ui::canvas(s, "SaveNoticeCanvas", 50);
+  Object& box = ui::panel(s, c, "SaveNoticeBox", {{0.5f, 1}, {0, -330}, {1000, 150}}, ui::kPanel);
+  box.setActive(false);
+  auto& notice = c.add<SaveNotice>();
+  notice.box = box;
+  notice.label = ui::label(s, box, "SaveNoticeText", {{0.5f, 0.5f}, {0, 0}, {940, 130}}, "", 38, ui::kCoral);
 }
 
 }  // namespace
@@ -132,6 +143,8 @@ void buildGameScene(Scene& s, const town::TownData& t) {
   auto& ns = spawner.add<NpcSpawner>();
   ns.villigarGroup = villagerGroupTemplate(t.villagerGroup);
   ns.SpawnPoints = points.villagers;
+
+  buildSaveNotice(s);
 }
 
 }  // namespace game

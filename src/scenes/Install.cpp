@@ -31,6 +31,7 @@
 #include "scenes/ProfileLabel.h"
 #include "scenes/ShowcaseGuard.h"
 #include "shell/FBAdsManager.h"
+#include "shell/SaveNotice.h"
 #include "shell/Splash.h"
 #include "villagers/NpcSpawner.h"
 #include "villagers/npcController.h"
@@ -52,7 +53,7 @@ std::span<const mt::inspect::ClassInfo* const> publishedClasses() {
       &FBAdsManager::describe(),    &Splash::describe(),           &EffectLifetime::describe(),
       &LiveLabel::describe(),       &ProfileLabel::describe(),     &mt::AdSimulator::describe(),
       &SettingsManager::describe(), &AnimalBody::describe(),       &PauseMenu::describe(),
-      &ShowcaseGuard::describe(),
+      &ShowcaseGuard::describe(),   &SaveNotice::describe(),
   };
   return classes;
 }

@@ -117,6 +117,25 @@ TEST(GameOver, TheMatchEndTakesTheFiguresAsTheyAreAndKeepsThemForEveryOutput) {
   EXPECT_EQ(rows[1].level, 1);
 }
 
+TEST(GameOver, PaymentsStopAtTheIntegerLimitInsteadOfWrapping) {
+  constexpr int kMax = 2147483647;
+  struct Case {
+    int coins, xp;
+    int coinsAfter, xpAfter;
+  };
+  // Second place pays 50 coins and 50 experience.
+  for (Case c : {Case{kMax, kMax, kMax, kMax}, Case{kMax - 30, 0, kMax, 50},
+                 Case{kMax - 50, kMax - 51, kMax, kMax - 1}, Case{-10, -2147483647 - 1, 40, -2147483598}}) {
+    EndScene e;
+    e.prefs().setInt("coins", c.coins);
+    e.prefs().setInt("Xp", c.xp);
+    e.standings(30, 50, 10, 30);
+    e.f.m().PlayerKilledContinue();
+    EXPECT_EQ(e.prefs().getInt("coins", 100), c.coinsAfter) << c.coins << " coins";
+    EXPECT_EQ(e.prefs().getInt("Xp", 0), c.xpAfter) << c.xp << " xp";
+  }
+}
+
 TEST(GameOver, EqualToTheStoredBestIsNoNewBest) {
   EndScene e;
   e.prefs().setInt("Best", 40);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "progression/ExperienceManager.h"
 #include "support/ProgressionFixture.h"
 
@@ -78,12 +80,67 @@ TEST(Experience, StoredExperienceBecomesLevelsAndNamesTheRank) {
   }
 }
 
-TEST(Experience, TwoLevelUpsInOneCheckSaveEachAndRecordOnlyTheRankReached) {
+TEST(Experience, TwoLevelUpsInOneCheckAreSavedOnceAndRecordOnlyTheRankReached) {
   Display d(250, 1);
   d.open();
-  EXPECT_EQ(d.r.store->journal, (std::vector<std::string>{"XpLevel=2", "Xp=150", "save", "XpLevel=3", "Xp=0",
-                                                          "save", "Bronze 2=2", "save"}));
+  EXPECT_EQ(d.r.store->journal,
+            (std::vector<std::string>{"XpLevel=3", "Xp=0", "save", "Bronze 2=2", "save"}));
   EXPECT_EQ(d.r.read("Bronze 1", 0), 0);
+}
+
+namespace {
+
+/// The carry-over one level-up at a time, in 64 bits (for levels and experience small enough
+/// that it ends soon).
+ExperienceManager::Standing carriedStepByStep(int64_t level, int64_t xp) {
+  while (xp >= level * 50 + 50) {
+    xp -= level * 50 + 50;
+    ++level;
+  }
+  return {int(level), int(xp)};
+}
+
+}  // namespace
+
+TEST(Experience, CarryOverInOneGoMatchesLevellingUpOneLevelAtATime) {
+  for (int level : {-60, -7, -2, -1, 0, 1, 2, 5, 22, 23, 40, 9000})
+    for (int xp : {-100000, -3000, -50, -1, 0, 1, 99, 100, 101, 250, 1149, 1150, 5000, 987654, 2147483647}) {
+      auto want = carriedStepByStep(level, xp);
+      auto got = ExperienceManager::carryOver(level, xp);
+      EXPECT_EQ(got.level, want.level) << xp << " xp at level " << level;
+      EXPECT_EQ(got.xp, want.xp) << xp << " xp at level " << level;
+    }
+}
+
+TEST(Experience, StoredValuesAtTheIntegerLimitsStopThereAndAreSavedOnce) {
+  struct Case {
+    int storedXp, level;
+    int wantLevel, wantXp, wantNeeded;
+  };
+  constexpr int kMax = 2147483647, kMin = -2147483647 - 1;
+  // 9,266 level-ups from level 1 cost 2,147,163,850 of the 2,147,483,647.
+  for (Case c :
+       {Case{kMax, 1, 9267, 319797, 463400}, Case{0, kMax, kMax, 0, kMax}, Case{kMax, kMax, kMax, kMax, kMax},
+        Case{kMax, kMax - 1, kMax - 1, kMax, kMax}, Case{kMin, 1, 1, kMin, 100}}) {
+    Display d(c.storedXp, c.level);
+    d.open();
+    std::string where = std::to_string(c.storedXp) + " xp at level " + std::to_string(c.level);
+    EXPECT_EQ(d.xp->x, c.wantLevel) << where;
+    EXPECT_EQ(d.xp->xp, c.wantXp) << where;
+    EXPECT_EQ(d.xp->xpNeeded, c.wantNeeded) << where;
+    EXPECT_EQ(d.xp->xpNeededText->text, std::to_string(c.wantNeeded)) << where;
+    long saves = std::count(d.r.store->journal.begin(), d.r.store->journal.end(), "save");
+    EXPECT_LE(saves, 1) << where << ": one commit for the whole carry-over";
+    EXPECT_EQ(d.r.read("XpLevel", 1), c.wantLevel) << where;
+  }
+  // However low or high the stored pair, a second check finds nothing left to carry.
+  for (int level : {kMin, kMin + 1, -1000000, kMax})
+    for (int xp : {kMin, 0, kMax}) {
+      auto once = ExperienceManager::carryOver(level, xp);
+      auto twice = ExperienceManager::carryOver(once.level, once.xp);
+      EXPECT_EQ(twice.level, once.level) << xp << " xp at level " << level;
+      EXPECT_EQ(twice.xp, once.xp) << xp << " xp at level " << level;
+    }
 }
 
 TEST(Experience, ARankAlreadyReachedShowsNoNoticeButIsStillNamedAndLogged) {

@@ -111,6 +111,23 @@ TEST(Bottles, APurchaseAcceptsExactlyThePriceAndOneCoinLessChangesNothing) {
   }
 }
 
+TEST(Bottles, CountsAtTheIntegerLimitStopThereInsteadOfWrapping) {
+  constexpr int kMax = 2147483647;
+  Shop s;
+  s.r.preset("coins", kMax);
+  s.r.preset("speedbottles", kMax);
+  s.open();
+  s.p->BuySpeedBottle();
+  EXPECT_EQ(s.r.read("speedbottles", 3), kMax);
+  EXPECT_EQ(s.r.read("coins", 100), kMax - 50);
+  s.p->ToggleSpeedPowerUp();  // armed: one bottle spent
+  EXPECT_EQ(s.r.read("speedbottles", 3), kMax - 1);
+  s.r.preset("speedbottles", kMax);
+  s.p->ToggleSpeedPowerUp();  // disarmed: the bottle comes back to a full count
+  EXPECT_EQ(s.r.read("speedbottles", 3), kMax);
+  EXPECT_EQ(s.p->_speedBottlestext->text, "2147483647");
+}
+
 TEST(Bottles, ArmingTheLastBottleSpendsItAndLocksItsToggle) {
   Shop s;
   s.r.preset("speedbottles", 1);

@@ -106,6 +106,21 @@ TEST(Reward2x, VideoResultDecidesTheStateTheNoticeAndTheBonus) {
   }
 }
 
+TEST(Reward2x, TheBonusStopsAtTheIntegerLimitInsteadOfWrapping) {
+  struct Case {
+    int coins, reward;
+    std::string bonusText;
+  };
+  for (const Case& c : {Case{2147483600, 100, "200"}, Case{0, 2147483647, "2147483647"},
+                        Case{2147483647, 2147483647, "2147483647"}}) {
+    Offer o(c.reward);
+    o.r.preset("coins", c.coins);
+    o.offer->GiveReward();
+    EXPECT_EQ(o.r.read("coins", 100), 2147483647) << c.coins << " + 2 x " << c.reward;
+    EXPECT_EQ(o.offer->_RewardText->text, c.bonusText) << c.coins << " + 2 x " << c.reward;
+  }
+}
+
 TEST(Reward2x, NotReadyIsLoggedAndTheServiceResultStillDecides) {
   Offer o(100);
   o.r.runner.runFrames(1);

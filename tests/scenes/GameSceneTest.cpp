@@ -10,6 +10,7 @@
 #include "platform/ui/Ui.h"
 #include "progression/PowerupManager.h"
 #include "scenes/Game.h"
+#include "shell/SaveNotice.h"
 #include "villagers/npcController.h"
 
 namespace {
@@ -134,4 +135,38 @@ TEST_F(GameScene, VillagersWalkAroundTheMenuShowcaseUntilTheMatchStarts) {
     r.runFrames(2);
     EXPECT_EQ(r.scene().findObject("ShowcaseGuard"), nullptr) << "the ring goes with the menu";
   }
+}
+
+namespace {
+
+/// A profile whose saves fail, as on a full disk.
+class Unsaved : public mt::MemoryPreferenceStore {
+ public:
+  bool save() override { return false; }
+  std::string saveError() const override { return "cannot save to /p/profile.db (disk I/O error)"; }
+};
+
+}  // namespace
+
+TEST_F(GameScene, AFailedSaveIsShownOnceAndTheGamePlaysOn) {
+  auto box = [&] { return named("SaveNoticeBox").activeSelf(); };
+  runner.runFrames(3);
+  EXPECT_FALSE(box()) << "nothing to tell while saves succeed";
+
+  SaveNotice::told = false;
+  runner.runtime().setPrefs(std::make_unique<Unsaved>());
+  runner.runtime().scenes().loadNow(runner.scene(), game::kGameScene);  // the shops save at once
+  runner.runFrames(2);
+  EXPECT_TRUE(box());
+  EXPECT_EQ(named("SaveNoticeText").get<mt::Text>()->text,
+            "Progress not saved: cannot save to /p/profile.db (disk I/O error)");
+  runner.runFor(6.1);
+  EXPECT_FALSE(box()) << "it goes after a few seconds";
+
+  // Saves still fail in the next scene, but the player has been told.
+  runner.runtime().scenes().loadNow(runner.scene(), game::kGameScene);
+  runner.runFrames(3);
+  EXPECT_FALSE(box());
+  EXPECT_NE(Manager::Instance.get(), nullptr);
+  SaveNotice::told = false;
 }

@@ -28,6 +28,9 @@ class PreferenceStore {
 class MemoryPreferenceStore : public PreferenceStore {
  public:
   using Value = std::variant<int, std::string>;
+  MemoryPreferenceStore() = default;
+  /// Stands in for a profile that could not be kept: every save fails, saying `whyNotKept`.
+  explicit MemoryPreferenceStore(std::string whyNotKept) : whyNotKept_(std::move(whyNotKept)) {}
   int getInt(const std::string& key, int defaultValue) const override {
     auto it = values_.find(key);
     if (it == values_.end() || !std::holds_alternative<int>(it->second)) return defaultValue;
@@ -42,12 +45,14 @@ class MemoryPreferenceStore : public PreferenceStore {
   void setString(const std::string& key, const std::string& value) override { values_[key] = value; }
   bool save() override {
     ++saves;
-    return true;
+    return whyNotKept_.empty();
   }
+  std::string saveError() const override { return whyNotKept_; }
   int saves = 0;
 
  private:
   std::map<std::string, Value> values_;
+  std::string whyNotKept_;
 };
 
 }  // namespace mt

@@ -1,7 +1,11 @@
 #include "platform/prefs/SqlitePreferenceStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -66,7 +70,32 @@ std::error_code moveAside(const fs::path& file, const fs::path& aside) {
   return ec;
 }
 
+/// Locks the profile folder for this process, so that one running game plays a profile at a
+/// time. The lock is on the folder itself: it leaves no file behind, stays with the folder when
+/// the profile file is moved aside, and goes when the process ends, however it ends.
+/// Returns the locked descriptor, -1 when the folder cannot be locked at all (then nothing is
+/// locked, as on a file system without locks), or -2 when another process holds it.
+int lockFolder(const fs::path& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int rc;
+  do rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  if (rc == 0) return fd;
+  bool held = errno == EWOULDBLOCK;
+  ::close(fd);
+  return held ? -2 : -1;
+}
+
 }  // namespace
+
+/// The profile folder's lock, held for the life of the store.
+struct SqlitePreferenceStore::FolderLock {
+  int fd = -1;
+  ~FolderLock() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 struct SqlitePreferenceStore::Connection {
   sqlite3* db = nullptr;
@@ -202,14 +231,25 @@ struct SqlitePreferenceStore::Connection {
 std::unique_ptr<PreferenceStore> SqlitePreferenceStore::openProfile(const fs::path& dir, LogLine log,
                                                                     Timestamp timestamp) {
   const std::string memoryOnly = "; this run keeps the profile in memory only";
+  // Each way of giving up on the file says why in one line; the store's saves then fail with it.
+  auto unkept = [&log](const std::string& why) {
+    log("profile: " + why);
+    return std::make_unique<MemoryPreferenceStore>(why);
+  };
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) {
-    log("profile: cannot create the profile folder " + dir.string() + " (" + ec.message() + ")" + memoryOnly +
-        " (give a writable folder instead)");
-    return std::make_unique<MemoryPreferenceStore>();
-  }
+  if (ec)
+    return unkept("cannot create the profile folder " + dir.string() + " (" + ec.message() + ")" +
+                  memoryOnly + " (give a writable folder instead)");
   const fs::path file = dir / kFileName;
+  auto inUse = [&] {
+    log("profile: " + dir.string() +
+        " is in use by another running copy of the game; close it, or give this one another --profile");
+    return nullptr;
+  };
+  auto lock = std::make_unique<FolderLock>();
+  lock->fd = lockFolder(dir);
+  if (lock->fd == -2) return inUse();
   // A zero-length file holds nothing to keep (a crash or a full disk at its creation left it).
   std::error_code sizeError;
   const bool existed =
@@ -218,28 +258,21 @@ std::unique_ptr<PreferenceStore> SqlitePreferenceStore::openProfile(const fs::pa
 
   if (!opened.connection) {
     const std::string reason = " (" + opened.error + ")";
-    if (opened.inUse) {
-      log("profile: " + file.string() + " is in use by another running copy of the game" + memoryOnly);
-      return std::make_unique<MemoryPreferenceStore>();
-    }
+    // A program without the folder lock (another tool, an older build) is writing it just now.
+    if (opened.inUse) return inUse();
     if (!existed) {
       // Leave nothing behind: a half-made file would read as a damaged profile next time.
       removeCreated(file);
-      log("profile: cannot create " + file.string() + reason + memoryOnly);
-      return std::make_unique<MemoryPreferenceStore>();
+      return unkept("cannot create " + file.string() + reason + memoryOnly);
     }
     const fs::path aside = asideName(file, timestamp());
-    if (std::error_code moveError = moveAside(file, aside)) {
-      log("profile: " + file.string() + " could not be read" + reason + " nor moved aside (" +
-          moveError.message() + ")" + memoryOnly + " and leaves the file as it is");
-      return std::make_unique<MemoryPreferenceStore>();
-    }
+    if (std::error_code moveError = moveAside(file, aside))
+      return unkept(file.string() + " could not be read" + reason + " nor moved aside (" +
+                    moveError.message() + ")" + memoryOnly + " and leaves the file as it is");
     Connection::Opened fresh = Connection::open(file);
-    if (!fresh.connection) {
-      log("profile: " + file.string() + " could not be read" + reason + "; moved it to " + aside.string() +
-          ", but cannot create a fresh profile (" + fresh.error + ")" + memoryOnly);
-      return std::make_unique<MemoryPreferenceStore>();
-    }
+    if (!fresh.connection)
+      return unkept(file.string() + " could not be read" + reason + "; moved it to " + aside.string() +
+                    ", but cannot create a fresh profile (" + fresh.error + ")" + memoryOnly);
     log("profile: " + file.string() + " could not be read" + reason + "; moved it to " + aside.string() +
         " and started a fresh profile with default values");
     opened = std::move(fresh);
@@ -251,8 +284,10 @@ std::unique_ptr<PreferenceStore> SqlitePreferenceStore::openProfile(const fs::pa
     log("profile: " + file.string() + " holds values that are neither 32-bit integers nor text under " +
         keys + "; they read as defaults until the game writes them again");
   }
-  return std::unique_ptr<PreferenceStore>(new SqlitePreferenceStore(
+  auto store = std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(
       file, std::move(opened.connection), std::move(opened.values), std::move(log)));
+  store->lock_ = std::move(lock);
+  return store;
 }
 
 std::string SqlitePreferenceStore::localTimestamp() {

@@ -24,11 +24,12 @@ class SqlitePreferenceStore final : public PreferenceStore {
 
   static constexpr const char* kFileName = "profile.db";
 
-  /// Opens `dir/profile.db`, creating the directory and the file when missing. A file that
-  /// cannot be read is moved aside to `profile.db.unreadable-<timestamp>` (never over an
-  /// existing file) and the profile starts from defaults. When no file can be kept at all the
-  /// result is a MemoryPreferenceStore, so the game still runs. Each of these cases writes one
-  /// line to `log`.
+  /// Opens `dir/profile.db`, creating the directory and the file when missing, and holds the
+  /// folder for this process until the store goes: null when another running game holds it
+  /// (one profile is played by one process at a time). A file that cannot be read is moved aside
+  /// to `profile.db.unreadable-<timestamp>` (never over an existing file) and the profile starts
+  /// from defaults. When no file can be kept at all the result is a MemoryPreferenceStore whose
+  /// saves fail saying why, so the game still runs. Each of these cases writes one line to `log`.
   static std::unique_ptr<PreferenceStore> openProfile(const std::filesystem::path& dir, LogLine log,
                                                       Timestamp timestamp = localTimestamp);
   /// The local time as YYYYMMDD-HHMMSS.
@@ -49,11 +50,13 @@ class SqlitePreferenceStore final : public PreferenceStore {
 
  private:
   struct Connection;  // the open file and its prepared statements; SQLite stays in the .cpp
+  struct FolderLock;
 
   SqlitePreferenceStore(std::filesystem::path file, std::unique_ptr<Connection> connection,
                         std::map<std::string, Value> values, LogLine log);
   void write(const std::string& key, Value value);
 
+  std::unique_ptr<FolderLock> lock_;  ///< declared first, so it is let go after the file closes
   std::filesystem::path file_;
   std::unique_ptr<Connection> connection_;  ///< null after the file vanished; save() reopens it
   std::map<std::string, Value> values_;     ///< every known value, saved or not

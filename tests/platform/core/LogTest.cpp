@@ -12,10 +12,10 @@ TEST(Log, KeepsTheLatestLinesWithinItsBoundAndTakesCountWhatWasLetGo) {
     for (int i = from; i < from + count; ++i) log.write("line " + std::to_string(i));
   };
   struct Case {
-    int written;          // lines written before this take
-    size_t taken;         // lines the take hands back
-    uint64_t dropped;     // lines it says were let go before them
-    std::string first;    // the oldest handed back
+    int written;        // lines written before this take
+    size_t taken;       // lines the take hands back
+    uint64_t dropped;   // lines it says were let go before them
+    std::string first;  // the oldest handed back
   };
   int next = 0;
   for (const Case& c : {

@@ -241,8 +241,29 @@ TEST_F(ProfileStore, FolderThatCannotBeCreatedFallsBackToMemory) {
   EXPECT_TRUE(contains(log[0], dir.string())) << log[0];
   ASSERT_NE(dynamic_cast<MemoryPreferenceStore*>(store.get()), nullptr);
   store->setInt("coins", 90);
-  store->save();
+  EXPECT_FALSE(store->save()) << "a value kept in memory only is not saved";
+  EXPECT_TRUE(contains(store->saveError(), "cannot create the profile folder " + dir.string()))
+      << store->saveError();
   EXPECT_EQ(store->getInt("coins", 100), 90);
+}
+
+TEST_F(ProfileStore, OneProfileIsOpenInOneStoreAtATime) {
+  auto first = open();
+  first->setInt("coins", 140);
+  ASSERT_TRUE(first->save());
+
+  EXPECT_EQ(open(), nullptr) << "a second game on the same profile is turned away";
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_TRUE(contains(log[0], dir.string() + " is in use by another running copy of the game")) << log[0];
+  EXPECT_EQ(fs::directory_iterator(dir)->path().filename(), SqlitePreferenceStore::kFileName)
+      << "the lock leaves no file of its own";
+
+  first->setInt("coins", 150);
+  EXPECT_TRUE(first->save()) << "the game that holds it plays on";
+  first.reset();
+  auto second = open();
+  ASSERT_NE(second, nullptr) << "free again once the first has gone";
+  EXPECT_EQ(second->getInt("coins", 100), 150);
 }
 
 TEST(DefaultProfileDir, FollowsTheDataHomeThenHomeThenTheCurrentFolder) {
