@@ -16,6 +16,8 @@ constexpr unsigned bit(Mode m) {
 constexpr unsigned kWindows = bit(Mode::Window) | bit(Mode::ShowReplay);
 constexpr unsigned kPlays = bit(Mode::Window) | bit(Mode::Headless);
 constexpr unsigned kEveryMode = ~0u;
+constexpr unsigned kReports = bit(Mode::Simulate) | bit(Mode::Sweep);  // the modes that write a report
+constexpr unsigned kRuns = kReports | bit(Mode::Shard);                // the modes that play many matches
 
 /// A sub-command and what it asks for.
 struct CommandSpec {
@@ -31,6 +33,8 @@ const CommandSpec kCommands[] = {
     {"replay", "FILE [OPTION...]", "re-run a recording headless and check its standings"},
     {"simulate", "--matches N [OPTION...]", "many headless bot matches: a table, a report and a summary"},
     {"automate", "[OPTION...]", "drive the game with JSON lines on standard input"},
+    {"sweep", "GRID --out DIR [OPTION...]", "a simulate run per variant of a town, compared on one page"},
+    {"shard", "--matches N [OPTION...]", "matches played, one outcome line each (a cluster task of sweep)"},
 };
 
 /// How each mode is named in messages and in --help.
@@ -46,6 +50,8 @@ const ModeName kModeNames[] = {
     {Mode::HeadlessReplay, "play --headless --replay"},
     {Mode::Replay, "replay"},
     {Mode::Simulate, "simulate"},
+    {Mode::Sweep, "sweep"},
+    {Mode::Shard, "shard"},
     {Mode::Automate, "automate"},
 };
 
@@ -183,7 +189,7 @@ bool samples(Settings& s, std::string_view v, std::string_view option, std::stri
 
 bool bot(Settings& s, std::string_view v, std::string_view option, std::string& error) {
   // simulate takes several, comma-separated; everything else one.
-  if (s.mode == Mode::Simulate) {
+  if (s.mode == Mode::Simulate || s.mode == Mode::Sweep) {
     if (!automation::botsNamed(v, s.bots, error)) return false;
     s.bot = s.bots.front();
     return true;
@@ -213,6 +219,22 @@ bool limits(Settings& s, std::string_view v, std::string_view, std::string& erro
   return true;
 }
 
+/// A scheduler's address: tcp:// or tls://, a host and a port.
+bool scheduler(Settings& s, std::string_view v, std::string_view option, std::string& error) {
+  const size_t colon = v.rfind(':');
+  const bool scheme = v.substr(0, 6) == "tcp://" || v.substr(0, 6) == "tls://";
+  const std::string_view port = colon == std::string_view::npos ? "" : v.substr(colon + 1);
+  if (!scheme || colon <= 6 || port.empty() || port.size() > 5 ||
+      port.find_first_not_of("0123456789") != std::string_view::npos ||
+      v.substr(6, colon - 6).find_first_of(" /\\") != std::string_view::npos) {
+    error = std::string(option) + " must be a scheduler's address such as tcp://127.0.0.1:8786, not \"" +
+            std::string(v.substr(0, 60)) + "\"";
+    return false;
+  }
+  s.scheduler = v;
+  return true;
+}
+
 bool nothing(Settings&, std::string_view, std::string_view, std::string&) {
   return true;
 }
@@ -236,7 +258,7 @@ const OptionSpec kOptions[] = {
     {.name = "--seed", .value = "N",
      .help = "Seed of the random source: the same seed and inputs play the same match "
              "(0 to 18446744073709551615; default 1)",
-     .modes = kPlays | bit(Mode::Simulate) | bit(Mode::Automate), .apply = seed},
+     .modes = kPlays | kRuns | bit(Mode::Automate), .apply = seed},
     {.name = "--profile", .value = "DIR",
      .help = "Folder of the player profile. The window plays the player's own "
              "($XDG_DATA_HOME/munchtown/); everything else a fresh one that is gone after the run",
@@ -266,7 +288,7 @@ const OptionSpec kOptions[] = {
     {.name = "--bot", .value = "NAME",
      .help = "Who plays the player's animal: greedy (the default), cautious or idle; simulate takes "
              "several, comma-separated, each playing every seed",
-     .modes = kPlays | bit(Mode::Simulate), .apply = bot,
+     .modes = kPlays | kRuns, .apply = bot,
      .needs = "--autoplay", .needsIn = bit(Mode::Window)},
     {.name = "--stats", .value = "FILE",
      .help = "Write the match statistics there as one JSON document (- for standard output)",
@@ -278,21 +300,24 @@ const OptionSpec kOptions[] = {
      .help = "Show a recorded match in the window (with --headless: as replay FILE)",
      .modes = bit(Mode::ShowReplay) | bit(Mode::HeadlessReplay), .apply = name<&Settings::replayFile>},
     {.name = "--matches", .value = "N", .help = "How many matches, seeds S to S+N-1 (1 to 100000)",
-     .modes = bit(Mode::Simulate), .apply = whole<&Settings::matches, 1, 100000>},
+     .modes = kRuns, .apply = whole<&Settings::matches, 1, 100000>},
     {.name = "--jobs", .value = "N", .help = "Worker processes (1 to 1024; default one per core)",
-     .modes = bit(Mode::Simulate), .apply = whole<&Settings::jobs, 1, 1024>},
+     .modes = kRuns, .apply = whole<&Settings::jobs, 1, 1024>},
     {.name = "--out", .value = "DIR", .help = "Folder for matches.csv and report.html (default ./simulation)",
-     .modes = bit(Mode::Simulate), .apply = name<&Settings::outDir>},
+     .modes = kReports, .apply = name<&Settings::outDir>},
     {.name = "--force", .help = "Write into an --out folder that holds files simulate did not write",
-     .modes = bit(Mode::Simulate), .apply = flag<&Settings::force>},
+     .modes = kReports, .apply = flag<&Settings::force>},
     {.name = "--limit", .value = "LIMITS",
      .help = "Thresholds for the verdicts, NAME=VALUE[,NAME=VALUE...]: wins-max, wins-min, reach-min, "
              "reach-min@LEVEL, alive-min "
              "(shares from 0 to 1), death-p50-min (seconds)",
-     .modes = bit(Mode::Simulate), .apply = limits},
+     .modes = kReports, .apply = limits},
     {.name = "--fail-on", .help = "Exit with code 3 when a verdict breaks its --limit",
-     .modes = bit(Mode::Simulate), .apply = flag<&Settings::failOn>, .needs = "--limit",
-     .needsIn = bit(Mode::Simulate)},
+     .modes = kReports, .apply = flag<&Settings::failOn>},
+    {.name = "--scheduler", .value = "ADDRESS",
+     .help = "Play the sweep on the Dask cluster whose scheduler is there (tcp://HOST:PORT); its workers "
+             "need munchtown at this same path and python3-distributed",
+     .modes = bit(Mode::Sweep), .apply = scheduler},
     {.name = "--frame-time", .value = "S", .help = "Seconds per frame (above 0, at most 1; default 1/60)",
      .modes = bit(Mode::Automate), .apply = seconds<&Settings::frameTime, 0.0, false, 1.0>},
     {.name = "--scene", .value = "INDEX",
@@ -352,7 +377,7 @@ bool isCommand(std::string_view word) {
 
 /// Files the sub-command takes as a plain word.
 bool takesFile(std::string_view command) {
-  return command == "replay";
+  return command == "replay" || command == "sweep";
 }
 
 /// Sorts the words; false with one line in `error` for an unknown option or a stray word.
@@ -410,6 +435,12 @@ bool modeOf(const Words& w, Mode& mode, std::string& error) {
   } else if (w.command == "simulate") {
     mode = Mode::Simulate;
     if (!w.given("--matches")) error = "simulate needs --matches N (how many matches to play)";
+  } else if (w.command == "sweep") {
+    mode = Mode::Sweep;
+    if (!w.fileGiven) error = "sweep needs its grid file: munchtown sweep GRID --out DIR";
+  } else if (w.command == "shard") {
+    mode = Mode::Shard;
+    if (!w.given("--matches")) error = "shard needs --matches N (how many matches to play)";
   } else if (w.command == "automate") {
     mode = Mode::Automate;
   } else if (w.given("--replay")) {
@@ -500,6 +531,12 @@ Parsed parse(int argc, const char* const* argv, Settings& settings, std::ostream
   }
   if (error.empty() && modeOf(words, settings.mode, error) && checkFits(words, settings.mode, error)) {
     settings.replayFile = words.file;
+    if (settings.mode == Mode::Sweep) {
+      settings.gridFile = words.file;
+      settings.replayFile.clear();
+      if (!words.given("--out")) settings.outDir = "sweep";
+    }
+    for (const auto& [name, g] : words.options) settings.given.emplace_back(name);
     for (const OptionSpec& spec : kOptions) {
       auto at = words.options.find(spec.name);
       if (at != words.options.end() && spec.apply &&

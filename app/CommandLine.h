@@ -25,6 +25,8 @@ enum class Mode : unsigned {
   Replay = 1u << 4,          ///< `replay FILE`: a recording re-run headless and checked
   Simulate = 1u << 5,        ///< `simulate`: many bot matches, a table and a report
   Automate = 1u << 6,        ///< `automate`: JSON lines on standard input drive the game
+  Sweep = 1u << 7,           ///< `sweep GRID`: a simulator run per variant of a town, compared
+  Shard = 1u << 8,           ///< `shard`: matches played, one outcome line each (a cluster's task)
 };
 
 /// The file name that stands for standard output.
@@ -57,6 +59,9 @@ struct Settings {
   bool force = false;                                                  ///< write into a folder of other files
   automation::Limits limits;                                           ///< the verdicts' thresholds
   bool failOn = false;                                                 ///< a broken limit is exit 3
+  std::string gridFile;                                                ///< sweep's grid
+  std::string scheduler;           ///< sweep: the Dask scheduler's address; empty: this machine's workers
+  std::vector<std::string> given;  ///< the options given, by name
 
   double frameTime = 1.0 / 60.0;  ///< seconds per automation frame
   int scene = 1;                  ///< build index automation loads first

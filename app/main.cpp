@@ -16,6 +16,7 @@
 #include "automation/Replay.h"
 #include "automation/Simulation.h"
 #include "automation/StatsReport.h"
+#include "automation/Sweep.h"
 #include "match/Standings.h"
 #include "platform/core/HeadlessRunner.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
@@ -223,6 +224,56 @@ int simulate(const Settings& s, const town::TownData& t) {
   return automation::simulate(t, sim, std::cout, std::cerr);
 }
 
+bool given(const Settings& s, std::string_view option) {
+  return std::find(s.given.begin(), s.given.end(), option) != s.given.end();
+}
+
+/// A simulator run per variant of a town, compared: `munchtown sweep GRID --out DIR`. The
+/// command line's --matches, --seed, --bot and --limit win over the grid's own.
+int sweep(const Settings& s) {
+  std::string error;
+  auto grid = automation::loadGrid(s.gridFile, error);
+  if (!grid) {
+    std::cerr << error << "\n";
+    return kExitBadInput;
+  }
+  if (given(s, "--town")) {
+    std::cerr << "munchtown: --town does nothing in sweep; the grid names its base town (\"town\": FILE)\n";
+    return kExitBadInput;
+  }
+  const int matches = given(s, "--matches") ? s.matches : grid->matches;
+  if (matches < 1) {
+    std::cerr << "munchtown: sweep needs --matches N, or \"matches\" in the grid\n";
+    return kExitBadInput;
+  }
+  std::vector<const char*> words;
+  for (const std::string& a : s.arguments) words.push_back(a.c_str());
+  automation::SweepOptions o;
+  o.gridPath = s.gridFile;
+  o.scheduler = s.scheduler;
+  o.run.matches = matches;
+  o.run.jobs = s.jobs;
+  o.run.seed = given(s, "--seed") ? s.seed : grid->seed.value_or(1);
+  o.run.bots = given(s, "--bot") || grid->bots.empty() ? s.bots : grid->bots;
+  o.run.outDir = s.outDir;
+  o.run.force = s.force;
+  o.run.command = automation::commandForReport(int(words.size()), words.data());
+  o.run.limits = given(s, "--limit") ? s.limits : grid->limits;
+  o.run.failOnVerdict = s.failOn;
+  o.run.quiet = false;
+  return automation::sweep(*grid, o, std::cout, std::cerr);
+}
+
+/// A cluster's task: `munchtown shard --matches N --seed S --bot B --town FILE`.
+int shard(const Settings& s, const town::TownData& t) {
+  automation::SimulationOptions o;
+  o.matches = s.matches;
+  o.jobs = s.jobs;
+  o.seed = s.seed;
+  o.bots = {s.bot};
+  return automation::playShard(t, o, std::cout, std::cerr);
+}
+
 /// Hands the window's drawing to the automation driver: screenshots, the `ui` answer and buttons
 /// under a finger.
 void connectWindowParts([[maybe_unused]] automation::Driver& driver) {
@@ -381,6 +432,10 @@ int run(const Settings& s, const town::TownData& t) {
       return simulate(s, t);
     case Mode::Automate:
       return automate(s, t);
+    case Mode::Sweep:
+      return sweep(s);
+    case Mode::Shard:
+      return shard(s, t);
   }
   return kExitBadInput;
 }

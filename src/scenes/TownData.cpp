@@ -412,6 +412,10 @@ std::optional<TownData> load(const std::string& path, std::string& error) {
   return parse(bytes, label, error);
 }
 
+std::string_view defaultsText() {
+  return embeddedTownJson;
+}
+
 const TownData& defaults() {
   static const TownData data = [] {
     std::string error;

@@ -99,5 +99,7 @@ std::optional<TownData> parse(std::string_view json, std::string_view label, std
 std::optional<TownData> load(const std::string& path, std::string& error);
 /// The town that ships inside the binary.
 const TownData& defaults();
+/// Its file's text, as shipped.
+std::string_view defaultsText();
 
 }  // namespace town

@@ -114,7 +114,7 @@ class Refusals(unittest.TestCase):
             "automate": ["automate"],
         }
         values = {"N": "2", "S": "1", "DIR": WORK.name, "FILE": recording, "NAME": "idle", "INDEX": "1",
-                  "LIMITS": "wins-max=0.8"}
+                  "LIMITS": "wins-max=0.8", "ADDRESS": "tcp://127.0.0.1:8786"}
         options = option_modes()
         self.assertGreater(len(options), 15)
         for option, (value, modes) in options.items():

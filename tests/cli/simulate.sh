@@ -103,7 +103,7 @@ python3 - "$dir/stopped" <<'EOF_PY'
 import csv, json, sys
 note = json.load(open(sys.argv[1] + "/run.json"))
 rows = list(csv.DictReader(open(sys.argv[1] + "/matches.partial.csv")))
-assert note["state"] == "interrupted" and note["rows"] == len(rows) >= 1, (note, len(rows))
+assert note["state"] == "interrupted" and note["rows"] == len(rows) and 1 <= len(rows) < 60, (note, len(rows))
 assert [int(r["seed"]) for r in rows] == list(range(31, 31 + len(rows))), "rows in seed order"
 EOF_PY
 echo ok
