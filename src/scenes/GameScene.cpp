@@ -80,8 +80,10 @@ void buildGameScene(Scene& s, const town::TownData& t) {
   // The player's animal, placed on a spawn point by the manager's first frame.
   const town::Skin& skin = chosenSkin(t);
   AnimalParts player = buildAnimal(s, "Player", "Player", skin.species, skin.color, true);
-  auto& pc = player.root->add<PlayerController>();
+  // The steering before the drive: a frame's drag turns the animal before the drive reads its
+  // heading, so the body follows the finger on the next physics step.
   player.root->add<InputManager>();
+  auto& pc = player.root->add<PlayerController>();
   pc._hitBox = *player.hitBoxObject;
   pc.vcam = vcam;
   player.root->get<AnimalBody>()->driveLag = tuning::kFrameDriveLag;  // its drive runs once per frame
