@@ -46,6 +46,7 @@ nlohmann::json statsReport(uint64_t seed) {
           {"matchSeconds", tidySeconds(r.matchSeconds)},
           {"villagersSpawned", r.villagersSpawned},
           {"villagersAlive", r.villagersAlive},
+          {"buildingsStanding", r.buildingsStanding},
           {"animals", animals}};
 }
 

@@ -162,6 +162,8 @@ MatchStats::Report MatchStats::report() {
   r.villagersSpawned = villagersSpawned_;
   for (const Behaviour* b : Runtime::current().scene().behaviours())
     if (b && !b->isBeingDestroyed() && dynamic_cast<const npcController*>(b)) ++r.villagersAlive;
+  for (const Object* o : Runtime::current().scene().objects())
+    if (o && !o->isBeingDestroyed() && o->tag == "Buildings") ++r.buildingsStanding;
   const Manager* m = manager.get();
   if (!m) return r;
   followStandings();

@@ -46,6 +46,7 @@ class MatchStats : public mt::Behaviour {
     double matchSeconds = 0;
     int villagersSpawned = 0;
     int villagersAlive = 0;
+    int buildingsStanding = 0;       ///< edible buildings not yet eaten
     std::vector<AnimalRow> animals;  ///< the standings list's order: the player first
   };
 

@@ -25,7 +25,7 @@ python3 - "$dir/answers.jsonl" "$dir/match.json" <<'EOF_PY'
 import json, sys
 answers = [json.loads(l) for l in open(sys.argv[1])]
 final = json.load(open(sys.argv[2]))
-top = {"seed", "matchSeconds", "villagersSpawned", "villagersAlive", "animals"}
+top = {"seed", "matchSeconds", "villagersSpawned", "villagersAlive", "buildingsStanding", "animals"}
 animal = {"name", "player", "level", "points", "place", "alive", "diedAt", "eatenBy", "eaterLevel",
           "levelAtDeath", "bites", "eaten", "stalledSeconds", "levelTimes"}
 eaten = {"villagers", "pickups", "buildings", "animals"}
@@ -46,6 +46,9 @@ def check(doc, what):
         assert 0 <= a["stalledSeconds"] <= doc["matchSeconds"], f"{what}: {a}"
     villagers = sum(a["eaten"]["villagers"] for a in animals)
     assert doc["villagersAlive"] == doc["villagersSpawned"] - villagers, f"{what}: villagers"
+    # The built-in town has 112 buildings; every one eaten was eaten by someone.
+    buildings = sum(a["eaten"]["buildings"] for a in animals)
+    assert doc["buildingsStanding"] == 112 - buildings, f"{what}: buildings"
     return animals
 
 assert answers[0]["ok"] and answers[0]["animals"] == [] or answers[0]["animals"][0]["player"], answers[0]

@@ -71,6 +71,7 @@ TEST(MatchStats, CountsBitesMealsByKindLevelsDeathAndPlaces) {
   w.f.m().scoreList.emplace_back(Ref<Object>(rex.object()), "Rex", 0);
   Object& house = s.create("house");
   house.tag = "Buildings";
+  s.create("barn").tag = "Buildings";
   Object& villager = s.create("villager");
   villager.tag = "Pickups";
   villager.add<npcController>();
@@ -91,6 +92,10 @@ TEST(MatchStats, CountsBitesMealsByKindLevelsDeathAndPlaces) {
   EXPECT_NEAR(r.matchSeconds, 2.5, 0.03);
   EXPECT_EQ(r.villagersSpawned, 1);
   EXPECT_EQ(r.villagersAlive, 1);
+  EXPECT_EQ(r.buildingsStanding, 2);  // noted as eaten, but still in the scene
+  destroy(house);
+  w.seconds(0.1);
+  EXPECT_EQ(w.stats->report().buildingsStanding, 1);
   ASSERT_EQ(r.animals.size(), 2u);
   const MatchStats::AnimalRow& you = r.animals[0];
   EXPECT_TRUE(you.player);
