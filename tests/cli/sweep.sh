@@ -11,7 +11,7 @@ trap 'rm -rf "$dir"' EXIT
 python3 "$src/tests/cli/short_town.py" "$src/assets/town.json" "$dir/short.json" 8
 cat >"$dir/grid.json" <<'EOF_GRID'
 {"town": "short.json",
- "variants": [{"name": "steep", "set": {"pointslevel/0": 60}},
+ "variants": [{"name": "steep", "set": {"pointslevel/0": 25}},
               {"name": "gentle", "set": {"pointslevel/0": 5, "buildings/*/health": {"times": 0.5}}}],
  "vary": {"matchTime": [8, 10]},
  "limits": {"wins-max": 0.9}}
@@ -28,7 +28,7 @@ assert len(folders) == 4, folders
 for folder, name in zip(folders, names):
     town = json.load(open(os.path.join(out, folder, "town.json")))
     assert town["matchTime"] == (8 if name.endswith("=8") else 10), (folder, town["matchTime"])
-    assert town["pointslevel"][0] == (60 if name.startswith("steep") else 5), folder
+    assert town["pointslevel"][0] == (25 if name.startswith("steep") else 5), folder
     rows = list(csv.DictReader(open(os.path.join(out, folder, "matches.csv"))))
     assert [r["seed"] for r in rows] == ["4", "5", "6"], rows
     assert all(r["variant"] == name for r in rows), (folder, rows[0]["variant"])
@@ -39,7 +39,9 @@ for folder, name in zip(folders, names):
 assert page.count("<tr>") == 5, "a header and one row per variant"
 assert json.load(open(os.path.join(out, "run.json")))["state"] == "complete"
 EOF_PY
-grep -q "^ok   steep, matchTime=8: greedy wins" "$dir/one.txt" || { cat "$dir/one.txt"; exit 1; }
+# Both verdicts: the short steep match is won every time, past the limit; the gentle one is not.
+grep -q "^FAIL steep, matchTime=8: greedy wins 100 %: above the 90 % limit" "$dir/one.txt" || { cat "$dir/one.txt"; exit 1; }
+grep -q "^ok   gentle, matchTime=8: greedy wins" "$dir/one.txt" || { cat "$dir/one.txt"; exit 1; }
 
 refused() {  # exit 2, exactly one line on stderr naming what is wrong
   local what=$1

@@ -16,7 +16,7 @@ trap cleanup EXIT
 
 python3 "$src/tests/cli/short_town.py" "$src/assets/town.json" "$dir/short.json" 8
 cat >"$dir/grid.json" <<'EOF_GRID'
-{"town": "short.json", "vary": {"matchTime": [8, 10], "pointslevel/0": [10, 40]}}
+{"town": "short.json", "vary": {"matchTime": [8, 10], "pointslevel/0": [10, 25]}}
 EOF_GRID
 cd "$dir"  # the same command line in both runs, so the reports match too
 "$bin" sweep grid.json --matches 6 --seed 3 --jobs 2 --out local >/dev/null 2>&1

@@ -21,8 +21,8 @@ TEST(TownData, ShippedTownMeetsEveryRuleAndTheDesignersTargets) {
   const town::TownData& t = town::defaults();
   EXPECT_EQ(t.matchTime, 120);
   ASSERT_GE(t.pointslevel.size(), 7u);
-  EXPECT_EQ(t.pointslevel[0], 40);
-  EXPECT_EQ(t.pointslevel[1], 80);
+  EXPECT_EQ(t.pointslevel[0], 14);
+  EXPECT_EQ(t.pointslevel[1], 30);
   EXPECT_GE(t.spawnPoints.size(), 20u);
   EXPECT_GE(t.playerSpawns.size(), 4u);
   EXPECT_GE(t.enemyNames.size(), t.spawnPoints.size() - 1);
