@@ -31,6 +31,7 @@ const CommandSpec kCommands[] = {
     {"play", "--headless [OPTION...]", "one match with the bot at the controls; prints the standings"},
     {"play", "--replay FILE [OPTION...]", "show a recorded match in the window"},
     {"replay", "FILE [OPTION...]", "re-run a recording headless and check its standings"},
+    {"replay", "--check [OPTION...]", "record and replay seeds S to S+N-1 and name every mismatch"},
     {"simulate", "--matches N [OPTION...]", "many headless bot matches: a table, a report and a summary"},
     {"automate", "[OPTION...]", "drive the game with JSON lines on standard input"},
     {"sweep", "GRID --out DIR [OPTION...]", "a simulate run per variant of a town, compared on one page"},
@@ -49,6 +50,7 @@ const ModeName kModeNames[] = {
     {Mode::ShowReplay, "play --replay"},
     {Mode::HeadlessReplay, "play --headless --replay"},
     {Mode::Replay, "replay"},
+    {Mode::ReplayCheck, "replay --check"},
     {Mode::Simulate, "simulate"},
     {Mode::Sweep, "sweep"},
     {Mode::Shard, "shard"},
@@ -258,7 +260,7 @@ const OptionSpec kOptions[] = {
     {.name = "--seed", .value = "N",
      .help = "Seed of the random source: the same seed and inputs play the same match "
              "(0 to 18446744073709551615; default 1)",
-     .modes = kPlays | kRuns | bit(Mode::Automate), .apply = seed},
+     .modes = kPlays | kRuns | bit(Mode::Automate) | bit(Mode::ReplayCheck), .apply = seed},
     {.name = "--profile", .value = "DIR",
      .help = "Folder of the player profile. The window plays the player's own "
              "($XDG_DATA_HOME/munchtown/); everything else a fresh one that is gone after the run",
@@ -288,7 +290,7 @@ const OptionSpec kOptions[] = {
     {.name = "--bot", .value = "NAME",
      .help = "Who plays the player's animal: greedy (the default), cautious or idle; simulate takes "
              "several, comma-separated, each playing every seed",
-     .modes = kPlays | kRuns, .apply = bot,
+     .modes = kPlays | kRuns | bit(Mode::ReplayCheck), .apply = bot,
      .needs = "--autoplay", .needsIn = bit(Mode::Window)},
     {.name = "--stats", .value = "FILE",
      .help = "Write the match statistics there as one JSON document (- for standard output)",
@@ -299,10 +301,14 @@ const OptionSpec kOptions[] = {
     {.name = "--replay", .value = "FILE",
      .help = "Show a recorded match in the window (with --headless: as replay FILE)",
      .modes = bit(Mode::ShowReplay) | bit(Mode::HeadlessReplay), .apply = name<&Settings::replayFile>},
-    {.name = "--matches", .value = "N", .help = "How many matches, seeds S to S+N-1 (1 to 100000)",
-     .modes = kRuns, .apply = whole<&Settings::matches, 1, 100000>},
+    {.name = "--matches", .value = "N", .help = "How many matches, seeds S to S+N-1 (1 to 100000; replay --check: default 100)",
+     .modes = kRuns | bit(Mode::ReplayCheck), .apply = whole<&Settings::matches, 1, 100000>},
     {.name = "--jobs", .value = "N", .help = "Worker processes (1 to 1024; default one per core)",
-     .modes = kRuns, .apply = whole<&Settings::jobs, 1, 1024>},
+     .modes = kRuns | bit(Mode::ReplayCheck), .apply = whole<&Settings::jobs, 1, 1024>},
+    {.name = "--check",
+     .help = "Record and replay each seed in fresh processes and name the first second and object "
+             "where a replay parts from its recording",
+     .modes = bit(Mode::ReplayCheck)},
     {.name = "--out", .value = "DIR", .help = "Folder for matches.csv and report.html (default ./simulation)",
      .modes = kReports, .apply = name<&Settings::outDir>},
     {.name = "--force", .help = "Write into an --out folder that holds files simulate did not write",
@@ -429,7 +435,9 @@ bool readWords(int argc, const char* const* argv, Words& words, std::string& err
 
 /// The mode the words ask for; false with one line when its own argument is missing.
 bool modeOf(const Words& w, Mode& mode, std::string& error) {
-  if (w.command == "replay") {
+  if (w.command == "replay" && w.given("--check") && !w.fileGiven) {
+    mode = Mode::ReplayCheck;  // with a FILE, --check is refused as doing nothing in replay
+  } else if (w.command == "replay") {
     mode = Mode::Replay;
     if (!w.fileGiven) error = "replay needs the recording to play: munchtown replay FILE";
   } else if (w.command == "simulate") {

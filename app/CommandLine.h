@@ -27,6 +27,7 @@ enum class Mode : unsigned {
   Automate = 1u << 6,        ///< `automate`: JSON lines on standard input drive the game
   Sweep = 1u << 7,           ///< `sweep GRID`: a simulator run per variant of a town, compared
   Shard = 1u << 8,           ///< `shard`: matches played, one outcome line each (a cluster's task)
+  ReplayCheck = 1u << 9,     ///< `replay --check`: seeds recorded and replayed, mismatches named
 };
 
 /// The file name that stands for standard output.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -13,7 +14,9 @@
 #include "CommandLine.h"
 #include "automation/Automation.h"
 #include "automation/Autoplay.h"
+#include "automation/OutputFolder.h"
 #include "automation/Replay.h"
+#include "automation/ReplayCheck.h"
 #include "automation/Simulation.h"
 #include "automation/StatsReport.h"
 #include "automation/Sweep.h"
@@ -114,35 +117,34 @@ bool canWrite(const std::string& path) {
   return false;
 }
 
-/// Writes the recording to its file, or to standard output for "-".
-bool writeRecording(const automation::Recording& recording, const std::string& path, std::string& error) {
-  if (path != cli::kStandardOutput) return automation::saveRecording(recording, path, error);
-  if (std::cout << automation::format(recording) << std::flush) return true;
-  error = "cannot write the recording to standard output";
-  return false;
-}
-
 /// Where words for the person go: standard error when standard output carries a file ("-").
 std::ostream& talk(const Settings& s) {
   const bool taken = s.statsFile == cli::kStandardOutput || s.recordPath == cli::kStandardOutput;
   return taken ? std::cerr : std::cout;
 }
 
-/// Where the match statistics go: a file opened before the match, or standard output.
+/// Where the match statistics go: a file begun beside its place before the match and put there
+/// whole after it (a reader never sees half of it), or standard output.
 class StatsOutput {
  public:
   /// False after one line on stderr when the file cannot be written.
   bool open(const std::string& path) {
     path_ = path;
     if (path.empty() || path == cli::kStandardOutput) return true;
-    file_.open(path);
-    return file_ || cannotWrite();
+    const std::filesystem::path p(path);
+    std::string error;
+    if (file_.open(p.has_parent_path() ? p.parent_path() : ".", p.filename().string(), error)) return true;
+    return cannotWrite();
   }
   bool write(const nlohmann::json& stats) {
     if (path_.empty()) return true;
-    std::ostream& out = path_ == cli::kStandardOutput ? std::cout : file_;
-    out << stats.dump(1) << "\n";
-    return out.flush() || cannotWrite();
+    if (path_ == cli::kStandardOutput) {
+      std::cout << stats.dump(1) << "\n";
+      return std::cout.flush() || cannotWrite();
+    }
+    file_.write(stats.dump(1) + "\n");
+    std::string error;
+    return file_.commit(error) || cannotWrite();
   }
 
  private:
@@ -151,7 +153,7 @@ class StatsOutput {
     return false;
   }
   std::string path_;
-  std::ofstream file_;
+  automation::AtomicFile file_;
 };
 
 /// One whole match with the bot at the controls; prints the final standings and, with
@@ -171,15 +173,22 @@ int playHeadless(const Settings& s, const town::TownData& t) {
   mt::Runtime& rt = runner.runtime();
   setUp(rt, s, t, std::move(store), log);
   std::optional<automation::Recorder> recorder;
-  if (!s.recordPath.empty()) recorder.emplace(rt, t, s.seed, runner.frameTime(), game::kGameScene);
+  std::string error;
+  if (!s.recordPath.empty()) {
+    // The recording grows on disk as the match goes: a run that is killed leaves what it played.
+    recorder.emplace(rt, t, s.seed, runner.frameTime(), game::kGameScene);
+    if (!recorder->streamTo(s.recordPath, error)) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+  }
   rt.scenes().loadNow(rt.scene(), game::kGameScene);
   // Menu, countdown, the match and the match-end screens; stop well after any sane match.
   automation::playToTheEnd(rt, runner.frameTime(), t.matchTime + 120, s.bot);
   const int saved = savedOrFailed(rt, "the match's rewards");
   automation::printStandings(talk, game::currentStandings());
   if (!stats.write(automation::statsReport(s.seed))) return kExitBadInput;
-  std::string error;
-  if (recorder && !writeRecording(recorder->finish(), s.recordPath, error)) {
+  if (recorder && !recorder->close(error)) {
     std::cerr << error << "\n";
     return 1;
   }
@@ -200,7 +209,18 @@ int replay(const Settings& s, const town::TownData& t) {
   auto recording = loadRecording(s.replayFile, t);
   if (!recording) return kExitBadInput;
   std::cout << "Replaying " << s.replayFile << " headless (seed " << recording->seed << ").\n";
-  return automation::replayHeadless(*recording, t, std::cout, std::cerr);
+  return automation::replayHeadless(*recording, t, std::cout, std::cerr, s.replayFile);
+}
+
+/// Records and replays a range of seeds: `munchtown replay --check`.
+int replayCheck(const Settings& s) {
+  automation::ReplayCheckOptions o;
+  o.firstSeed = s.seed;
+  o.seeds = s.matches > 0 ? s.matches : 100;
+  o.jobs = s.jobs;
+  o.townFile = s.townFile;
+  o.bot = s.bot;
+  return automation::replayCheck(o, std::cout, std::cerr);
 }
 
 /// Many bot matches on worker processes: `munchtown simulate`.
@@ -361,7 +381,7 @@ int playWindow(const Settings& s, const town::TownData& t) {
   if (!s.recordPath.empty()) {
     win.fixedFrameTime = 1.0 / 60.0;
     win.beforeClose = [&](mt::Runtime&) {
-      if (!writeRecording(recorder->finish(), s.recordPath, error)) std::cerr << error << "\n";
+      if (!recorder->close(error)) std::cerr << error << "\n";
       recorder.reset();
     };
   }
@@ -369,7 +389,10 @@ int playWindow(const Settings& s, const town::TownData& t) {
     rt.random().reseed(s.seed);
     setUp(rt, s, t, std::move(store), log);
     const int first = rt.scenes().hasBuilder(game::kSplashScene) ? game::kSplashScene : game::kGameScene;
-    if (!s.recordPath.empty()) recorder.emplace(rt, t, s.seed, win.fixedFrameTime, first);
+    if (!s.recordPath.empty()) {
+      recorder.emplace(rt, t, s.seed, win.fixedFrameTime, first);
+      if (!recorder->streamTo(s.recordPath, error)) std::cerr << error << "\n";
+    }
     rt.scenes().loadNow(rt.scene(), first);
     if (s.autoplay) autoplay.emplace(rt, s.bot);
   });
@@ -388,8 +411,9 @@ int showReplay(const Settings& s, const town::TownData& t) {
   win.title += " (replay of " + s.replayFile.substr(s.replayFile.find_last_of('/') + 1) + ")";
   win.beforeFrame = [&](mt::Runtime&) {
     if (playback->beforeFrame(error)) return true;
+    if (!playback->drift().empty()) error = playback->drift();
     std::cerr << (error.empty() ? "The replay has ended; Ctrl+Q closes the window."
-                                : "The replay stopped at " + error)
+                                : "The replay parted from the recording at " + error)
               << "\n";
     return false;
   };
@@ -436,6 +460,8 @@ int run(const Settings& s, const town::TownData& t) {
       return sweep(s);
     case Mode::Shard:
       return shard(s, t);
+    case Mode::ReplayCheck:
+      return replayCheck(s);
   }
   return kExitBadInput;
 }

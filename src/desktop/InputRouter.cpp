@@ -121,19 +121,11 @@ void InputRouter::padPress() {
 }
 
 void InputRouter::back() {
-  for (Object* o : runtime_.scene().objects())
-    if (PauseMenu* menu = o ? o->get<PauseMenu>() : nullptr) {
-      menu->Toggle();
-      return;
-    }
+  PauseMenu::backKey(runtime_);
 }
 
 void InputRouter::pauseMatch() {
-  for (Object* o : runtime_.scene().objects())
-    if (PauseMenu* menu = o ? o->get<PauseMenu>() : nullptr) {
-      menu->Pause();
-      return;
-    }
+  PauseMenu::windowAway(runtime_);
 }
 
 void InputRouter::press(Vec2 px) {

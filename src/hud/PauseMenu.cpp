@@ -61,6 +61,24 @@ void PauseMenu::Toggle() {
   }
 }
 
+namespace {
+PauseMenu* menuOf(mt::Scene& scene) {
+  for (mt::Object* o : scene.objects())
+    if (PauseMenu* menu = o ? o->get<PauseMenu>() : nullptr) return menu;
+  return nullptr;
+}
+}  // namespace
+
+void PauseMenu::backKey(Runtime& runtime) {
+  runtime.noteInput(mt::InputEvent(mt::InputEvent::Kind::Back));
+  if (PauseMenu* menu = menuOf(runtime.scene())) menu->Toggle();
+}
+
+void PauseMenu::windowAway(Runtime& runtime) {
+  runtime.noteInput(mt::InputEvent(mt::InputEvent::Kind::Away));
+  if (PauseMenu* menu = menuOf(runtime.scene())) menu->Pause();
+}
+
 const mt::inspect::ClassInfo& PauseMenu::describe() {
   static const auto info = mt::inspect::ClassBuilder<PauseMenu>("PauseMenu")
                                .field("_pauseButton", &PauseMenu::_pauseButton)

@@ -6,6 +6,10 @@
 #include "platform/core/Object.h"
 #include "platform/inspect/Inspect.h"
 
+namespace mt {
+class Runtime;
+}
+
 class PauseMenu : public mt::Behaviour {
  public:
   /// The pause button of the match HUD; hidden while paused.
@@ -32,6 +36,12 @@ class PauseMenu : public mt::Behaviour {
   void Toggle();
 
   bool isPaused() const;
+
+  /// The back key as a front end reports it: toggles the scene's pause menu, if it has one.
+  /// Told to the runtime's input listener first, so a recording keeps it.
+  static void backKey(mt::Runtime& runtime);
+  /// The window went to the background: pauses a running match. Told to the listener too.
+  static void windowAway(mt::Runtime& runtime);
 
   static const mt::inspect::ClassInfo& describe();
   const mt::inspect::ClassInfo* classInfo() const override { return &describe(); }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "automation/Autoplay.h"
 #include "automation/Replay.h"
+#include "hud/PauseMenu.h"
 #include "platform/core/HeadlessRunner.h"
 #include "scenes/Game.h"
 #include "scenes/TownData.h"
@@ -68,6 +73,14 @@ TEST(Replay, AReplayThatDriftsFromItsRecordingSaysSo) {
   Recording otherSeed = r;
   otherSeed.seed = 6;
   EXPECT_EQ(replayHeadless(otherSeed, shortTown(), out, err), 1);
+  EXPECT_NE(err.str().find("parted from the recording at second 0 (frame 1): "), std::string::npos)
+      << err.str();
+
+  // Without digests (an older recording) only the end result can tell.
+  Recording noDigests = otherSeed;
+  noDigests.digests.clear();
+  err.str("");
+  EXPECT_EQ(replayHeadless(noDigests, shortTown(), out, err), 1);
   EXPECT_NE(err.str().find("other standings"), std::string::npos) << err.str();
 
   Recording lostButton = r;
@@ -76,6 +89,107 @@ TEST(Replay, AReplayThatDriftsFromItsRecordingSaysSo) {
   err.str("");
   EXPECT_EQ(replayHeadless(lostButton, shortTown(), out, err), 1);
   EXPECT_NE(err.str().find("frame 0: no button \"Nowhere/Start\""), std::string::npos) << err.str();
+}
+
+TEST(Replay, TheFirstDigestThatDiffersNamesItsSecondAndWhatDiffers) {
+  const Recording r = recordBotMatch(5, shortTown());
+  ASSERT_GT(r.digests.size(), 8u);
+  struct Case {
+    const char* name;
+    std::function<void(Recording&)> change;
+    std::string said;  // the drift, as the replay words it
+  };
+  const Case cases[] = {
+      {"one animal's points", [](Recording& c) { c.digests[6].animals[1].points += 5; }, "second 6 (frame"},
+      {"the player's place", [](Recording& c) { c.digests[7].animals[0].place ^= 1; },
+       "second 7 (frame 421): the player's animal (Tester \"T\") stands elsewhere than in the recording"},
+      {"the random source", [](Recording& c) { c.digests[3].random ^= 1; },
+       "second 3 (frame 181): the random source has drawn otherwise than in the recording"},
+      {"the villagers", [](Recording& c) { c.digests[4].bodies ^= 1; },
+       "second 4 (frame 241): a villager or another body stands elsewhere than in the recording"},
+      {"a level", [](Recording& c) { c.digests[2].animals[0].level = 9; },
+       "second 2 (frame 121): the player's animal (Tester \"T\") is at level 1 where the recording had level "
+       "9"},
+  };
+  for (const Case& c : cases) {
+    Recording changed = r;
+    c.change(changed);
+    std::ostringstream out, err;
+    EXPECT_EQ(replayHeadless(changed, shortTown(), out, err), 1) << c.name;
+    EXPECT_NE(err.str().find("parted from the recording at " + c.said), std::string::npos)
+        << c.name << ": " << err.str();
+  }
+}
+
+TEST(Replay, TheBackKeyAndLeavingTheWindowAreRecordedAndReplayed) {
+  using K = mt::InputEvent::Kind;
+  for (K kind : {K::Back, K::Away}) {
+    Recording recorded;
+    {
+      mt::HeadlessRunner runner(9);
+      mt::Runtime& rt = runner.runtime();
+      game::install(rt, shortTown());
+      Recorder recorder(rt, shortTown(), 9, runner.frameTime(), game::kGameScene);
+      rt.scenes().loadNow(rt.scene(), game::kGameScene);
+      Autoplay bot(rt);
+      for (int f = 0; f < 400; ++f) {
+        // In the match, the key (or the window going away) pauses it for a while; the key then
+        // resumes, as the window's own input would.
+        if (f == 300) (kind == K::Back ? PauseMenu::backKey : PauseMenu::windowAway)(rt);
+        if (f == 340) PauseMenu::backKey(rt);
+        if (f < 300 || f >= 340) bot.beforeFrame();
+        rt.frame(runner.frameTime());
+      }
+      ASSERT_LT(rt.time(), 400 * runner.frameTime() - 0.5) << "the match stood still while paused";
+      recorded = recorder.finish();
+    }
+    size_t kept = 0;
+    for (const Recording::Input& in : recorded.inputs) kept += in.kind == kind ? 1 : 0;
+    EXPECT_GE(kept, 1u);
+    std::string error;
+    auto read = parseRecording(format(recorded), "p.replay", error);
+    ASSERT_TRUE(read) << error;
+    std::ostringstream out, err;
+    EXPECT_EQ(replayHeadless(*read, shortTown(), out, err), 0) << err.str();
+  }
+}
+
+TEST(Replay, AStreamedRecordingIsReadableAsCutWhileItsRunGoesOn) {
+  const std::string path = ::testing::TempDir() + "streamed.replay";
+  auto contents = [&] {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  std::string error, midway;
+  {
+    mt::HeadlessRunner runner(5);
+    mt::Runtime& rt = runner.runtime();
+    game::install(rt, shortTown());
+    Recorder recorder(rt, shortTown(), 5, runner.frameTime(), game::kGameScene);
+    ASSERT_TRUE(recorder.streamTo(path, error)) << error;
+    rt.scenes().loadNow(rt.scene(), game::kGameScene);
+    Autoplay bot(rt);
+    for (int f = 0; f < 500; ++f) {
+      bot.beforeFrame();
+      rt.frame(runner.frameTime());
+    }
+    midway = contents();  // what a kill now would leave: everything up to the last whole second
+    // Closed, it is the whole recording, the same as finish() gives.
+    ASSERT_TRUE(recorder.close(error)) << error;
+    EXPECT_EQ(contents(), format(recorder.finish()));
+  }
+  auto cut = parseRecording(midway, "streamed.replay", error);
+  ASSERT_TRUE(cut) << error;
+  EXPECT_TRUE(cut->cut);
+  EXPECT_EQ(cut->digests.size(), 9u);
+  EXPECT_EQ(cut->endFrame, cut->digests.back().frame);
+  std::ostringstream out, err;
+  EXPECT_EQ(replayHeadless(*cut, shortTown(), out, err, "streamed.replay"), kReplayBroken);
+  EXPECT_NE(err.str().find("streamed.replay: cut at frame " + std::to_string(cut->endFrame)),
+            std::string::npos)
+      << err.str();
 }
 
 TEST(Replay, IsRefusedOnAnotherTownButNotOnTheSameTownLaidOutDifferently) {
@@ -120,7 +234,17 @@ TEST(Replay, EveryKindOfInputSurvivesTheFile) {
               {4, K::AdSkip, {}, {}, 0, {}},
               {4, K::AdFinish, {}, {}, 0, {}},
               {5, K::AdTap, {}, {}, 0, {}},
-              {6, K::Screen, {720, 1280}, {}, 0, {}}};
+              {6, K::Screen, {720, 1280}, {}, 0, {}},
+              {7, K::Back, {}, {}, 0, {}},
+              {8, K::Away, {}, {}, 0, {}}};
+  SecondDigest second;
+  second.second = 1;
+  second.frame = 6;
+  second.random = 0xdeadbeef;
+  second.bodies = 7;
+  second.bodyCount = 12;
+  second.animals = {{40, 3, 0x12345678}, {0, 1, 0}};
+  r.digests = {second};
   r.endFrame = 9;
   r.standings = {{1, "a \"b\" #c", 40, 3, true}, {2, "Toast", 12, 1, false}};
   std::string error;
@@ -133,6 +257,10 @@ TEST(Replay, EveryKindOfInputSurvivesTheFile) {
   EXPECT_TRUE(back->profile[2].isText);
   EXPECT_FALSE(back->adsEndThemselves);
   EXPECT_TRUE(sameStandings(back->standings, r.standings));
+  EXPECT_EQ(back->inputs[10].kind, K::Back);
+  EXPECT_EQ(back->inputs[11].kind, K::Away);
+  ASSERT_EQ(back->digests.size(), 1u);
+  EXPECT_EQ(back->digests[0], second);
 }
 
 TEST(Replay, ABrokenFileIsRefusedWithItsLine) {
@@ -143,10 +271,10 @@ TEST(Replay, ABrokenFileIsRefusedWithItsLine) {
   const Case cases[] = {
       {"", "m.replay: empty; not a Munch Town recording"},
       {"seed 3\n", "m.replay:1: not a Munch Town recording (it must begin with munchtown-replay)"},
-      {"munchtown-replay 2\n", "m.replay:1: recording format 2 is not known; this game reads format 1"},
+      {"munchtown-replay 3\n", "m.replay:1: recording format 3 is not known; this game reads formats 1 to 2"},
       {"munchtown-replay 1\nseed x\n", "m.replay:2: seed needs one whole number"},
       {head + "frame-time 0\n", "m.replay:4: frame-time needs seconds above 0 and at most 0.1"},
-      {head + "10 down 5\n", "m.replay:4: down needs x and y in pixels"},
+      {head + "10 down 5\n", "m.replay:4: down needs x and y in pixels, each within 1000000 of the origin"},
       {head + "10 click Start\nend 20\n", "m.replay:4: click needs the quoted path of a button"},
       {head + "10 type \"A/B\"\n",
        "m.replay:4: type needs the quoted path of a text field and the quoted text"},
@@ -156,13 +284,91 @@ TEST(Replay, ABrokenFileIsRefusedWithItsLine) {
       {head + "10 click \"A\n", "m.replay:4: a quoted text has no closing quote"},
       {head + "wind 3\n", "m.replay:4: \"wind\" is not a known line"},
       {head, "m.replay: incomplete recording: needs an end line"},
-      {head + "30 up 1 1\nend 20\n", "m.replay: an input comes after the end frame"},
+      {head + "30 up 1 1\nend 20\n", "m.replay:5: an input comes after the end frame"},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(parseRecording(c.text, "m.replay", error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
   }
+}
+
+TEST(Replay, RecordingsOutOfBoundsOrCutShortAreBrokenFiles) {
+  const std::string v2 = "munchtown-replay 2\nseed 3\ntown 00112233aabbccdd\n";
+  const std::string ended = v2 + "end 20 2\nstanding 1 5 1 \"You\" you\n";
+  struct Case {
+    std::string text, error;
+  };
+  const Case cases[] = {
+      {v2 + "end 18446744073709551615 0\n",
+       "m.replay:4: end frame 18446744073709551615 is past the most a recording runs (1000000 frames)"},
+      {v2 + "end 10000000000 0\n",
+       "m.replay:4: end frame 10000000000 is past the most a recording runs (1000000 frames)"},
+      {v2 + "end -1 0\n", "m.replay:4: end needs the number of frames and of standings"},
+      {v2 + "20000000 up 1 1\n",
+       "m.replay:4: an input at frame 20000000, past the most a recording runs (1000000)"},
+      {v2 + "screen 2147483647 2147483647\n",
+       "m.replay:4: screen needs a width and a height from 1 to 16384 pixels"},
+      {v2 + "400 screen 1e30 1e30\n", "m.replay:4: screen needs a width and a height from 1 to 16384 pixels"},
+      {v2 + "400 screen 0 700\n", "m.replay:4: screen needs a width and a height from 1 to 16384 pixels"},
+      {v2 + "400 move 1e30 5\n",
+       "m.replay:4: move needs x and y in pixels, each within 1000000 of the origin"},
+      {v2 + "400 move nan 5\n",
+       "m.replay:4: move needs x and y in pixels, each within 1000000 of the origin"},
+      {v2 + "frame-time nan\n", "m.replay:4: frame-time needs seconds above 0 and at most 0.1"},
+      {v2 + "seed -1\n", "m.replay:4: seed needs one whole number"},
+      {v2 + "scene 2147483648\n", "m.replay:4: scene needs a build index"},
+      {v2 + "400 back now\n", "m.replay:4: back takes nothing after it"},
+      {v2 + "digest 1 60 xyz 0 0\n",
+       "m.replay:4: digest needs second, frame, random, bodies, count and points:level:place per animal"},
+      {v2 + "end 20 0\n20 up 1 1\n", "m.replay:5: only standings may follow the end line"},
+      {v2 + "standing 1 5 1 \"You\"\n", "m.replay:4: standings come after the end line"},
+      // Cut just after the end line, or inside the standings.
+      {v2 + "end 20 2\n", "m.replay: cut short: the end line announces 2 standings and 0 follow"},
+      {ended, "m.replay: cut short: the end line announces 2 standings and 1 follow"},
+      {ended + "standing 3 4 1 \"Toast\"\n", "m.replay:6: standings must run from place 1 on, one by one"},
+      {ended + "standing 2 4 1 \"Toast\"\nstanding 3 1 1 \"Taco\"\n",
+       "m.replay:7: more standings than the end line announces"},
+      {"munchtown-replay 1\nseed 3\ntown 00112233aabbccdd\nend 20\n",
+       "m.replay: cut short: no standings follow the end line"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parseRecording(c.text, "m.replay", error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  // A run that stopped before its end line left a recording that plays as far as it reaches.
+  std::string error;
+  auto cut =
+      parseRecording(v2 + "5 down 1 1\ndigest 0 1 00000000 00000000 0\n30 up 1 1\n", "m.replay", error);
+  ASSERT_TRUE(cut) << error;
+  EXPECT_TRUE(cut->cut);
+  EXPECT_EQ(cut->endFrame, 30u);
+}
+
+TEST(Replay, TheFileFormatIsDescribedInTheReadmeLineForLine) {
+  std::ifstream in(std::string(MUNCHTOWN_SOURCE_DIR) + "/README.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string readme = text.str();
+  const size_t from = readme.find("```\nmunchtown-replay ");
+  ASSERT_NE(from, std::string::npos);
+  std::istringstream block(readme.substr(from + 4, readme.find("```", from + 4) - from - 4));
+  std::set<std::string> described;
+  for (std::string line; std::getline(block, line);) {
+    std::istringstream words(line);
+    std::string first, second;
+    words >> first >> second;
+    const bool input = !first.empty() && std::isdigit(static_cast<unsigned char>(first[0]));
+    const std::string key = input ? second : first;
+    bool known = false;
+    for (const RecordingLine& l : kRecordingLines) known = known || (l.input == input && key == l.key);
+    EXPECT_TRUE(known) << "the README describes a line the game does not read: " << line;
+    described.insert((input ? "input " : "") + key);
+  }
+  for (const RecordingLine& l : kRecordingLines)
+    EXPECT_TRUE(described.count((l.input ? "input " : "") + std::string(l.key)))
+        << "the README's example has no " << l.key << " line";
 }
 
 TEST(Standings, NamesAreCutBetweenCharactersAndTheirControlsEscaped) {

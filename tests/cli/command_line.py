@@ -170,7 +170,7 @@ class Answers(unittest.TestCase):
 
         recorded = run("play", "--headless", "--seed", "4", "--town", short_town(5), "--record", "-")
         self.assertEqual(recorded.returncode, 0, recorded.stderr)
-        self.assertTrue(recorded.stdout.startswith("munchtown-replay 1\n"), recorded.stdout[:80])
+        self.assertTrue(recorded.stdout.startswith("munchtown-replay 2\n"), recorded.stdout[:80])
         path = os.path.join(WORK.name, "from-stdout.rec")
         with open(path, "w") as f:
             f.write(recorded.stdout)

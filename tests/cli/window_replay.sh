@@ -12,7 +12,7 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
   2>/dev/null
 grep -qx "scene 0" "$dir/window.replay"
 grep -qx "ads player" "$dir/window.replay"
-grep -qx "end 180" "$dir/window.replay"
+grep -qE "^end 180 [0-9]+$" "$dir/window.replay"
 "$bin" replay "$dir/window.replay" >/dev/null
 
 # Shown in the window, the recording plays to its end; the picture is taken there.

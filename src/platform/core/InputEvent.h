@@ -24,6 +24,8 @@ struct InputEvent {
     AdFinish,  ///< the video on top watched to its end
     AdTap,     ///< the ad on top tapped
     Screen,    ///< `position`: the new width and height in pixels
+    Back,      ///< the back key: Esc, a phone's Back, a gamepad's Start or Back
+    Away,      ///< the window went to the background (lost focus, hidden or minimised)
   };
   InputEvent() = default;
   explicit InputEvent(Kind k, Vec2 p = Vec2(0), const Object* on = nullptr, std::string typed = {})

@@ -9,6 +9,9 @@ uint64_t splitmix(uint64_t& x) {
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
   return z ^ (z >> 31);
 }
+uint64_t splitmixOnce(uint64_t x) {
+  return splitmix(x);
+}
 uint32_t rotl(uint32_t x, int k) {
   return (x << k) | (x >> (32 - k));
 }
@@ -22,6 +25,11 @@ void RandomSource::reseed(uint64_t seed) {
   s_[2] = uint32_t(b);
   s_[3] = uint32_t(b >> 32);
   if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;
+}
+
+uint32_t RandomSource::fingerprint() const {
+  uint64_t x = (uint64_t(s_[0]) << 32 | s_[1]) ^ splitmixOnce(uint64_t(s_[2]) << 32 | s_[3]);
+  return uint32_t(splitmixOnce(x));
 }
 
 uint32_t RandomSource::nextU32() {

@@ -17,6 +17,9 @@ class RandomSource {
   /// Real uniform in [0, 1].
   float value() { return range(0.f, 1.f); }
   uint32_t nextU32();
+  /// The generator's whole state folded into one word: equal sources give equal words, and two
+  /// runs that drew differently almost surely give different ones.
+  uint32_t fingerprint() const;
 
  private:
   uint32_t s_[4];

@@ -88,6 +88,7 @@ void Runtime::frame(double frameSeconds) {
   scene_.flushDestroys();
   sceneManager_.applyPending(scene_);
   routines_.sweep();
+  for (FrameService* s : std::vector<FrameService*>(services_)) s->endFrame();
 }
 
 void Runtime::pausedFrame() {
@@ -101,6 +102,7 @@ void Runtime::pausedFrame() {
   sceneManager_.applyPending(scene_);
   if (sceneManager_.loadCount() != loads) paused_ = false;
   routines_.sweep();
+  for (FrameService* s : std::vector<FrameService*>(services_)) s->endFrame();
 }
 
 Object& instantiate(const Template& tmpl, Vec3 position, Quat rotation) {

@@ -29,6 +29,8 @@ class FrameService {
   virtual void lateFrame() {}
   /// Step 7: draw (desktop only).
   virtual void render() {}
+  /// Step 10, in paused frames too: the frame is over (what it left is what the next one sees).
+  virtual void endFrame() {}
 };
 
 /// The running engine: scene, frame loop, clock, random source, log, input, profile store.
