@@ -104,6 +104,13 @@ struct GlyphAtlas::Face {
       error = "font " + path + ": not a TrueType or OpenType font";
       return false;
     }
+    // The distance-field bake follows straight and quadratic outline pieces only: the cubic ones
+    // of a CFF font (most .otf files) would come out as garbage, so such a font is not used.
+    if (info.cff.size > 0) {
+      error = "font " + path + ": its outlines are cubic (CFF), which the glyph atlas cannot bake; use a " +
+              "TrueType (.ttf) font";
+      return false;
+    }
     unitsToEm = stbtt_ScaleForMappingEmToPixels(&info, 1.f);
     return true;
   }

@@ -20,7 +20,7 @@ struct FontChoice {
   std::string regular, bold, fallback;
 };
 /// The fonts shipped in the game's assets/fonts/: Quicksand, with DejaVu Sans Bold for what it
-/// lacks (MUNCHTOWN_FONT overrides the regular and bold face with one file).
+/// lacks (MUNCHTOWN_FONT overrides the regular and bold face with one TrueType file).
 FontChoice findFonts();
 
 /// Where baked glyph atlases are kept between runs: `$XDG_CACHE_HOME/munchtown/` or

@@ -201,3 +201,26 @@ TEST_F(FontAtlas, NamesInEveryShippedScriptAreDrawnAndTheRestShowAsQuestionMarks
   }
   EXPECT_GT(fresh.measure("\xD0\x94", 40, false), 10.f);
 }
+
+TEST(FontChoice, AFontWithCubicOutlinesIsRefusedWithTheReasonNotBakedToGarbage) {
+  const std::string cubic = "/usr/share/fonts/opentype/comic-neue/ComicNeue-Regular.otf";
+  FontChoice shipped = findFonts();
+  if (shipped.regular.empty() || !std::filesystem::exists(cubic))
+    GTEST_SKIP() << "needs the shipped font and " << cubic;
+  struct Case {
+    FontChoice fonts;
+    bool usable;
+  };
+  for (const Case& c : {Case{shipped, true}, Case{{cubic, shipped.bold, shipped.fallback}, false},
+                        Case{{shipped.regular, shipped.bold, cubic}, false}}) {
+    GlyphAtlas atlas;
+    std::string error;
+    EXPECT_EQ(atlas.build(c.fonts, error), c.usable) << c.fonts.regular << " / " << c.fonts.fallback;
+    if (!c.usable) {
+      EXPECT_EQ(error,
+                "font " + cubic +
+                    ": its outlines are cubic (CFF), which the glyph atlas cannot bake; use a TrueType "
+                    "(.ttf) font");
+    }
+  }
+}

@@ -113,9 +113,11 @@ TEST(GameSceneInstall, TheRuntimeKeepsItsOwnCopyOfTheTown) {
   EXPECT_EQ(m._EnemyNames, (std::vector<std::string>{"Quince", "Radish"}));
 }
 
-TEST_F(GameScene, VillagersWalkAroundTheMenuShowcaseUntilTheMatchStarts) {
+// A runner of its own per seed, and no fixture's alive beside it: one runtime at a time.
+TEST(GameSceneMenu, VillagersWalkAroundTheMenuShowcaseUntilTheMatchStarts) {
   // Over half a minute of menu, seeds whose villagers used to brush the showcase animal.
   for (uint32_t seed : {2u, 3u, 4u}) {
+    PowerupManager::_dmgBoost = PowerupManager::_speedBoost = false;
     mt::HeadlessRunner r{seed};
     game::install(r.runtime(), town::defaults());
     r.runtime().scenes().loadNow(r.scene(), game::kGameScene);
