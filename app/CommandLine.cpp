@@ -283,6 +283,14 @@ const OptionSpec kOptions[] = {
      .modes = kWindows, .apply = samples},
     {.name = "--show-fps", .help = "Show the frame-time readout from the start (F3 shows and hides it)",
      .modes = kWindows, .apply = flag<&Settings::showFps>},
+    {.name = "--frame-log", .value = "FILE",
+     .help = "Write every frame's times to FILE, and each part's worst, 99th percentile and mean "
+             "frame when the window closes",
+     .modes = kWindows, .apply = name<&Settings::frameLogPath>},
+    {.name = "--unpaced",
+     .help = "Where nothing waits for the display (SDL_VIDEODRIVER=offscreen), run frames as fast as "
+             "they come instead of at the display's rate",
+     .modes = kWindows, .apply = flag<&Settings::unpaced>},
     {.name = "--headless", .help = "Play without a window: one whole match with the bot at the controls",
      .modes = bit(Mode::Headless) | bit(Mode::HeadlessReplay)},
     {.name = "--autoplay", .help = "Let the bot play the player's animal (headless play always does)",

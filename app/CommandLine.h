@@ -46,6 +46,8 @@ struct Settings {
   double screenshotAfter = 0;  ///< game seconds
   int msaa = -1;               ///< samples per pixel; -1: chosen by the renderer
   bool showFps = false;
+  std::string frameLogPath;  ///< empty: no frame log
+  bool unpaced = false;      ///< frames as fast as they come where no vsync paces them
 
   bool autoplay = false;
   automation::BotKind bot = automation::BotKind::Greedy;

@@ -358,6 +358,9 @@ desktop::Options windowOptions(const Settings& s) {
   win.screenshotAfter = s.screenshotAfter;
   win.msaa = s.msaa;
   win.showFps = s.showFps;
+  win.frameLogPath = s.frameLogPath;
+  win.framePart = [](mt::Runtime&) { return game::matchPart(); };
+  win.unpaced = s.unpaced;
   win.title = cli::versionLine();
   return win;
 }

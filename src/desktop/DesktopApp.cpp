@@ -246,6 +246,13 @@ struct OwnedSurface {
   ~OwnedSurface() { destroyGlSurface(surface); }
 };
 
+/// Seconds between two refreshes of the display the window is on (1/60 where it does not say).
+double displayPeriod(SDL_Window* window) {
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) return 1.0 / mode.refresh_rate;
+  return 1.0 / 60.0;
+}
+
 int fail(const std::string& error) {
   std::fprintf(stderr, "munchtown: %s\n", error.c_str());
   return 1;
@@ -263,7 +270,8 @@ class WindowSession {
         runtime_(options.seed),
         history_(runtime_.service<MotionHistory>()),
         input_(runtime_, ui_, &history_),
-        hook_(runtime_, renderer_, history_, ui_, window) {
+        hook_(runtime_, renderer_, history_, ui_, window),
+        pacer_(displayPeriod(window)) {
     runtime_.log().echoToStderr = true;
   }
   WindowSession(const WindowSession&) = delete;
@@ -271,6 +279,7 @@ class WindowSession {
   /// The renderer, the sound and the rumble; false (with the reason) when nothing can be drawn.
   bool open(std::string& error) {
     std::string warning;
+    if (!options_.frameLogPath.empty() && !frameLog_.open(options_.frameLogPath, error)) return false;
     if (!renderer_.init(error, warning)) return false;
     if (!warning.empty()) std::fprintf(stderr, "munchtown: %s\n", warning.c_str());
     std::string audioError;
@@ -308,6 +317,9 @@ class WindowSession {
     double busy = double(SDL_GetPerformanceCounter() - frameStart) * tick_ - hook_.takeWaited();
     frameTimes_.add(interval_, busy);
     logFrameTimes();
+    if (frameLog_.isOpen())
+      frameLog_.add(runtime_.frameCount(), runtime_.time(),
+                    options_.framePart ? options_.framePart(runtime_) : std::string("game"), interval_, busy);
     pace();
     return !quit_;
   }
@@ -317,6 +329,7 @@ class WindowSession {
     if (options_.beforeClose) options_.beforeClose(runtime_);
     runtime_.removeService(hook_);
     runtime_.prefs().save();
+    frameLog_.close();
     return exitCode_;
   }
 
@@ -450,9 +463,10 @@ class WindowSession {
     std::fprintf(stderr, "munchtown: %s\n", frameTimes_.readout().c_str());
   }
 
-  /// No vsync (offscreen or a driver without it): keep to 60 frames a second, asleep between them.
+  /// No vsync (offscreen or a driver without it): keep to the display's rate, asleep between
+  /// frames, unless asked to run unpaced.
   void pace() {
-    if (vsync_ || screenshotMode_) return;
+    if (vsync_ || screenshotMode_ || options_.unpaced) return;
     double wait = pacer_.waitAfter(double(SDL_GetPerformanceCounter()) * tick_);
     if (wait > 0.001) SDL_Delay(Uint32(wait * 1000.0));
   }
@@ -472,7 +486,8 @@ class WindowSession {
   bool quit_ = false, paused_ = false, snapshotAsked_ = false;
   bool held_ = false;  // the options' beforeFrame said there is nothing more to play
   FrameTimes frameTimes_;
-  FramePacer pacer_{1.0 / 60.0};
+  FrameLog frameLog_;
+  FramePacer pacer_;
   bool showFps_ = options_.showFps;  // F3 flips it
   double interval_ = 0;              // seconds since the previous frame began
   double sinceLogged_ = 0;           // seconds since the readout last went to the terminal

@@ -33,6 +33,15 @@ struct Options {
   /// affords (4 on a graphics card, none under a software driver).
   int msaa = -1;
   bool showFps = false;  ///< the frame-time readout from the start (F3 toggles it)
+  /// When set, every frame's times go to this file, and each part's summary when the window
+  /// closes (see FrameLog in desktop/FrameTimes.h); a file that cannot be written stops the start.
+  std::string frameLogPath;
+  /// The part of the game a frame belongs to, one word (such as "menu" or "match"), for the frame
+  /// log; empty: every frame is of one part, "game".
+  std::function<std::string(mt::Runtime&)> framePart;
+  /// Where no vsync paces the window (the offscreen driver, a driver without it), frames follow
+  /// one another as fast as they are made instead of at the display's rate.
+  bool unpaced = false;
 };
 
 /// Opens the window, creates the runtime, calls `setup` (register scene builders and load the

@@ -21,4 +21,9 @@ std::vector<StandingRow> currentStandings() {
   return rows;
 }
 
+std::string matchPart() {
+  const Manager* m = Manager::Instance.get();
+  return m && m->GameStart ? "match" : "menu";
+}
+
 }  // namespace game

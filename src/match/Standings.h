@@ -19,4 +19,8 @@ struct StandingRow {
 /// Empty before the game scene's manager has started.
 std::vector<StandingRow> currentStandings();
 
+/// The part of the game under way, one word: "match" from the PLAY press to the end of the
+/// match's time, "menu" before and after it (the frame log tells frames apart by it).
+std::string matchPart();
+
 }  // namespace game

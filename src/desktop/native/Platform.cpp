@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 namespace mt::desktop {
@@ -30,6 +31,10 @@ bool canReopenWindow() {
 }
 
 bool syncToDisplay() {
+  // The offscreen driver takes a swap interval, but it has no display to wait for: nothing would
+  // pace the frames.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == "offscreen") return false;
   return SDL_GL_SetSwapInterval(1) == 0;
 }
 
