@@ -17,7 +17,15 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::init(std::string& error, std::string& warning) {
-  return impl_->scene.init(error) && impl_->ui.init(error, warning);
+  if (!impl_->scene.init(error) || !impl_->ui.init(error, warning)) return false;
+  // A software driver builds a program's machine code for each state the first time it draws
+  // with them: the first animal, shadow or new kind of HUD shape would wait for it in the middle
+  // of the match. Everything is drawn once now, into one pixel the first frame clears.
+  glViewport(0, 0, 1, 1);
+  impl_->scene.warmUp();
+  impl_->ui.warmUp();
+  glFinish();
+  return true;
 }
 
 void Renderer::draw(Runtime& runtime, int width, int height, MotionHistory* history, const UiState* ui) {

@@ -317,11 +317,7 @@ void ScenePass::use(const MeshInfo& mesh) {
   glUseProgram(programs_[using_]);
 }
 
-void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* history, RenderStats& stats) {
-  builder_.collect(runtime, view, history, catalog_, list_);
-  uploadNew();  // meshes first named this frame
-  setUniforms(view, runtime.time());
-
+void ScenePass::solidState() {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -330,6 +326,52 @@ void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* hi
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+}
+
+void ScenePass::seeThroughState() {
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+}
+
+void ScenePass::shadowOffset(bool on) {
+  if (on) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -2);
+  } else {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+}
+
+void ScenePass::warmUp() {
+  const Instance one{Mat4(1), glm::vec4(1), glm::vec4(0)};
+  RenderStats ignored;
+  auto everyProgram = [&] {
+    for (GLuint p : programs_) {
+      glUseProgram(p);
+      drawBatch(meshes_[size_t(blob_)], &one, 1, ignored);
+    }
+  };
+  solidState();
+  everyProgram();
+  seeThroughState();
+  everyProgram();
+  shadowOffset(true);
+  everyProgram();
+  shadowOffset(false);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  using_ = -1;
+}
+
+void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* history, RenderStats& stats) {
+  builder_.collect(runtime, view, history, catalog_, list_);
+  uploadNew();  // meshes first named this frame
+  setUniforms(view, runtime.time());
+
+  solidState();
   // What stands on the ground first, nearest first, then the roads, the lawn and the lake under
   // them: the pixels behind a building or a villager are then never shaded.
   for (Shading shading : {Shading::Lit, Shading::Road, Shading::Grass, Shading::Plain})
@@ -340,14 +382,11 @@ void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* hi
       }
 
   // Soft shadows on the ground, then see-through things from far to near, mesh by mesh.
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(-1, -2);
+  seeThroughState();
+  shadowOffset(true);
   use(catalog_.info(blob_));
   drawBatch(meshes_[size_t(blob_)], list_.shadows.data(), list_.shadows.size(), stats);
-  glDisable(GL_POLYGON_OFFSET_FILL);
+  shadowOffset(false);
 
   for (auto& [mesh, instances] : list_.clear) {
     use(catalog_.info(mesh));

@@ -20,6 +20,9 @@ class ScenePass {
   /// Collects this frame's draw list and submits it: opaque meshes, the shadows, then the
   /// see-through pass.
   void draw(Runtime& runtime, const CameraView& view, MotionHistory* history, RenderStats& stats);
+  /// Draws with every program in each state the pass draws in (solid, the shadows', see-through),
+  /// into the bottom-left pixel of the bound framebuffer (see Renderer::init).
+  void warmUp();
 
  private:
   /// A mesh's corners, each once, and its triangles as indices into them: the software driver
@@ -41,6 +44,12 @@ class ScenePass {
   /// The frame's uniforms, on every program.
   void setUniforms(const CameraView& view, double now);
   void use(const MeshInfo& mesh);
+  /// Depth-tested and written, back faces culled, no blending: the opaque meshes' state.
+  static void solidState();
+  /// Blended over what is drawn, depth tested but not written: see-through meshes' state.
+  static void seeThroughState();
+  /// Switches on or off the depth offset that keeps the shadows above the ground they lie on.
+  static void shadowOffset(bool on);
   void drawBatch(GpuMesh& m, const Instance* data, size_t count, RenderStats& stats);
 
   GLuint programs_[kPrograms] = {};

@@ -305,6 +305,20 @@ bool UiPass::init(std::string& error, std::string& warning) {
   return true;
 }
 
+void UiPass::warmUp() {
+  vertices_.assign(6 * kPrograms, Vertex{});
+  runs_.clear();
+  for (int p = 0; p < kPrograms; ++p) runs_.push_back({Program(p), GLint(6 * p), 6});
+  covered_.assign(3, Vec2(0));
+  CameraView pixel;  // one pixel
+  RenderStats ignored;
+  occlude(pixel, ignored);
+  submit(pixel, ignored);
+  vertices_.clear();
+  runs_.clear();
+  covered_.clear();
+}
+
 UiPass::Program UiPass::programFor(const glm::vec4& shape, const glm::vec4& fill) {
   int kind = int(shape.x + 0.5f);
   if (kind == 10) return kGlyphs;

@@ -40,6 +40,9 @@ class UiPass {
   void occlude(const CameraView& view, RenderStats& stats);
   /// Draws what build laid out, over the scene.
   void submit(const CameraView& view, RenderStats& stats);
+  /// Draws one quad with every program and one covering triangle through the passes' own code,
+  /// into the bottom-left pixel of the bound framebuffer (see Renderer::init).
+  void warmUp();
 
   struct Vertex {
     Vec2 position;  // window pixels
