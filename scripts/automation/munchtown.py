@@ -44,8 +44,10 @@ class WaitTimedOut(AutomationError):
     """A wait with require=True ran out of time; `answer` holds the game's last answer."""
 
     def __init__(self, answer: Answer, command: Optional[str] = None) -> None:
-        super().__init__("the wait ran out of time at %.6g s, frame %d (last value %s)"
-                         % (answer["time"], answer["frame"], json.dumps(answer["value"])), command)
+        at = answer.get("time")
+        super().__init__("the wait ran out of time at %s s, frame %s (last value %s)"
+                         % ("%.6g" % at if isinstance(at, (int, float)) else at, answer.get("frame"),
+                            json.dumps(answer.get("value"))), command)
         self.answer = answer
 
 
@@ -154,6 +156,13 @@ class Game:
             raise AutomationError("the game answered %r instead of an object" % reply[:200], line)
         return answer
 
+    @staticmethod
+    def _field(answer: Answer, key: str) -> Any:
+        """One field of an answer, which the game always gives for that command."""
+        if key not in answer:
+            raise AutomationError("the game's answer has no %r: %s" % (key, json.dumps(answer)[:200]))
+        return answer[key]
+
     def _said(self) -> str:
         self._errors.seek(0)
         text = self._errors.read().strip()
@@ -227,7 +236,7 @@ class Game:
 
     def _waited(self, command: Dict[str, Any], require: bool) -> Answer:
         answer = self.send("wait", **command)
-        if require and not answer["met"]:
+        if require and not self._field(answer, "met"):
             raise WaitTimedOut(answer, json.dumps({"cmd": "wait", **command}))
         return answer
 
@@ -238,21 +247,21 @@ class Game:
 
     def get(self, behaviour: str, field: str, **selector: Any) -> Any:
         """The field's value (selector: object=, id= or tag=)."""
-        return self.send("get", behaviour=behaviour, field=field, **selector)["value"]
+        return self._field(self.send("get", behaviour=behaviour, field=field, **selector), "value")
 
     def set(self, behaviour: str, field: str, value: Any, **selector: Any) -> Answer:
         return self.send("set", behaviour=behaviour, field=field, value=value, **selector)
 
     def list(self, behaviour: str) -> List[Answer]:
         """Objects carrying the class: [{"name", "id", "tag", "active"}, ...]."""
-        objects: List[Answer] = self.send("list", behaviour=behaviour)["objects"]
+        objects: List[Answer] = self._field(self.send("list", behaviour=behaviour), "objects")
         return objects
 
     def find(self, name: Optional[str] = None, *, contains: Optional[str] = None, tag: Optional[str] = None,
              behaviour: Optional[str] = None) -> List[Answer]:
         """Objects by exact name, or by part of it, narrowed by tag and behaviour class."""
-        objects: List[Answer] = self.send("find", name=name, contains=contains, tag=tag,
-                                          behaviour=behaviour)["objects"]
+        found = self.send("find", name=name, contains=contains, tag=tag, behaviour=behaviour)
+        objects: List[Answer] = self._field(found, "objects")
         return objects
 
     def object(self, name: Optional[str] = None, *, id: Optional[int] = None) -> Answer:
@@ -291,19 +300,19 @@ class Game:
     # ---- profile, log, sound and the rest ----
 
     def prefs_get(self, key: str, kind: str = "int") -> Any:
-        return self.send("prefs.get", key=key, kind=kind)["value"]
+        return self._field(self.send("prefs.get", key=key, kind=kind), "value")
 
     def prefs_set(self, key: str, value: Union[int, str], kind: Optional[str] = None) -> Answer:
         kind = kind or ("string" if isinstance(value, str) else "int")
         return self.send("prefs.set", key=key, kind=kind, value=value)
 
     def log(self) -> List[str]:
-        lines: List[str] = self.send("log")["lines"]
+        lines: List[str] = self._field(self.send("log"), "lines")
         return lines
 
     def sounds(self) -> List[Answer]:
         """Sounds started since the previous call: [{"clip", "source", "volume", "pan"}, ...]."""
-        started: List[Answer] = self.send("sounds")["sounds"]
+        started: List[Answer] = self._field(self.send("sounds"), "sounds")
         return started
 
     def stats(self) -> Answer:
