@@ -2,6 +2,7 @@
 
 #include "creatures/health.h"
 #include "creatures/xpAnimal.h"
+#include "match/MatchEvents.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
 
@@ -25,11 +26,15 @@ void hitBox::onTriggerEnter(Collider& other) {
   if (bitten.tag == "Enemy" || bitten.tag == "Player")
     if (xpAnimal* prey = bitten.get<xpAnimal>(); prey && prey->level < owner->level) {
       Debug::log("Animal Level " + std::to_string(prey->level));
+      if (!prey->_isdead) match::push(match::bite(owner->object(), bitten));
       prey->TakeDamage(*owner);
     }
   // The crunch and the explosion come with every bite, whether or not the object survives.
   if (_ad && bitten.tag == "Pickups") _ad->playOneShot(_crunch);
-  if (health* h = bitten.get<health>()) h->TakeDamage(_damage, *owner);
+  health* h = bitten.get<health>();
+  // Told before the damage, so a bite that brings the object down is heard before its fall.
+  if (h && !h->isBeingDestroyed()) match::push(match::bite(owner->object(), bitten));
+  if (h) h->TakeDamage(_damage, *owner);
 }
 
 const inspect::ClassInfo& hitBox::describe() {

@@ -1,9 +1,12 @@
 #include "desktop/Synth.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 #include "scenes/Sounds.h"
 
@@ -56,40 +59,131 @@ float tone(float phase) {
   return std::sin(phase) + 0.25f * std::sin(phase * 2.f);
 }
 
-/// The music: a soft loop of four chords (C, A minor, F, G) at 100 beats a minute, a warm pad,
-/// a round bass on every other beat and a quiet plucked arpeggio. Every note dies away inside
-/// its own bar, so the loop joins itself without a seam.
-SoundClip music(int rate, float seconds) {
-  const float chords[4][3] = {{261.63f, 329.63f, 392.f},
-                              {220.f, 261.63f, 329.63f},
-                              {174.61f, 220.f, 261.63f},
-                              {196.f, 246.94f, 293.66f}};
-  const float bar = seconds / 4, beat = bar / 4;
+/// sin(kTau * cycles) from a table: the songs take minutes of samples, made at start-up.
+float wave(float cycles) {
+  constexpr int kSize = 4096;
+  static const std::array<float, kSize + 1> table = [] {
+    std::array<float, kSize + 1> t{};
+    for (int i = 0; i <= kSize; ++i) t[size_t(i)] = std::sin(kTau * float(i) / float(kSize));
+    return t;
+  }();
+  float x = (cycles - std::floor(cycles)) * float(kSize);
+  int i = std::min(int(x), kSize - 1);
+  return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * (x - float(i));
+}
+
+/// One note of the music: a sine with a little second harmonic, struck and dying away.
+float pluck(float f, float since, float decay) {
+  if (since < 0) return 0;
+  return (wave(f * since) + 0.3f * wave(2 * f * since)) * std::exp(-since * decay) *
+         std::min(1.f, since * 300.f);
+}
+
+/// A song laid out in bars: a chord per bar (three frequencies), and per section of eight bars
+/// a melody of eighth notes (steps up the scale from the chord's root; -1 rests).
+struct Song {
+  float beatsPerMinute;
+  std::vector<std::array<float, 3>> chords;  // one per bar
+  std::vector<std::array<int, 8>> melody;    // one per bar
+  float barSeconds() const { return 240.f / beatsPerMinute; }
+  float seconds() const { return barSeconds() * float(chords.size()); }
+};
+
+/// The scale the melodies climb, as ratios over a chord's root.
+constexpr float kScale[] = {1.f, 1.125f, 1.25f, 1.5f, 1.6875f, 2.f, 2.25f, 2.5f, 3.f};
+
+/// Pad, bass and melody of `song` at time `t`; `drive` adds a beat and an offbeat hat (0..1).
+float playSong(const Song& song, float t, float drive, Noise& noise) {
+  const float bar = song.barSeconds(), beat = bar / 4, eighth = beat / 2;
+  const size_t k = std::min(song.chords.size() - 1, size_t(t / bar));
+  const float inBar = t - float(k) * bar;
+  const std::array<float, 3>& c = song.chords[k];
+  float pad = 0;
+  for (float f : c) pad += wave(f * t) + 0.15f * wave(2 * f * t);
+  pad *= 0.12f * (0.6f + 0.4f * std::pow(wave(0.5f * inBar / bar), 2.f));
+  const float inHalf = std::fmod(inBar, 2 * beat);
+  const float bass = 0.45f * wave(c[0] * 0.5f * t) * std::exp(-inHalf * 2.5f) * std::min(1.f, inHalf * 200.f);
+  const int step = std::min(7, int(inBar / eighth));
+  const int note = song.melody[k][size_t(step)];
+  const float lead =
+      note < 0 ? 0.f : 0.2f * pluck(c[0] * 2 * kScale[note], inBar - float(step) * eighth, 6.f);
+  float groove = 0;
+  if (drive > 0) {
+    const float inBeat = std::fmod(inBar, beat), inOff = std::fmod(inBar + eighth, beat);
+    const float kick = wave((50 + 90 * std::exp(-inBeat * 30.f)) * inBeat) * std::exp(-inBeat * 12.f);
+    const float hat = noise.next() * std::exp(-inOff * 90.f) * 0.25f;
+    groove = drive * (0.5f * kick + hat);
+  }
+  return pad + bass + lead + groove;
+}
+
+/// Four bars of chords from roots (Hz) as major or minor triads.
+void addChords(Song& song, std::initializer_list<std::pair<float, bool>> roots) {
+  for (auto [root, minor] : roots) song.chords.push_back({root, root * (minor ? 1.2f : 1.25f), root * 1.5f});
+}
+
+/// A melody that walks the scale by a rule of its own for each section, so no two sections repeat:
+/// `seed` picks the steps, `rests` every how many notes rest.
+void addMelody(Song& song, size_t bars, uint32_t seed, int rests) {
+  Noise pick{seed};
+  int at = 2;
+  for (size_t b = 0; b < bars; ++b) {
+    std::array<int, 8> line{};
+    for (int i = 0; i < 8; ++i) {
+      at = std::clamp(at + int(std::lround(pick.next() * 2.2f)), 0, 8);
+      line[size_t(i)] = (i % rests == rests - 1) ? -1 : at;
+    }
+    song.melody.push_back(line);
+  }
+}
+
+/// The menu: a calm song of 24 bars at 90 beats a minute (64 s), three sections of eight bars.
+SoundClip menuMusic(int rate) {
+  Song song{90, {}, {}};
+  for (int round = 0; round < 3; ++round) {
+    addChords(song, {{261.63f, false}, {220.f, true}, {174.61f, false}, {196.f, false}});
+    addChords(song, {{164.81f, true}, {220.f, true}, {146.83f, true}, {196.f, false}});
+    addMelody(song, 8, 0x51ED270Bu + uint32_t(round) * 977u, round == 1 ? 3 : 4);
+  }
+  Noise noise;
+  return render(
+      rate, song.seconds(), [&](float t, float) { return playSong(song, t, 0, noise); }, 0.5f);
+}
+
+/// The match: 32 bars at 112 beats a minute with a steady beat. The finale is its last 14 bars'
+/// harmony with a layer that climbs over the 30 s, an arpeggio in sixteenths rising an octave,
+/// and a beat that grows.
+SoundClip matchMusic(int rate, bool finale) {
+  Song song{112, {}, {}};
+  for (int round = 0; round < 4; ++round) {
+    if (round % 2 == 0)
+      addChords(song, {{220.f, true}, {174.61f, false}, {261.63f, false}, {196.f, false}});
+    else
+      addChords(song, {{146.83f, true}, {174.61f, false}, {220.f, true}, {164.81f, false}});
+    addChords(song, {{174.61f, false}, {196.f, false}, {220.f, true}, {196.f, false}});
+    addMelody(song, 8, 0xC0FFEEu + uint32_t(round) * 7919u, round == 3 ? 3 : 4);
+  }
+  if (finale) {
+    song.chords.erase(song.chords.begin(), song.chords.end() - 14);
+    song.melody.erase(song.melody.begin(), song.melody.end() - 14);
+  }
+  const float seconds = song.seconds();
+  Noise noise;
   return render(
       rate, seconds,
-      [&](float t, float) {
-        int k = std::min(3, int(t / bar));
-        float inBar = t - float(k) * bar;
-        const float* c = chords[k];
-        // The pad swells in and out over the bar.
-        float pad = 0;
-        for (int i = 0; i < 3; ++i) pad += std::sin(kTau * c[i] * t) + 0.2f * std::sin(kTau * c[i] * 2 * t);
-        pad *= 0.18f * std::pow(std::sin(3.14159265f * inBar / bar), 2.f);
-        // Bass on beats one and three, an octave under the chord's root.
-        float inHalf = std::fmod(inBar, 2 * beat);
-        float bass =
-            0.5f * std::sin(kTau * c[0] * 0.5f * t) * std::exp(-inHalf * 3.f) * std::min(1.f, inHalf * 200.f);
-        // Eighth-note arpeggio up and down the chord.
-        const int order[8] = {0, 1, 2, 1, 0, 1, 2, 1};
-        float eighth = beat / 2;
-        int step = std::min(7, int(inBar / bar * 8));
-        float inStep = inBar - float(step) * eighth;
-        float f = c[order[step]] * 2;
-        float pluck =
-            0.22f * std::sin(kTau * f * t) * std::exp(-inStep * 9.f) * std::min(1.f, inStep * 400.f);
-        return pad + bass + pluck;
+      [&](float t, float u) {
+        float v = playSong(song, t, finale ? 0.6f + 0.4f * u : 0.5f, noise);
+        if (finale) {
+          const float sixteenth = song.barSeconds() / 16;
+          const size_t k = std::min(song.chords.size() - 1, size_t(t / song.barSeconds()));
+          const int step = int(t / sixteenth);
+          const float since = t - float(step) * sixteenth;
+          const float f = song.chords[k][size_t(step % 3)] * 2 * std::pow(2.f, u);  // up an octave
+          v += (0.08f + 0.14f * u) * pluck(f, since, 14.f);
+        }
+        return v;
       },
-      0.5f);
+      finale ? 0.55f : 0.5f);
 }
 
 }  // namespace
@@ -97,22 +191,64 @@ SoundClip music(int rate, float seconds) {
 std::map<std::string, SoundClip, std::less<>> synthesizeClips(int rate) {
   std::map<std::string, SoundClip, std::less<>> clips;
   Noise noise;
-  // A bite: three quick bursts of filtered noise.
-  {
-    float low = 0;
-    clips["crunch"] = render(rate, sounds::crunch.seconds, [&](float t, float) {
-      float burst = std::fmod(t, 0.07f) / 0.07f;
-      float env = std::pow(1.f - burst, 3.f) * (t < 0.21f ? 1.f : 0.f);
-      low += (noise.next() - low) * 0.35f;
-      return low * env + 0.3f * std::sin(kTau * 140 * t) * env;
-    });
+  // Bites, three takes of each kind, each take a little higher or lower and with its own grain.
+  const float takes[3] = {0.94f, 1.f, 1.07f};
+  for (int k = 0; k < 3; ++k) {
+    const float pitch = takes[k];
+    // A villager: a quick gulp, a tone sliding down under a soft smack.
+    {
+      float low = 0;
+      clips[sounds::biteVillager[k].name] =
+          render(rate, sounds::biteVillager[k].seconds, [&](float t, float u) {
+            low += (noise.next() - low) * 0.3f;
+            float f = pitch * (620 - 380 * u);
+            return (0.8f * std::sin(kTau * f * t) + low * std::exp(-t * 40.f)) * envelope(u, 0.05f, 2.f);
+          });
+    }
+    // A crate, a barrel or a cone: a dry wooden crack with a hollow knock.
+    {
+      float band = 0, last = 0;
+      clips[sounds::bitePickup[k].name] = render(rate, sounds::bitePickup[k].seconds, [&](float t, float u) {
+        float n = noise.next();
+        band += (n - last - band) * 0.5f;  // bright, wood-like
+        last = n;
+        float knock = std::sin(kTau * pitch * 210 * t) * std::exp(-t * 30.f);
+        return (band * std::exp(-t * 55.f) * 1.4f + knock) * envelope(u, 0.01f, 1.5f);
+      });
+    }
+    // A building: a heavy thud on a wall and a trickle of plaster.
+    {
+      float low = 0;
+      clips[sounds::biteBuilding[k].name] =
+          render(rate, sounds::biteBuilding[k].seconds, [&](float t, float u) {
+            low += (noise.next() - low) * 0.06f;
+            float thud = std::sin(kTau * pitch * (95 - 35 * u) * t) * std::exp(-t * 14.f);
+            float grit = low * 2.2f * std::exp(-t * 9.f);
+            return (thud + grit) * envelope(u, 0.01f, 1.2f);
+          });
+    }
+    // An animal: a snapping chomp, two quick bites of jaw.
+    {
+      float low = 0;
+      clips[sounds::biteAnimal[k].name] = render(rate, sounds::biteAnimal[k].seconds, [&](float t, float u) {
+        float snap = std::fmod(t, 0.11f);
+        low += (noise.next() - low) * 0.45f;
+        float jaw = std::sin(kTau * pitch * 300 * t) * std::exp(-snap * 45.f);
+        return (low * std::exp(-snap * 60.f) + 0.6f * jaw) * envelope(u, 0.02f, 1.f);
+      });
+    }
   }
-  // A building going down: a low rumble with a thump.
+  // A building coming down: a crack, then a rumble that rolls on and settles.
   {
-    float low = 0;
-    clips["explosion"] = render(rate, sounds::explosion.seconds, [&](float t, float u) {
-      low += (noise.next() - low) * (0.08f + 0.1f * (1 - u));
-      return (low * 1.5f + 0.6f * std::sin(kTau * (70 - 40 * u) * t)) * envelope(u, 0.02f, 2.2f);
+    float low = 0, rubble = 0;
+    clips["collapse"] = render(rate, sounds::collapse.seconds, [&](float t, float u) {
+      low += (noise.next() - low) * (0.03f + 0.05f * (1 - u));
+      rubble += (noise.next() - rubble) * 0.4f;
+      float crack = rubble * std::exp(-t * 25.f) * 1.5f;
+      // Lumps of rubble: bursts that thin out as the dust settles.
+      float lumps = rubble * std::pow(std::max(0.f, std::sin(kTau * 7.f * t)), 8.f) * (1 - u) * 0.8f;
+      float boom = std::sin(kTau * (60 - 25 * u) * t) * std::exp(-t * 3.f);
+      return (crack + lumps + low * 2.f + 0.7f * boom) * envelope(u, 0.005f, 1.6f);
     });
   }
   // Being eaten: a falling, wobbling tone.
@@ -180,7 +316,9 @@ std::map<std::string, SoundClip, std::less<>> synthesizeClips(int rate) {
     return (tone(kTau * 523.25f * t) + tone(kTau * 659.25f * t) + tone(kTau * 783.99f * t)) * shimmer *
            envelope(u, 0.2f, 1.5f);
   });
-  clips["music"] = music(rate, sounds::music.seconds);
+  clips[sounds::musicMenu.name] = menuMusic(rate);
+  clips[sounds::musicMatch.name] = matchMusic(rate, false);
+  clips[sounds::musicFinale.name] = matchMusic(rate, true);
   clips["blip"] = render(
       rate, 0.09f, [&](float t, float u) { return std::sin(kTau * 660 * t) * envelope(u, 0.1f, 2.f); }, 0.3f);
   return clips;

@@ -21,6 +21,13 @@ void EventQueue::deliver() {
   std::erase_if(listeners_, [](const Listener& l) { return !l.owner; });
 }
 
+MealKind kindOf(const mt::Object& object) {
+  if (object.tag == "Buildings") return MealKind::Building;
+  if (object.tag == "Enemy" || object.tag == "Player") return MealKind::Animal;
+  if (object.get<npcController>()) return MealKind::Villager;
+  return MealKind::Pickup;
+}
+
 ObjectEaten meal(const mt::Object& eater, const mt::Object& meal, int points) {
   ObjectEaten e;
   e.eater = mt::Ref<mt::Object>(const_cast<mt::Object&>(eater));
@@ -28,15 +35,18 @@ ObjectEaten meal(const mt::Object& eater, const mt::Object& meal, int points) {
   e.points = points;
   e.where = meal.transform().position();
   e.byPlayer = eater.tag == "Player";
-  if (meal.tag == "Buildings")
-    e.kind = MealKind::Building;
-  else if (meal.tag == "Enemy" || meal.tag == "Player")
-    e.kind = MealKind::Animal;
-  else if (meal.get<npcController>())
-    e.kind = MealKind::Villager;
-  else
-    e.kind = MealKind::Pickup;
+  e.kind = kindOf(meal);
   return e;
+}
+
+BiteLanded bite(const mt::Object& biter, const mt::Object& target) {
+  BiteLanded b;
+  b.biter = mt::Ref<mt::Object>(const_cast<mt::Object&>(biter));
+  b.target = mt::Ref<mt::Object>(const_cast<mt::Object&>(target));
+  b.kind = kindOf(target);
+  b.where = target.transform().position();
+  b.byPlayer = biter.tag == "Player";
+  return b;
 }
 
 }  // namespace match

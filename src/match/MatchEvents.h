@@ -31,6 +31,16 @@ struct BiteStarted {
   mt::Ref<mt::Object> animal;
 };
 
+/// A bite landed on something it hurts: an object with health, whether or not the bite brings
+/// it down, or a smaller animal. Sound cues and damage marks read it; points come with the meal.
+struct BiteLanded {
+  mt::Ref<mt::Object> biter;
+  mt::Ref<mt::Object> target;
+  MealKind kind = MealKind::Pickup;
+  mt::Vec3 where{0};  ///< the target's position at the bite (world units)
+  bool byPlayer = false;
+};
+
 /// An animal ate or destroyed an object (a villager, a pickup, a building, another animal) and
 /// was paid `points` for it. A building destroyed is one of these, of kind Building.
 struct ObjectEaten {
@@ -72,8 +82,8 @@ struct MatchStopped {
 /// A villager came into the town.
 struct VillagerArrived {};
 
-using Event = std::variant<BiteStarted, ObjectEaten, AnimalEaten, LevelReached, CountdownTick, MatchStopped,
-                           VillagerArrived>;
+using Event = std::variant<BiteStarted, BiteLanded, ObjectEaten, AnimalEaten, LevelReached, CountdownTick,
+                           MatchStopped, VillagerArrived>;
 using Reader = std::function<void(const Event&)>;
 
 /// The queue of the running engine: a frame service, so it drains after each physics step and
@@ -115,7 +125,11 @@ inline void listen(mt::Behaviour& owner, Reader reader) {
   events().listen(owner, std::move(reader));
 }
 
+/// What `object` is as a meal, read from its tag and behaviours.
+MealKind kindOf(const mt::Object& object);
 /// The meal event for `eater` eating `meal` for `points`, its kind read from the meal.
 ObjectEaten meal(const mt::Object& eater, const mt::Object& meal, int points);
+/// The bite event for `biter` landing a bite on `target`.
+BiteLanded bite(const mt::Object& biter, const mt::Object& target);
 
 }  // namespace match

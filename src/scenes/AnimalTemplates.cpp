@@ -128,8 +128,8 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
                        .isTrigger = true,
                        .layer = world::kLayerAnimals});
   auto& bite = hb.add<hitBox>();
-  bite._crunch = sounds::crunch;
-  bite._explosion = world::effectTemplate("Explosion", mt::mesh::kExplosion, sounds::explosion, 1.2f);
+  // No clip of its own: what a bite sounds like depends on what it lands on (the HUD's bite cues).
+  bite._explosion = world::effectTemplate("Explosion", mt::mesh::kExplosion, {}, 1.2f);
   hb.setActive(false);
 
   return {&root, &record, &body, &hb};

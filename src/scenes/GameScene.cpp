@@ -60,8 +60,9 @@ void buildSaveNotice(Scene& s) {
 
 void buildGameScene(Scene& s, const town::TownData& t) {
   buildAdManager(s, t);
-  // One soft loop under the menu and the match; a restart keeps it going where it was.
-  mt::AudioSystem::current().playMusic(sounds::music);
+  // The menu's song; the match's music takes over at the start (a restart keeps the menu's
+  // song going where it was).
+  mt::AudioSystem::current().playMusic(sounds::musicMenu);
   buildTown(s, t);
 
   // Cameras: the one that renders, the menu view and the match view that follows the player.

@@ -4,8 +4,10 @@
 
 #include "hud/ArrowLayout.h"
 #include "hud/BannerRoom.h"
+#include "hud/BiteCues.h"
 #include "hud/EndBoxPair.h"
 #include "hud/MatchCues.h"
+#include "hud/MatchMusic.h"
 #include "hud/PauseMenu.h"
 #include "hud/PlayerRowMark.h"
 #include "hud/SteeringRing.h"
@@ -139,6 +141,17 @@ void matchCues(Object& c, Manager& m) {
   cues.timeUp = sounds::timeup;
   cues.eatenBox = m._YouDiedBox;
   cues.eaten = sounds::eaten;
+  // Eating, heard from where it happens.
+  auto& bites = c.add<BiteCues>();
+  bites.villager.takes.assign(std::begin(sounds::biteVillager), std::end(sounds::biteVillager));
+  bites.pickup.takes.assign(std::begin(sounds::bitePickup), std::end(sounds::bitePickup));
+  bites.building.takes.assign(std::begin(sounds::biteBuilding), std::end(sounds::biteBuilding));
+  bites.animal.takes.assign(std::begin(sounds::biteAnimal), std::end(sounds::biteAnimal));
+  bites.fall.takes = {sounds::collapse};
+  auto& music = c.add<MatchMusic>();
+  music.menu = sounds::musicMenu;
+  music.match = sounds::musicMatch;
+  music.finale = sounds::musicFinale;
 }
 
 /// The in-match display, hidden until the match starts.

@@ -6,9 +6,11 @@
 #include "creatures/Bite.h"
 #include "creatures/health.h"
 #include "creatures/hitBox.h"
+#include "match/MatchEvents.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "support/MatchFixture.h"
+#include "villagers/npcController.h"
 
 using namespace mt;
 using fixture::Match;
@@ -272,4 +274,74 @@ TEST(BiteContact, SmallerRivalsAlwaysPickupsAndBuildingsBetweenBites) {
     EXPECT_EQ(got.eat, c.eat) << name << " " << c.tag;
     EXPECT_EQ(got.pushBack, c.pushBack) << name << " " << c.tag;
   }
+}
+
+namespace {
+/// Keeps the match events it is told, in order.
+class EventLog : public mt::Behaviour {
+ public:
+  std::vector<match::Event> seen;
+  void awake() override {
+    match::listen(*this, [this](const match::Event& e) { seen.push_back(e); });
+  }
+};
+}  // namespace
+
+TEST(hitBox, EachBiteThatLandsIsToldWithWhatItLandedOnBeforeTheMealItMakes) {
+  Bites b;
+  EventLog& log = b.scene().create("log").add<EventLog>();
+  Edible hut = makeEdible(b.scene(), "hut", "Buildings", 2, {5, 0, 1});
+  Edible crate = makeEdible(b.scene(), "crate", "Pickups", 9);
+  Edible villager = makeEdible(b.scene(), "villager", "Pickups", 9);
+  villager.object->add<npcController>();
+  xpAnimal& equal = fixture::makeAnimal(b.scene(), "Ann", "Enemy");
+  equal.object().add<Collider>(ColliderDesc{.shape = Shape::Box});
+  Collider& you = b.f.player().object().get<Collider>()
+                      ? *b.f.player().object().get<Collider>()
+                      : b.f.player().object().add<Collider>(ColliderDesc{.shape = Shape::Box});
+  b.f.firstFrame();
+  b.opp->level = 2;  // bites for 2, and eats the level-1 player
+  equal.level = 2;
+
+  b.oppBite->onTriggerEnter(*crate.collider);
+  b.oppBite->onTriggerEnter(*villager.collider);
+  b.oppBite->onTriggerEnter(*equal.object().get<Collider>());  // an equal: no bite lands
+  b.oppBite->onTriggerEnter(you);
+  b.oppBite->onTriggerEnter(*hut.collider);  // down in one bite
+  b.oppBite->onTriggerEnter(*hut.collider);  // already down: nothing more
+  match::events().deliver();
+
+  struct Seen {
+    const char* what;
+    Object* target;
+    match::MealKind kind;
+  };
+  const Seen expected[] = {{"bite", crate.object.get(), match::MealKind::Pickup},
+                           {"bite", villager.object.get(), match::MealKind::Villager},
+                           {"bite", &b.f.player().object(), match::MealKind::Animal},
+                           {"meal", &b.f.player().object(), match::MealKind::Animal},
+                           {"bite", hut.object.get(), match::MealKind::Building},
+                           {"meal", hut.object.get(), match::MealKind::Building}};
+  std::vector<match::Event> bitesAndMeals;
+  for (const match::Event& e : log.seen)
+    if (std::holds_alternative<match::BiteLanded>(e) || std::holds_alternative<match::ObjectEaten>(e))
+      bitesAndMeals.push_back(e);
+  ASSERT_EQ(bitesAndMeals.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    if (const auto* bite = std::get_if<match::BiteLanded>(&bitesAndMeals[i])) {
+      EXPECT_STREQ(expected[i].what, "bite");
+      EXPECT_EQ(bite->target.get(), expected[i].target);
+      EXPECT_EQ(bite->kind, expected[i].kind);
+      EXPECT_EQ(bite->biter.get(), &b.opp->object());
+      EXPECT_FALSE(bite->byPlayer);
+    } else {
+      const auto& meal = std::get<match::ObjectEaten>(bitesAndMeals[i]);
+      EXPECT_STREQ(expected[i].what, "meal");
+      EXPECT_EQ(meal.meal.get(), expected[i].target);
+      EXPECT_EQ(meal.kind, expected[i].kind);
+    }
+  }
+  const auto& hutBite = std::get<match::BiteLanded>(bitesAndMeals[4]);
+  EXPECT_EQ(hutBite.where, Vec3(5, 0, 1));
 }

@@ -12,11 +12,25 @@ TEST(Synth_EveryGameSoundIsMadeAtStartUp, Table) {
   struct Case {
     const char* name;
     float minSeconds, maxSeconds;
-  } cases[] = {{"crunch", 0.1f, 0.4f},  {"explosion", 0.5f, 1.5f}, {"death", 0.3f, 1.0f},
-               {"click", 0.02f, 0.1f},  {"beep", 0.1f, 0.3f},      {"go", 0.2f, 0.8f},
-               {"levelup", 0.3f, 1.0f}, {"blip", 0.03f, 0.2f},     {"coin", 0.1f, 0.5f},
-               {"timeup", 0.4f, 1.2f},  {"eaten", 0.5f, 1.5f},     {"best", 0.4f, 1.2f},
-               {"rank", 0.5f, 1.5f},    {"music", 6.f, 20.f}};
+  } cases[] = {{"bite-villager-1", 0.1f, 0.4f},
+               {"bite-pickup-2", 0.1f, 0.4f},
+               {"bite-building-3", 0.2f, 0.5f},
+               {"bite-animal-1", 0.1f, 0.4f},
+               {"collapse", 0.8f, 2.f},
+               {"death", 0.3f, 1.0f},
+               {"click", 0.02f, 0.1f},
+               {"beep", 0.1f, 0.3f},
+               {"go", 0.2f, 0.8f},
+               {"levelup", 0.3f, 1.0f},
+               {"blip", 0.03f, 0.2f},
+               {"coin", 0.1f, 0.5f},
+               {"timeup", 0.4f, 1.2f},
+               {"eaten", 0.5f, 1.5f},
+               {"best", 0.4f, 1.2f},
+               {"rank", 0.5f, 1.5f},
+               {"music-menu", 60.f, 90.f},
+               {"music-match", 60.f, 90.f},
+               {"music-finale", 29.f, 31.f}};
   for (const Case& c : cases) {
     ASSERT_TRUE(clips.count(c.name)) << c.name;
     const SoundClip& s = clips.at(c.name);

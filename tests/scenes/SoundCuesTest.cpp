@@ -5,6 +5,7 @@
 
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
+#include "match/MatchEvents.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/HeadlessRunner.h"
 #include "platform/ui/Ui.h"
@@ -134,7 +135,7 @@ TEST_F(Cues, BeingEatenAndANewRankAreHeard) {
 
 TEST_F(Cues, TheSettingsSwitchSoundMusicAndVibrationAtOnceAndKeepThem) {
   // A fresh profile: everything on, the music plays.
-  EXPECT_EQ(mix().music().clip, "music");
+  EXPECT_EQ(mix().music().clip, "music-menu");
   click("SettingsButton");
   EXPECT_TRUE(named("SettingsPanel").activeInHierarchy());
   EXPECT_TRUE(has(heard(), "click@SettingsButton"));
@@ -170,4 +171,86 @@ TEST_F(Cues, TheSettingsSwitchSoundMusicAndVibrationAtOnceAndKeepThem) {
   EXPECT_FALSE(mix().settings.music);
   EXPECT_FALSE(mix().settings.vibration);
   EXPECT_EQ(caption("Music"), "OFF");
+}
+
+TEST_F(Cues, EachKindOfBiteHasItsOwnTakesAndAFamilyHeardOftenGoesOnMoreQuietly) {
+  Manager& m = playing();
+  m._timeStart = false;  // the town stands still: only the bites told here are heard
+  mt::Object& player = named("Player");
+  mt::Object* building = nullptr;
+  mt::Object* crate = nullptr;
+  for (mt::Object* o : runner.scene().objects()) {
+    if (!building && o->tag == "Buildings") building = o;
+    if (!crate && o->tag == "Pickups" && o->name.rfind("Pickup ", 0) == 0) crate = o;
+  }
+  ASSERT_TRUE(building && crate);
+  mt::Object& rival = *m.scoreList[1]._animal;
+  // Every meal near the player (within the mix's full-level reach, out of its bites' way).
+  float side = -3;
+  for (mt::Object* o : {building, crate, &rival}) {
+    o->transform().setPosition(player.transform().position() + mt::Vec3(side, 0, -2));
+    side += 3;
+  }
+  heard();
+  struct Case {
+    mt::Object* target;
+    match::MealKind kind;
+    const char* family;
+  };
+  for (Case c : {Case{crate, match::MealKind::Pickup, "bite-pickup-"},
+                 Case{building, match::MealKind::Building, "bite-building-"},
+                 Case{&rival, match::MealKind::Animal, "bite-animal-"}}) {
+    SCOPED_TRACE(c.family);
+    // Five bites in a second: three takes in turn at full, the rest of the five seconds quieter.
+    std::vector<mt::AudioSystem::Played> plays;
+    for (int i = 0; i < 5; ++i) {
+      match::push(match::bite(player, *c.target));
+      runner.runFor(0.2);
+      for (const auto& p : mix().takePending())
+        if (p.clip.rfind("bite-", 0) == 0 && p.source == c.target->name) plays.push_back(p);
+    }
+    ASSERT_EQ(plays.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(plays[size_t(i)].clip.rfind(c.family, 0), 0u) << plays[size_t(i)].clip;
+      EXPECT_EQ(plays[size_t(i)].source, c.target->name);
+      if (i > 0) {
+        EXPECT_NE(plays[size_t(i)].clip, plays[size_t(i) - 1].clip) << "the same take twice in a row";
+      }
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(plays[size_t(i)].volume, plays[0].volume, 1e-4f) << i;
+    EXPECT_GT(plays[0].volume, 0.5f);
+    EXPECT_LT(plays[3].volume, plays[0].volume * 0.5f);
+    EXPECT_LT(plays[4].volume, plays[0].volume * 0.5f);
+    // Five seconds on, the family is heard at full again.
+    runner.runFor(5);
+    heard();
+    match::push(match::bite(player, *c.target));
+    runner.runFor(0.1);
+    std::vector<mt::AudioSystem::Played> later;
+    for (const auto& p : mix().takePending())
+      if (p.source == c.target->name) later.push_back(p);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_NEAR(later[0].volume, plays[0].volume, 1e-4f);
+  }
+  // A building that comes down crashes from where it stood.
+  match::push(match::meal(player, *building, 30));
+  runner.runFor(0.1);
+  EXPECT_TRUE(has(heard(), "collapse@" + building->name));
+}
+
+TEST_F(Cues, TheMenuTheMatchAndItsLastHalfMinuteHaveTheirOwnMusic) {
+  EXPECT_EQ(mix().music().clip, "music-menu");
+  Manager& m = playing();
+  EXPECT_EQ(mix().music().clip, "music-match");
+  m._t = 31;
+  runner.runFor(0.5);
+  EXPECT_EQ(mix().music().clip, "music-match");
+  runner.runFor(1);
+  EXPECT_EQ(mix().music().clip, "music-finale");
+  m._t = 0.01f;  // the time-up keeps the finale going
+  runner.runFor(0.5);
+  EXPECT_EQ(mix().music().clip, "music-finale");
+  click("TimeUpContinue");
+  runner.runFor(0.2);
+  EXPECT_EQ(mix().music().clip, "music-menu");
 }
