@@ -178,6 +178,21 @@ class Answers(unittest.TestCase):
         self.assertEqual(replayed.returncode, 0, replayed.stdout + replayed.stderr)
 
 
+class Window(unittest.TestCase):
+    def test_smoothing_the_driver_cannot_give_says_what_it_granted(self):
+        picture = os.path.join(WORK.name, "smooth.png")
+        done = run("--screenshot", picture, "--msaa", "16", env=dict(ENV, SDL_VIDEODRIVER="offscreen"))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        got = re.search(r"(\d+)x multisampling\n", done.stderr)
+        self.assertIsNotNone(got, done.stderr)
+        granted = [line for line in done.stderr.splitlines() if "was asked for" in line]
+        if got.group(1) == "16":
+            self.assertEqual(granted, [])
+        else:
+            self.assertEqual(granted, ["munchtown: --msaa 16 was asked for; the driver granted %sx multisampling"
+                                       % got.group(1)])
+
+
 class Defaults(unittest.TestCase):
     def test_headless_runs_of_one_seed_without_a_profile_print_the_same_table(self):
         town = short_town(20)
