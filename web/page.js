@@ -11,6 +11,12 @@ const munchtown = {
   ready: false,
   readyMs: null,
   errors: [],
+  /// Copies of the profile finished in IndexedDB.
+  stored: 0,
+  /// The game's own work in each animation frame (its frame and the drawing it asks for), ms.
+  frames: {count: 0, totalMs: 0, worstMs: 0},
+  /// Sound buffers asked for, and those the game filled after they should have started to play.
+  audio: {buffers: 0, underruns: 0},
   /// One automation command (a JSON line) in, its JSON answer out.
   automate(line) {
     if (!this.ready) return JSON.stringify({ok: false, error: "the game has not started yet"});
@@ -45,12 +51,29 @@ function storeProfile() {
   storing = true;
   FS.syncfs(false, (err) => {
     storing = false;
+    if (!err) munchtown.stored++;
     if (err) console.error("munchtown: the profile could not be stored in the browser: " + err);
     if (storeAgain) {
       storeAgain = false;
       storeProfile();
     }
   });
+}
+
+let frameStart = 0;
+
+// Counts the sound buffers that were filled too late to play in time (heard as a gap).
+let soundWatched = false;
+function watchSound() {
+  const out = !soundWatched && Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
+  if (!out) return;
+  soundWatched = true;
+  const context = Module.SDL2.audioContext, fill = out.onaudioprocess;
+  out.onaudioprocess = (event) => {
+    munchtown.audio.buffers++;
+    if (context.state === "running" && event.playbackTime < context.currentTime) munchtown.audio.underruns++;
+    fill(event);
+  };
 }
 
 function saveProfile() {
@@ -62,7 +85,8 @@ var Module = {
   arguments: gameArguments(),
   storeProfile,
   print: (text) => console.log(text),
-  printErr: (text) => console.warn(text),
+  // The game's log goes to stderr: plain lines, with its own complaints marked as warnings.
+  printErr: (text) => (text.startsWith("munchtown:") ? console.warn(text) : console.log(text)),
   // The profile folder is the browser's storage, read back before the game starts.
   preRun: [() => {
     FS.mkdir("/profile");
@@ -73,6 +97,16 @@ var Module = {
       Module.removeRunDependency("profile");
     });
   }],
+  preMainLoop: () => {
+    frameStart = performance.now();
+  },
+  postMainLoop: () => {
+    const ms = performance.now() - frameStart;
+    munchtown.frames.count++;
+    munchtown.frames.totalMs += ms;
+    munchtown.frames.worstMs = Math.max(munchtown.frames.worstMs, ms);
+    watchSound();
+  },
   onRuntimeInitialized: () => {
     munchtown.readyMs = performance.now();
     munchtown.ready = true;

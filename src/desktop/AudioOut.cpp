@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "desktop/Platform.h"
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
 
@@ -47,7 +49,7 @@ bool AudioOut::open(std::string& error) {
   want.freq = 44100;
   want.format = AUDIO_F32SYS;
   want.channels = 2;
-  want.samples = 512;
+  want.samples = uint16_t(audioBufferFrames());
   want.callback = &AudioOut::callback;
   want.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);

@@ -112,6 +112,10 @@ class DrawHook : public mt::FrameService {
   DrawHook(mt::Runtime& rt, Renderer& r, MotionHistory& h, UiState& ui, SDL_Window* window)
       : rt_(rt), renderer_(r), history_(h), ui_(ui), window_(window) {}
   void render() override {
+    if (ownFrame) draw();
+  }
+  /// Draws the runtime as it stands now.
+  void draw() {
     present();
     renderer_.draw(rt_, width, height, &history_, &ui_);
     glFlush();  // start shading it now
@@ -128,6 +132,9 @@ class DrawHook : public mt::FrameService {
   /// Seconds spent waiting on the display (or the driver) since the last call.
   double takeWaited() { return double(std::exchange(waited_, 0)) / double(SDL_GetPerformanceFrequency()); }
   int width = 1, height = 1;
+  /// True while the window's loop runs its own frame: frames others run (the page's automation)
+  /// are not drawn, and the next frame of the loop shows where they got to.
+  bool ownFrame = false;
 
  private:
   mt::Runtime& rt_;
@@ -414,11 +421,13 @@ class WindowSession {
     if (!held_ && options_.beforeFrame && !options_.beforeFrame(runtime_)) held_ = true;
     if (held_) {
       // Nothing more to play: keep showing the game as it stands.
-      hook_.render();
+      hook_.draw();
       return now;
     }
     if (!options_.ignoreInput) input_.steerFrame();
+    hook_.ownFrame = true;
     runtime_.frame(dt);
+    hook_.ownFrame = false;
     // Watched to its end, a video goes; in a replay the recording says when.
     if (!options_.ignoreInput) finishWatchedVideo(runtime_);
     if (auto* sound = runtime_.findService<mt::AudioSystem>()) {

@@ -22,6 +22,10 @@ bool syncToDisplay();
 /// Longest wait for an event while the game is paused, in milliseconds (0: never block).
 int pausedWaitMs();
 
+/// Frames of sound asked for at a time: a page's sound is mixed on its busy main thread, so it
+/// asks for more at once than a native audio thread needs.
+int audioBufferFrames();
+
 /// The folder of the files shipped with the game (fonts): `assets/` beside the executable, the
 /// installed `share/munchtown/`, or the page's packaged `/assets`.
 std::filesystem::path shippedAssetsDir();

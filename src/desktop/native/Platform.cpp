@@ -42,6 +42,10 @@ int pausedWaitMs() {
   return 250;
 }
 
+int audioBufferFrames() {
+  return 512;
+}  // 11.6 ms at 44.1 kHz
+
 std::filesystem::path shippedAssetsDir() {
   namespace fs = std::filesystem;
   std::error_code ec;

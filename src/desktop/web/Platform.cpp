@@ -25,6 +25,11 @@ int pausedWaitMs() {
   return 0;
 }
 
+// 46 ms at 44.1 kHz: a frame of the game several times over, so a slow one is not heard.
+int audioBufferFrames() {
+  return 2048;
+}
+
 std::filesystem::path shippedAssetsDir() {
   // The page packs them at /assets; the tests, run by node on the real file system, find them in
   // the build folder they run in.

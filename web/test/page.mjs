@@ -1,0 +1,177 @@
+// The page in Debian's Chromium set up as a phone (412 x 915 CSS pixels, 2.6 device pixels each,
+// touch), driven by playwright-core: node web/test/page.mjs URL PAGE_DIR PLAYWRIGHT_DIR.
+// Each check prints one line; budgets are measured and printed. The last line counts the checks.
+import { readFileSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import { gzipSync } from "node:zlib";
+import { execFileSync } from "node:child_process";
+
+const [url, pageDir, playwrightDir, shotPath] = process.argv.slice(2);
+const { chromium } = await import(pathToFileURL(resolve(playwrightDir, "node_modules/playwright-core/index.mjs")).href);
+
+const phone = { viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true };
+const browserArgs = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync", "--no-first-run", "--autoplay-policy=no-user-gesture-required"];
+const chromiumPath = process.env.CHROMIUM || execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
+
+let passed = 0, failed = 0;
+function check(ok, what, detail = "") {
+  if (ok) passed++;
+  else failed++;
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ": " + detail : ""}`);
+}
+function budget(what, value, limit, unit) {
+  console.log(`budget ${what}: ${value.toFixed(unit === "MB" ? 2 : 1)} ${unit} (limit ${limit} ${unit})${value <= limit ? "" : "  OVER"}`);
+  return value <= limit;
+}
+
+/// One automation command through the page; the parsed answer.
+async function automate(page, command) {
+  return JSON.parse(await page.evaluate((line) => window.munchtown.automate(line), JSON.stringify(command)));
+}
+async function gameReady(page) {
+  await page.waitForFunction(() => window.munchtown && window.munchtown.ready, null, { timeout: 30000 });
+}
+/// Waits (in the page's own frames) for a UI element to be shown; its rectangle in pixels.
+async function shown(page, name, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const ui = await automate(page, { cmd: "ui" });
+    const found = (ui.elements || []).find((e) => e.name === name);
+    if (found) return found.rect;
+    await page.waitForTimeout(100);
+  }
+  return null;
+}
+/// The centre of a rectangle of the game's screen (pixels, origin bottom-left) in CSS pixels.
+async function cssCentre(page, rect) {
+  const { height, scale } = await page.evaluate(() => ({
+    height: document.getElementById("canvas").height, scale: document.getElementById("canvas").width /
+      document.getElementById("canvas").getBoundingClientRect().width }));
+  return { x: (rect[0] + rect[2] / 2) / scale, y: (height - (rect[1] + rect[3] / 2)) / scale };
+}
+function heading(rotation) {
+  const [x, y, z, w] = rotation;
+  return Math.atan2(2 * (w * y + x * z), 1 - 2 * (y * y + x * x));  // about the up axis
+}
+async function watchConsole(page, errors) {
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(e.message));
+}
+
+const profileDir = mkdtempSync(join(tmpdir(), "munchtown-browser-"));
+const context = await chromium.launchPersistentContext(profileDir, { ...phone, executablePath: chromiumPath, args: browserArgs });
+try {
+  // --- Loading: no console error, the runtime ready within a second.
+  const page = context.pages()[0] || (await context.newPage());
+  const errors = [];
+  await watchConsole(page, errors);
+  await page.goto(url + "index.html?seed=3");
+  await gameReady(page);
+  const readyMs = await page.evaluate(() => window.munchtown.readyMs);
+  const start = await shown(page, "StartButton");
+  check(start !== null, "the menu shows PLAY after the splash");
+
+  // --- A tap on PLAY and a drag steer the animal.
+  const tap = await cssCentre(page, start);
+  await page.touchscreen.tap(tap.x, tap.y);
+  const started = await shown(page, "PauseButton", 10000);
+  check(started !== null, "a tap on PLAY starts the match");
+  await page.waitForFunction(() => JSON.parse(window.munchtown.automate(
+    '{"cmd":"get","behaviour":"Manager","field":"_timeStart"}')).value === true, null, { timeout: 15000 });
+  const before = heading((await automate(page, { cmd: "object", name: "Player" })).rotation);
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, x, y) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y }] });
+  await touch("touchStart", 206, 600);
+  for (let i = 1; i <= 10; i++) {
+    await touch("touchMove", 206 - 12 * i, 600);  // toward the left of the screen
+    await page.waitForTimeout(50);
+  }
+  await page.waitForTimeout(800);
+  const during = heading((await automate(page, { cmd: "object", name: "Player" })).rotation);
+  await page.screenshot({ path: shotPath });
+  await touch("touchEnd", 0, 0);
+  const turned = Math.abs(Math.atan2(Math.sin(during - before), Math.cos(during - before)));
+  check(turned > 0.5, "a drag to the left turns the animal", `heading ${before.toFixed(2)} -> ${during.toFixed(2)} rad`);
+
+  // --- The picture of the match is not blank (the browser decodes its own screenshot).
+  const picture = readFileSync(shotPath).toString("base64");
+  const colours = await page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + data;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height), g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, img.width, img.height).data, seen = new Set();
+    for (let i = 0; i < px.length; i += 4 * 97) seen.add((px[i] >> 4) << 8 | (px[i + 1] >> 4) << 4 | (px[i + 2] >> 4));
+    return seen.size;
+  }, picture);
+  check(colours > 40, "the match's picture is not blank", `${colours} colours in a sample`);
+
+  // --- The game's work a frame, and the memory it holds.
+  const frames = await page.evaluate(() => window.munchtown.frames);
+  const memory = await page.evaluate(() => (Module.HEAPU8.length + (performance.memory ? performance.memory.usedJSHeapSize : 0)) / 1048576);
+  check(errors.length === 0, "no console error while loading and playing", errors.slice(0, 3).join(" | "));
+
+  // --- The profile survives a reload: a key written and saved is read back.
+  const saves = await page.evaluate(() => window.munchtown.stored);
+  const written = await automate(page, { cmd: "prefs.set", key: "coins", kind: "int", value: 4321 });
+  check(written.ok === true, "a profile key is written and saved", JSON.stringify(written));
+  await page.waitForFunction((n) => window.munchtown.stored > n, saves, { timeout: 10000 });
+  await page.reload();
+  await gameReady(page);
+  const coins = await automate(page, { cmd: "prefs.get", key: "coins", kind: "int" });
+  check(coins.value === 4321, "the profile survives a reload", JSON.stringify(coins));
+
+  // --- A second tab on the same profile says so and does not play.
+  const second = await context.newPage();
+  await second.goto(url + "index.html");
+  await second.waitForFunction(() => document.getElementById("notice").textContent.includes("another tab"), null, { timeout: 10000 })
+    .catch(() => {});
+  const refused = await second.evaluate(() => ({ ready: window.munchtown.ready, notice: document.getElementById("notice").textContent }));
+  check(!refused.ready && refused.notice.includes("another tab"), "a second tab is refused", refused.notice);
+  await second.close();
+
+  // --- Offline after the first visit: the service worker serves every file.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await context.setOffline(true);
+  await page.reload();
+  let offline = true;
+  await gameReady(page).catch(() => { offline = false; });
+  check(offline, "the page starts offline after the first visit");
+  await context.setOffline(false);
+
+  // --- A whole match to the results, the frames run by the protocol as `automate` runs them.
+  await page.close();
+  const driven = await context.newPage();
+  await watchConsole(driven, errors);
+  await driven.goto(url + "index.html?automate&seed=5");
+  await gameReady(driven);
+  await automate(driven, { cmd: "autoplay", on: true });
+  const end = await automate(driven, { cmd: "wait", object: "ContinueButton", active: true, timeout: 300 });
+  const stats = await automate(driven, { cmd: "stats" });
+  await driven.waitForTimeout(200);  // the page shows the frame the protocol ran last
+  await driven.screenshot({ path: shotPath.replace(/\.png$/, "-results.png") });
+  check(end.met === true && Array.isArray(stats.animals) && stats.animals.length > 1,
+        "a whole match plays to the results", `ended at ${end.time} s, ${(stats.animals || []).length} animals in the standings`);
+  check(errors.length === 0, "no console error over the whole match", errors.slice(0, 3).join(" | "));
+  await driven.close();
+
+  // --- Budgets.
+  console.log("budget runtime ready: " + readyMs.toFixed(0) + " ms after navigation (limit 1000 ms)" + (readyMs <= 1000 ? "" : "  OVER"));
+  let gzipped = 0;
+  for (const file of ["index.html", "page.js", "munchtown.js", "munchtown.wasm", "munchtown.data", "manifest.webmanifest", "sw.js",
+                      "icon-192.png", "icon-512.png"])
+    gzipped += gzipSync(readFileSync(join(pageDir, file)), { level: 9 }).length;
+  check(budget("download, gzipped", gzipped / 1048576, 3, "MB"), "the download is at most 3 MB gzipped");
+  check(budget("memory", memory, 256, "MB"), "the page holds at most 256 MB");
+  console.log(`budget game work at DPR 2.6: ${(frames.totalMs / Math.max(frames.count, 1)).toFixed(2)} ms a frame on average, worst ${frames.worstMs.toFixed(1)} ms, over ${frames.count} frames`);
+} finally {
+  await context.close();
+  rmSync(profileDir, { recursive: true, force: true });
+}
+
+console.log(`page: ${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
