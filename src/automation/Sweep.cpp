@@ -216,8 +216,9 @@ std::optional<Grid> parseGrid(const std::string& text, const std::string& gridPa
   };
   json grid = json::parse(text, nullptr, false);
   if (grid.is_discarded() || !grid.is_object()) return refuse("not a JSON object");
-  for (const auto& [key, value] : grid.items()) {
+  for (const auto& field : grid.items()) {
     static const char* const kKeys[] = {"town", "vary", "variants", "matches", "seed", "bots", "limits"};
+    const std::string& key = field.key();
     if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }))
       return refuse(key + ": not a grid field (town, vary, variants, matches, seed, bots, limits)");
   }
