@@ -185,6 +185,19 @@ bool read(const std::string& word, T& out) {
   return in && in.peek() == EOF;
 }
 
+/// A word of the file as an error line shows it: controls escaped, at most 40 characters.
+std::string shown(const std::string& word) {
+  return mt::text::cutToChars(mt::text::escapeControls(mt::text::utf8Truncate(word, 80)), 40);
+}
+
+bool onScreen(int width, int height) {
+  return width >= 1 && height >= 1 && width <= mt::Screen::kMaxPx && height <= mt::Screen::kMaxPx;
+}
+
+std::string screenNeeds() {
+  return "screen needs a width and a height from 1 to " + std::to_string(mt::Screen::kMaxPx) + " pixels";
+}
+
 bool readHex(const std::string& word, uint32_t& out) {
   if (word.size() != 8) return false;
   for (char c : word)
@@ -219,6 +232,8 @@ class Reader {
   bool input(uint64_t frame);
   bool pointer(Recording::Input& in, Kind kind);
   bool target(Recording::Input& in, bool withText);
+  bool resize(Recording::Input& in);
+  bool ad(Recording::Input& in);
   bool digest();
   bool end();
   bool standing();
@@ -291,7 +306,7 @@ bool Reader::line(std::string_view text) {
   if (!quoted_[0] && Reader::lineFor(w_[0], false) == nullptr && automation::read(w_[0], frame))
     return input(frame);
   const RecordingLine* l = quoted_[0] ? nullptr : lineFor(w_[0], false);
-  if (!l) return fail("\"" + w_[0] + "\" is not a known line");
+  if (!l) return fail("\"" + shown(w_[0]) + "\" is not a known line");
   switch (l->id) {
     case LineId::Profile:
       return profile();
@@ -314,7 +329,7 @@ bool Reader::version() {
   if (w_.size() != 2 || !automation::read(w_[1], version_) || version_ < Recording::kOldestVersion ||
       version_ > Recording::kVersion) {
     version_ = 0;
-    return fail("recording format " + (w_.size() > 1 ? w_[1] : std::string("?")) +
+    return fail("recording format " + (w_.size() > 1 ? shown(w_[1]) : std::string("?")) +
                 " is not known; this game reads formats " + std::to_string(Recording::kOldestVersion) +
                 " to " + std::to_string(Recording::kVersion));
   }
@@ -344,17 +359,15 @@ bool Reader::header(LineId id) {
       return true;
     case LineId::Screen:
       if (w_.size() != 3 || !automation::read(w_[1], r_.screenWidth) ||
-          !automation::read(w_[2], r_.screenHeight) || r_.screenWidth < 1 || r_.screenHeight < 1 ||
-          r_.screenWidth > mt::Screen::kMaxPx || r_.screenHeight > mt::Screen::kMaxPx)
-        return fail("screen needs a width and a height from 1 to " + std::to_string(mt::Screen::kMaxPx) +
-                    " pixels");
+          !automation::read(w_[2], r_.screenHeight) || !onScreen(r_.screenWidth, r_.screenHeight))
+        return fail(screenNeeds());
       return true;
     case LineId::Ads:
       if (!one || (w_[1] != "auto" && w_[1] != "player")) return fail("ads must be auto or player");
       r_.adsEndThemselves = w_[1] == "auto";
       return true;
     default:
-      return fail("\"" + w_[0] + "\" is not a known line");
+      return fail("\"" + shown(w_[0]) + "\" is not a known line");
   }
 }
 
@@ -366,7 +379,7 @@ bool Reader::profile() {
   if (p.isText)
     p.text = w_[2];
   else if (!automation::read(w_[2], p.number))
-    return fail("profile value of " + w_[1] + " must be a whole number or a quoted text");
+    return fail("profile value of " + shown(w_[1]) + " must be a whole number or a quoted text");
   r_.profile.push_back(std::move(p));
   return true;
 }
@@ -394,6 +407,25 @@ bool Reader::target(Recording::Input& in, bool withText) {
   return true;
 }
 
+bool Reader::resize(Recording::Input& in) {
+  int width = 0, height = 0;
+  if (w_.size() != 4 || !automation::read(w_[2], width) || !automation::read(w_[3], height) ||
+      !onScreen(width, height))
+    return fail(screenNeeds());
+  in.kind = Kind::Screen;
+  in.position = mt::Vec2(float(width), float(height));
+  return true;
+}
+
+bool Reader::ad(Recording::Input& in) {
+  for (const InputWord& a : kInputWords)
+    if (a.adWord && w_.size() == 3 && w_[2] == a.adWord) {
+      in.kind = a.kind;
+      return true;
+    }
+  return fail("ad needs close, skip, finish or tap");
+}
+
 bool Reader::input(uint64_t frame) {
   Recording::Input in;
   in.frame = frame;
@@ -403,8 +435,7 @@ bool Reader::input(uint64_t frame) {
   if (!r_.inputs.empty() && frame < r_.inputs.back().frame) return fail("inputs must come in frame order");
   if (w_.size() < 2 || quoted_[1]) return fail("an input needs a kind after its frame");
   const RecordingLine* l = lineFor(w_[1], true);
-  if (!l) return fail("\"" + w_[1] + "\" is not a known input");
-  bool ok = true;
+  if (!l) return fail("\"" + shown(w_[1]) + "\" is not a known input");
   switch (l->id) {
     case LineId::Down:
       if (!pointer(in, Kind::PointerDown)) return false;
@@ -423,25 +454,11 @@ bool Reader::input(uint64_t frame) {
       in.kind = Kind::Submit;
       if (!target(in, true)) return fail("type needs the quoted path of a text field and the quoted text");
       break;
-    case LineId::Resize: {
-      int width = 0, height = 0;
-      ok = w_.size() == 4 && automation::read(w_[2], width) && automation::read(w_[3], height) &&
-           width >= 1 && height >= 1 && width <= mt::Screen::kMaxPx && height <= mt::Screen::kMaxPx;
-      if (!ok)
-        return fail("screen needs a width and a height from 1 to " + std::to_string(mt::Screen::kMaxPx) +
-                    " pixels");
-      in.kind = Kind::Screen;
-      in.position = mt::Vec2(float(width), float(height));
+    case LineId::Resize:
+      if (!resize(in)) return false;
       break;
-    }
     case LineId::Ad:
-      ok = false;
-      for (const InputWord& a : kInputWords)
-        if (a.adWord && w_.size() == 3 && w_[2] == a.adWord) {
-          in.kind = a.kind;
-          ok = true;
-        }
-      if (!ok) return fail("ad needs close, skip, finish or tap");
+      if (!ad(in)) return false;
       break;
     case LineId::Back:
     case LineId::Away:
@@ -449,7 +466,7 @@ bool Reader::input(uint64_t frame) {
       in.kind = l->id == LineId::Back ? Kind::Back : Kind::Away;
       break;
     default:
-      return fail("\"" + w_[1] + "\" is not a known input");
+      return fail("\"" + shown(w_[1]) + "\" is not a known input");
   }
   r_.inputs.push_back(std::move(in));
   return true;

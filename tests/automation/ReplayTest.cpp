@@ -319,6 +319,11 @@ TEST(Replay, RecordingsOutOfBoundsOrCutShortAreBrokenFiles) {
       {v2 + "seed -1\n", "m.replay:4: seed needs one whole number"},
       {v2 + "scene 2147483648\n", "m.replay:4: scene needs a build index"},
       {v2 + "400 back now\n", "m.replay:4: back takes nothing after it"},
+      // A word of the file shown in the line is cut to 40 characters, its controls escaped.
+      {v2 + "profile \"" + std::string(300, 'k') + "\" x\n",
+       "m.replay:4: profile value of " + std::string(39, 'k') +
+           "\u2026 must be a whole number or a quoted text"},
+      {v2 + "wind\x1b[2J 3\n", "m.replay:4: \"wind\\x1b[2J\" is not a known line"},
       {v2 + "digest 1 60 xyz 0 0\n",
        "m.replay:4: digest needs second, frame, random, bodies, count and points:level:place per animal"},
       {v2 + "end 20 0\n20 up 1 1\n", "m.replay:5: only standings may follow the end line"},
