@@ -6,6 +6,7 @@
 
 #include "control/PlayerController.h"
 #include "creatures/AnimalTuning.h"
+#include "creatures/ContentNames.h"
 #include "creatures/health.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
@@ -149,7 +150,7 @@ void Autoplay::steer(Object& player) {
   // A bigger animal close by comes before any meal.
   if (glm::length(threats(player, nullptr)) > fleeAt()) {
     escapeUntil_ = 0;
-    if (target_ && target_->tag == "Buildings") target_ = Ref<Object>();
+    if (target_ && target_->tag == content::kTagBuildings) target_ = Ref<Object>();
     framesToDecide_ = 0;
   }
 
@@ -160,7 +161,7 @@ void Autoplay::steer(Object& player) {
     return;
   }
   const Object* goal = target_.get();
-  const bool chewing = goal && goal->tag == "Buildings";
+  const bool chewing = goal && goal->tag == content::kTagBuildings;
   if (now - lastProgressAt_ > (chewing ? kStuckOnBuildingSeconds : kStuckSeconds) &&
       glm::length(heading_) > 0) {
     escapeHeading_ = chewing ? -heading_ : turned(-heading_, (escapes_++ % 2) ? 50.f : -50.f);
@@ -205,7 +206,7 @@ Vec3 Autoplay::threats(Object& player, std::vector<Danger>* dangers) {
   // Every animal of the match is in the standings.
   for (const Manager::Scores& s : manager_->scoreList) {
     Object* o = s._animal.get();
-    if (!usable(o) || o == &player || o->tag != "Enemy") continue;
+    if (!usable(o) || o == &player || o->tag != content::kTagEnemy) continue;
     const xpAnimal* other = recordOf(*o);
     if (!other || other->_isdead || other->level <= me.level) continue;
     Vec3 d = flat(o->transform().position()) - at;
@@ -247,15 +248,15 @@ Vec3 Autoplay::chooseHeading(Object& player) {
     // Meals shoved against the town's edge would pull against the turn back in: leave them.
     if (std::abs(there.x) > kEdge || std::abs(there.z) > kEdge) continue;
     float points = 0, eatSeconds = 0.5f;
-    if (o->tag == "Enemy") {
+    if (o->tag == content::kTagEnemy) {
       const xpAnimal* other = recordOf(*o);
       if (!other || other->_isdead || other->level >= me.level) continue;
       points = 10.f * float(other->level);
-    } else if (o->tag == "Pickups" || o->tag == "Buildings") {
+    } else if (o->tag == content::kTagPickups || o->tag == content::kTagBuildings) {
       const health* h = o->get<health>();
       points = h ? float(h->_totalhealth) : 1.f;
       int bites = h ? (std::max(h->_currenthealth, 1) + bite - 1) / bite : 1;
-      if (o->tag == "Buildings") {
+      if (o->tag == content::kTagBuildings) {
         if (bites > kMaxBitesForABuilding) continue;
         eatSeconds = kSecondsPerBuildingBite * float(bites);
       }
@@ -298,7 +299,8 @@ std::vector<Object*> Autoplay::mealsWithin(Vec3 at, float reach) {
   }
   for (Collider* c : PhysicsWorld::current().overlapBounds(at - corner, at + corner)) {
     Object* o = &c->object();
-    if (o->tag != "Enemy" && o->tag != "Pickups" && o->tag != "Buildings") continue;
+    if (o->tag != content::kTagEnemy && o->tag != content::kTagPickups && o->tag != content::kTagBuildings)
+      continue;
     if (!usable(o)) continue;
     uint32_t place = o->handleIndex();
     if (place >= taken_.size()) taken_.resize(place + 1, 0u);

@@ -2,6 +2,7 @@
 
 #include "creatures/AnimalTuning.h"
 #include "creatures/Bite.h"
+#include "creatures/ContentNames.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
 #include "match/MatchEvents.h"
@@ -35,7 +36,7 @@ void PlayerController::update() {
   bool running = manager->GameStart && !record->_isdead && manager->_timeStart && manager->_canmove;
   if (running) {
     if (body && body->isKinematic()) body->setKinematic(false);
-    if (anim) anim->setBool("Walking", true);
+    if (anim) anim->setBool(content::kAnimWalking, true);
     if (!pushing && body)
       body->setVelocity(transform().forward() * tuning::levelSpeed(record->_speed, record->level));
     if (!changing && vcam && vcam->fieldOfView < viewThreshold(record->level)) startRoutine(ChangeView());
@@ -46,7 +47,7 @@ void PlayerController::update() {
   if (!manager->GameStart && !manager->_timeStart && body && !body->isKinematic()) {
     body->setKinematic(true);
     body->setVelocity(Vec3(0));
-    if (anim) anim->setBool("Walking", false);
+    if (anim) anim->setBool(content::kAnimWalking, false);
   }
 }
 
@@ -54,7 +55,7 @@ void PlayerController::onTriggerEnter(Collider& other) {
   Manager* manager = Manager::Instance.get();
   if (!manager || !manager->GameStart || !manager->_timeStart) return;
   const Object& o = other.object();
-  if (o.tag == "Enemy") Debug::log(o.tag);
+  if (o.tag == content::kTagEnemy) Debug::log(o.tag);
   bite::Contact c = bite::contact(o, _xpAnimal.get(), eating, {"Enemy"});
   if (c.eat) startRoutine(Eat());
   if (c.pushBack) startRoutine(PushBack());

@@ -1,6 +1,7 @@
 #include "creatures/Bite.h"
 
 #include "creatures/AnimalTuning.h"
+#include "creatures/ContentNames.h"
 #include "creatures/xpAnimal.h"
 
 namespace bite {
@@ -14,16 +15,16 @@ Contact contact(const mt::Object& other, const xpAnimal* mine, bool eating,
     c.eat = mine && theirs && theirs->level < mine->level;
     return c;
   }
-  if ((other.tag == "Pickups" || other.tag == "Buildings") && !eating) {
+  if ((other.tag == content::kTagPickups || other.tag == content::kTagBuildings) && !eating) {
     c.eat = true;
-    c.pushBack = other.tag == "Buildings";
+    c.pushBack = other.tag == content::kTagBuildings;
   }
   return c;
 }
 
 mt::Routine eat(bool& eating, mt::Ref<mt::Animator> anim, mt::Ref<mt::Object> hitBox) {
   eating = true;
-  if (mt::Animator* a = anim.get()) a->setTrigger("Attack");
+  if (mt::Animator* a = anim.get()) a->setTrigger(content::kAnimAttack);
   co_await mt::seconds(tuning::kWindUpSeconds);
   if (mt::Object* box = hitBox.get()) box->setActive(true);
   co_await mt::seconds(tuning::kHitSeconds);

@@ -2,6 +2,7 @@
 
 #include "creatures/AnimalTuning.h"
 #include "creatures/Bite.h"
+#include "creatures/ContentNames.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
 #include "match/MatchEvents.h"
@@ -29,7 +30,7 @@ void EnemyController::fixedUpdate() {
   Animator* anim = _anim.get();
   if (isActive(Manager::Instance.get(), record)) {
     if (body && body->isKinematic()) body->setKinematic(false);
-    if (anim) anim->setBool("Walking", true);
+    if (anim) anim->setBool(content::kAnimWalking, true);
     if (pushing) return;  // the push-back impulse keeps the body's velocity
     if (body) body->setVelocity(transform().forward() * tuning::levelSpeed(record->_speed, record->level));
     return;
@@ -37,7 +38,7 @@ void EnemyController::fixedUpdate() {
   if (body && !body->isKinematic()) {
     body->setKinematic(true);
     body->setVelocity(Vec3(0));
-    if (anim) anim->setBool("Walking", false);
+    if (anim) anim->setBool(content::kAnimWalking, false);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "creatures/health.h"
 
+#include "creatures/ContentNames.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
 #include "match/MatchEvents.h"
@@ -27,7 +28,7 @@ void health::TakeDamage(int d, xpAnimal& biter) {
 
   _currenthealth -= d;
   if (_currenthealth <= 0) {
-    if (biter.object().tag == "Player") Haptics::vibrate();  // felt in the same step as the bite
+    if (biter.object().tag == content::kTagPlayer) Haptics::vibrate();  // felt in the same step as the bite
     biter.points += _totalhealth;  // the full health, however much the last bite dealt
     match::push(match::meal(biter.object(), object(), _totalhealth));
     Vec3 where = transform().position();

@@ -1,5 +1,6 @@
 #include "creatures/hitBox.h"
 
+#include "creatures/ContentNames.h"
 #include "creatures/health.h"
 #include "creatures/xpAnimal.h"
 #include "match/MatchEvents.h"
@@ -21,16 +22,16 @@ void hitBox::onTriggerEnter(Collider& other) {
   Object& bitten = other.object();
 
   _damage = owner->level + owner->_damage - 1;
-  if (bitten.tag == "Buildings" && _explosion)
+  if (bitten.tag == content::kTagBuildings && _explosion)
     instantiate(_explosion, transform().position(), identityRotation());
-  if (bitten.tag == "Enemy" || bitten.tag == "Player")
+  if (bitten.tag == content::kTagEnemy || bitten.tag == content::kTagPlayer)
     if (xpAnimal* prey = bitten.get<xpAnimal>(); prey && prey->level < owner->level) {
       Debug::log("Animal Level " + std::to_string(prey->level));
       if (!prey->_isdead) match::push(match::bite(owner->object(), bitten));
       prey->TakeDamage(*owner);
     }
   // The crunch and the explosion come with every bite, whether or not the object survives.
-  if (_ad && bitten.tag == "Pickups") _ad->playOneShot(_crunch);
+  if (_ad && bitten.tag == content::kTagPickups) _ad->playOneShot(_crunch);
   health* h = bitten.get<health>();
   // Told before the damage, so a bite that brings the object down is heard before its fall.
   if (h && !h->isBeingDestroyed()) match::push(match::bite(owner->object(), bitten));

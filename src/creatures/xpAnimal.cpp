@@ -1,5 +1,6 @@
 #include "creatures/xpAnimal.h"
 
+#include "creatures/ContentNames.h"
 #include "match/Manager.h"
 #include "match/MatchEvents.h"
 #include "platform/anim/Animator.h"
@@ -28,7 +29,7 @@ const std::vector<int>& pointsTable() {
 void xpAnimal::start() {
   _isdead = false;
   mt::setActive(_crown, false);
-  if (object().tag == "Enemy")
+  if (object().tag == content::kTagEnemy)
     startRoutine(GiveBonus());
   else
     _name = profile::PlayerName.read();
@@ -74,7 +75,7 @@ void xpAnimal::LevelUp() {
   // Never past the top of the table: with n entries the highest level is n + 1.
   if (Manager::Instance && level > int(pointsTable().size())) return;
   level += 1;
-  match::push(match::LevelReached{object(), level, object().tag == "Player"});
+  match::push(match::LevelReached{object(), level, object().tag == content::kTagPlayer});
   startRoutine(Grow());
 }
 
@@ -126,16 +127,16 @@ void xpAnimal::TakeDamage(xpAnimal& other) {
   // The kill feed first, then the player's death, then the eater's points.
   Manager* m = Manager::Instance.get();
   if (m) m->ShowKillStats(other._name, _name);
-  if (m && object().tag == "Player") m->PlayerKilled();
+  if (m && object().tag == content::kTagPlayer) m->PlayerKilled();
   other.points += level * 10;
   match::push(match::meal(other.object(), object(), level * 10));
   match::push(match::AnimalEaten{other.object(), object(), other._name, _name, other.level, level,
-                                 object().tag == "Player"});
+                                 object().tag == content::kTagPlayer});
   startRoutine(Die());  // its first step runs now: _isdead is true on return
 }
 
 Routine xpAnimal::Die() {
-  if (auto* anim = object().get<Animator>()) anim->setBool("Death", true);
+  if (auto* anim = object().get<Animator>()) anim->setBool(content::kAnimDeath, true);
   _isdead = true;
   if (auto* body = object().get<RigidBody>()) destroy(*body);
   // The first collision volume goes, and a capsule one too. When the first one is itself the

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "creatures/ContentNames.h"
 #include "platform/anim/Animator.h"
 
 namespace mt::desktop {
@@ -24,14 +25,14 @@ float lungeAt(float t) {
 
 BodyPose poseFromAnimator(const Animator& a, double now) {
   BodyPose p;
-  if (a.getBool("Walking")) {
+  if (a.getBool(content::kAnimWalking)) {
     float since = float(now - a.boolSince("Walking"));
     p.walk = smooth(since / 0.15f);
     p.phase = since * kWalkCycle;
   }
   double attack = a.lastTriggerTime("Attack");
   if (attack >= 0) p.lunge = lungeAt(float(now - attack));
-  if (a.getBool("Death")) {
+  if (a.getBool(content::kAnimDeath)) {
     p.fall = smooth(float(now - a.boolSince("Death")) / 0.35f);
     p.walk = 0;
     p.lunge = 0;

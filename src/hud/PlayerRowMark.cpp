@@ -1,5 +1,6 @@
 #include "hud/PlayerRowMark.h"
 
+#include "creatures/ContentNames.h"
 #include "match/Manager.h"
 #include "platform/core/Runtime.h"
 
@@ -12,7 +13,7 @@ void PlayerRowMark::update() {
   size_t player = rows.size();
   for (size_t i = 0; i < ranked.size() && i < rows.size(); ++i) {
     const mt::Object* animal = ranked[i]->_animal.get();
-    if (animal && animal->tag == "Player") player = i;
+    if (animal && animal->tag == content::kTagPlayer) player = i;
   }
   for (size_t i = 0; i < rows.size(); ++i) mt::setActive(rows[i], i == player);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "creatures/ContentNames.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
 #include "match/MatchEvents.h"
@@ -26,7 +27,7 @@ void PointsPopups::update() {
   // Over the bite: the hit box ahead of the snout, else the animal itself.
   Vec3 at = transform().position();
   for (Object* child : object().children())
-    if (child->name == "HitBox") at = child->transform().position();
+    if (child->name == content::kHitBox) at = child->transform().position();
   Object& p = instantiate(popup, at + Vec3(0, height * transform().lossyScale().y, 0), Quat(1, 0, 0, 0));
   if (Text* label = p.getInChildren<Text>()) label->text = "+" + std::to_string(earned);
 }

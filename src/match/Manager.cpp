@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "creatures/ContentNames.h"
 #include "creatures/xpAnimal.h"
 #include "match/MatchEvents.h"
 #include "platform/core/Runtime.h"
@@ -24,7 +25,7 @@ xpAnimal* recordOf(const Manager::Scores& s) {
 
 bool isPlayer(const Manager::Scores& s) {
   Object* animal = s._animal.get();
-  return animal && animal->tag == "Player";
+  return animal && animal->tag == content::kTagPlayer;
 }
 
 /// "0" before a number below `limit`, as the timer labels want.

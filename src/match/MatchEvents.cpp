@@ -1,5 +1,6 @@
 #include "match/MatchEvents.h"
 
+#include "creatures/ContentNames.h"
 #include "villagers/npcController.h"
 
 namespace match {
@@ -22,8 +23,8 @@ void EventQueue::deliver() {
 }
 
 MealKind kindOf(const mt::Object& object) {
-  if (object.tag == "Buildings") return MealKind::Building;
-  if (object.tag == "Enemy" || object.tag == "Player") return MealKind::Animal;
+  if (object.tag == content::kTagBuildings) return MealKind::Building;
+  if (object.tag == content::kTagEnemy || object.tag == content::kTagPlayer) return MealKind::Animal;
   if (object.get<npcController>()) return MealKind::Villager;
   return MealKind::Pickup;
 }
@@ -34,7 +35,7 @@ ObjectEaten meal(const mt::Object& eater, const mt::Object& meal, int points) {
   e.meal = mt::Ref<mt::Object>(const_cast<mt::Object&>(meal));
   e.points = points;
   e.where = meal.transform().position();
-  e.byPlayer = eater.tag == "Player";
+  e.byPlayer = eater.tag == content::kTagPlayer;
   e.kind = kindOf(meal);
   return e;
 }
@@ -45,7 +46,7 @@ BiteLanded bite(const mt::Object& biter, const mt::Object& target) {
   b.target = mt::Ref<mt::Object>(const_cast<mt::Object&>(target));
   b.kind = kindOf(target);
   b.where = target.transform().position();
-  b.byPlayer = biter.tag == "Player";
+  b.byPlayer = biter.tag == content::kTagPlayer;
   return b;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "control/PlayerController.h"
+#include "creatures/ContentNames.h"
 #include "creatures/EnemyController.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
@@ -163,7 +164,7 @@ MatchStats::Report MatchStats::report() {
   for (const Behaviour* b : Runtime::current().scene().behaviours())
     if (b && !b->isBeingDestroyed() && dynamic_cast<const npcController*>(b)) ++r.villagersAlive;
   for (const Object* o : Runtime::current().scene().objects())
-    if (o && !o->isBeingDestroyed() && o->tag == "Buildings") ++r.buildingsStanding;
+    if (o && !o->isBeingDestroyed() && o->tag == content::kTagBuildings) ++r.buildingsStanding;
   const Manager* m = manager.get();
   if (!m) return r;
   followStandings();
@@ -175,7 +176,7 @@ MatchStats::Report MatchStats::report() {
     if (!record) continue;
     AnimalRow row;
     row.name = record->_name;
-    row.player = animal->tag == "Player";
+    row.player = animal->tag == content::kTagPlayer;
     row.level = record->level;
     row.points = record->points;
     if (const Manager::Scores* entry = m->standingsFinal() ? standingOf(*m, animal) : nullptr) {

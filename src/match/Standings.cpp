@@ -1,5 +1,6 @@
 #include "match/Standings.h"
 
+#include "creatures/ContentNames.h"
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
 #include "progression/Profile.h"
@@ -14,7 +15,7 @@ std::vector<StandingRow> currentStandings() {
     mt::Object* animal = e._animal.get();
     xpAnimal* x = animal ? animal->get<xpAnimal>() : nullptr;
     if (!x) continue;
-    bool isPlayer = animal->tag == "Player";
+    bool isPlayer = animal->tag == content::kTagPlayer;
     rows.push_back(
         {int(rows.size()) + 1, isPlayer ? profile::PlayerName.read() : e.name, e.points, e.level, isPlayer});
   }

@@ -2,6 +2,7 @@
 
 #include "creatures/AnimalBody.h"
 #include "creatures/AnimalTuning.h"
+#include "creatures/ContentNames.h"
 #include "creatures/EnemyController.h"
 #include "creatures/hitBox.h"
 #include "creatures/xpAnimal.h"
@@ -121,7 +122,7 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
   record.deathSound = sounds::death;
 
   // The bite: a trigger ahead of the snout on an inactive child.
-  Object& hb = s.create("HitBox", &root);
+  Object& hb = s.create(content::kHitBox, &root);
   mt::addCollider(hb, {.shape = mt::Shape::Box,
                        .size = tuning::kHitBoxSize,
                        .center = tuning::kHitBoxCenter,

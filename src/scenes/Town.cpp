@@ -8,6 +8,7 @@
 
 #include "control/OccludeWhenPointed.h"
 #include "creatures/AnimalTuning.h"
+#include "creatures/ContentNames.h"
 #include "creatures/health.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Physics.h"
@@ -57,7 +58,7 @@ void buildTown(Scene& s, const town::TownData& t) {
                                                        {"barn", {0.9f, 0.42f, 0.35f, 1}}};
   for (const town::Building& b : t.buildings) {
     Object& o = s.create(b.name);
-    o.tag = "Buildings";
+    o.tag = content::kTagBuildings;
     o.transform().setPosition(b.position);
     o.transform().setRotation(yaw(b.rotation));
     Object& model = s.create("Model", &o);
@@ -182,7 +183,7 @@ void buildTownEdge(Scene& s, mt::Vec2 groundSize, float cornerRadius) {
 
 Object& buildPickup(Scene& s, const town::Pickup& p, const std::string& name, const mt::Template& debris) {
   Object& o = s.create(name);
-  o.tag = "Pickups";
+  o.tag = content::kTagPickups;
   o.transform().setPosition(p.position);
   auto& rb = o.add<mt::RigidBody>();
   rb.setKinematic(true);  // stands its ground: animals rebound from it
@@ -233,7 +234,7 @@ mt::Template villagerGroupTemplate(const town::VillagerGroup& g) {
                                    {0.75f, 0.5f, 0.9f, 1}};
     for (int i = 0; i < g.count; ++i) {
       Object& v = s.create("Villager " + std::to_string(i + 1), &root);
-      v.tag = "Pickups";
+      v.tag = content::kTagPickups;
       // A loose ring around the spawn point.
       float a = float(i) * 6.2831853f / float(g.count);
       v.transform().setLocalPosition({std::cos(a) * g.spread, 0, std::sin(a) * g.spread});

@@ -1,5 +1,6 @@
 #include "scenes/TownData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "creatures/ContentNames.h"
 #include "platform/core/TextCut.h"
 
 namespace town {
@@ -154,9 +156,64 @@ std::string indexed(const std::string& field, size_t i) {
   return field + "[" + std::to_string(i) + "]";
 }
 
+/// Refuses any key of `obj` (at `field`) that is not one of `known`, naming its full path: a
+/// misspelt key would otherwise be passed over and its default played.
+/// Edits (insertions, deletions, changes) between two keys: how a typo is told from a new word.
+size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+template <class Names>
+void onlyKnown(const json& obj, const std::string& field, const Names& known) {
+  for (const auto& [key, value] : obj.items()) {
+    std::string_view nearest;
+    size_t best = 3;  // two edits at most make a typo
+    for (std::string_view k : known) {
+      size_t d = editDistance(key, k);
+      if (d < best) best = d, nearest = k;
+    }
+    if (best == 0) continue;
+    std::string path = (field.empty() ? "" : field + ".") + mt::text::shortForMessage(key, 40);
+    refuse(path, nearest.empty() ? "is not a town field"
+                                 : "is not a town field (did you mean " + std::string(nearest) + "?)");
+  }
+}
+void onlyKnown(const json& obj, const std::string& field, std::initializer_list<std::string_view> known) {
+  onlyKnown<std::initializer_list<std::string_view>>(obj, field, known);
+}
+
+/// An object at `field` holding only the `known` keys.
+const json& object(const json& j, const std::string& field, std::initializer_list<std::string_view> known) {
+  if (!j.is_object()) refuse(field, std::string("must be an object, found ") + typeName(j));
+  onlyKnown(j, field, known);
+  return j;
+}
+
+/// One of the animal models the game draws.
+std::string species(const json& j, const std::string& field) {
+  std::string s = text(j, field);
+  for (std::string_view known : content::kSpecies)
+    if (s == known) return s;
+  std::string names;
+  for (std::string_view known : content::kSpecies) names += (names.empty() ? "" : ", ") + std::string(known);
+  refuse(field, "must be one of " + names + ", found \"" + mt::text::shortForMessage(s) + "\"");
+}
+
 Placement placement(const json& j, const std::string& field) {
   if (!j.is_object())
     refuse(field, std::string("must be an object {position, rotation}, found ") + typeName(j));
+  onlyKnown(j, field, {"position", "rotation"});
   Placement p;
   p.position = vec3(member(j, field, "position"), field + ".position");
   if (j.contains("rotation")) p.rotation = rotation(j["rotation"], field + ".rotation");
@@ -203,15 +260,14 @@ size_t tooDeep(std::string_view text) {
   return std::string_view::npos;
 }
 
-TownData read(const json& root) {
-  if (!root.is_object()) refuse("(top level)", std::string("must be an object, found ") + typeName(root));
-  TownData t;
-  if (root.contains("matchTime")) {
-    const json& m = root["matchTime"];
-    if (m.is_number() && !(m.get<double>() > 0)) refuse("matchTime", "must be above 0 seconds");
-    t.matchTime = number(m, "matchTime", 0, kMaxMatchSeconds);
-  }
+void readMatchTime(const json& root, TownData& t) {
+  if (!root.contains("matchTime")) return;
+  const json& m = root["matchTime"];
+  if (m.is_number() && !(m.get<double>() > 0)) refuse("matchTime", "must be above 0 seconds");
+  t.matchTime = number(m, "matchTime", 0, kMaxMatchSeconds);
+}
 
+void readLevels(const json& root, TownData& t) {
   t.pointslevel = list<int>(root, "pointslevel", 100, [](const json& j, const std::string& f) {
     return integer(j, f, std::numeric_limits<int>::min(), kMaxPoints);
   });
@@ -223,22 +279,29 @@ TownData read(const json& root) {
       refuse(indexed("pointslevel", i), "must be greater than the entry before it (" +
                                             std::to_string(t.pointslevel[i - 1]) + "), found " +
                                             std::to_string(t.pointslevel[i]));
+}
 
-  if (root.contains("ground")) {
-    const json& g = root["ground"];
-    t.groundSize = extents<2>(member(g, "ground", "size"), "ground.size");
-    if (g.contains("cornerRadius"))
-      t.cornerRadius =
-          number(g["cornerRadius"], "ground.cornerRadius", 0, std::min(t.groundSize.x, t.groundSize.y) / 2);
-  }
-  t.roads = list<Road>(
-      root, "roads", 500,
-      [](const json& j, const std::string& f) {
-        return Road{vec3(member(j, f, "position"), f + ".position"),
-                    extents<2>(member(j, f, "size"), f + ".size")};
-      },
-      false);
+void readGround(const json& root, TownData& t) {
+  if (!root.contains("ground")) return;
+  const json& g = object(root["ground"], "ground", {"size", "cornerRadius"});
+  t.groundSize = extents<2>(member(g, "ground", "size"), "ground.size");
+  if (g.contains("cornerRadius"))
+    t.cornerRadius =
+        number(g["cornerRadius"], "ground.cornerRadius", 0, std::min(t.groundSize.x, t.groundSize.y) / 2);
+}
+
+void readRoads(const json& root, TownData& t) {
+  auto road = [](const json& j, const std::string& f) {
+    object(j, f, {"position", "size"});
+    return Road{vec3(member(j, f, "position"), f + ".position"),
+                extents<2>(member(j, f, "size"), f + ".size")};
+  };
+  t.roads = list<Road>(root, "roads", 500, road, false);
+}
+
+void readBuildings(const json& root, TownData& t) {
   t.buildings = list<Building>(root, "buildings", 1000, [](const json& j, const std::string& f) {
+    object(j, f, {"name", "kind", "position", "size", "rotation", "health"});
     Building b;
     b.name = text(member(j, f, "name"), f + ".name");
     b.kind = j.contains("kind") ? text(j["kind"], f + ".kind") : "house";
@@ -248,27 +311,33 @@ TownData read(const json& root) {
     b.health = health(member(j, f, "health"), f + ".health");
     return b;
   });
-  t.pickups = list<Pickup>(
-      root, "pickups", 200,
-      [](const json& j, const std::string& f) {
-        Pickup p;
-        p.kind = j.contains("kind") ? text(j["kind"], f + ".kind") : "crate";
-        p.position = vec3(member(j, f, "position"), f + ".position");
-        p.health = health(member(j, f, "health"), f + ".health");
-        return p;
-      },
-      false);
-  t.props = list<Prop>(
-      root, "props", 2000,
-      [](const json& j, const std::string& f) {
-        Prop p;
-        p.kind = text(member(j, f, "kind"), f + ".kind");
-        p.position = vec3(member(j, f, "position"), f + ".position");
-        if (j.contains("rotation")) p.rotation = rotation(j["rotation"], f + ".rotation");
-        return p;
-      },
-      false);
+}
 
+void readPickups(const json& root, TownData& t) {
+  auto pickup = [](const json& j, const std::string& f) {
+    object(j, f, {"kind", "position", "health"});
+    Pickup p;
+    p.kind = j.contains("kind") ? text(j["kind"], f + ".kind") : "crate";
+    p.position = vec3(member(j, f, "position"), f + ".position");
+    p.health = health(member(j, f, "health"), f + ".health");
+    return p;
+  };
+  t.pickups = list<Pickup>(root, "pickups", 200, pickup, false);
+}
+
+void readProps(const json& root, TownData& t) {
+  auto prop = [](const json& j, const std::string& f) {
+    object(j, f, {"kind", "position", "rotation"});
+    Prop p;
+    p.kind = text(member(j, f, "kind"), f + ".kind");
+    p.position = vec3(member(j, f, "position"), f + ".position");
+    if (j.contains("rotation")) p.rotation = rotation(j["rotation"], f + ".rotation");
+    return p;
+  };
+  t.props = list<Prop>(root, "props", 2000, prop, false);
+}
+
+void readSpawns(const json& root, TownData& t) {
   t.spawnPoints =
       list<mt::Vec3>(root, "spawnPoints", 64, [](const json& j, const std::string& f) { return vec3(j, f); });
   // The opponent spawning draws between 8 and one fewer than the points.
@@ -278,65 +347,110 @@ TownData read(const json& root) {
   if (t.playerSpawns.empty()) refuse("playerSpawns", "need at least 1, found 0");
   t.villagerSpawns = list<Placement>(root, "villagerSpawns", 50, placement);
   if (t.villagerSpawns.empty()) refuse("villagerSpawns", "need at least 1, found 0");
+}
 
-  if (root.contains("villagerGroup")) {
-    const json& g = root["villagerGroup"];
-    if (!g.is_object()) refuse("villagerGroup", std::string("must be an object, found ") + typeName(g));
-    if (g.contains("count")) t.villagerGroup.count = integer(g["count"], "villagerGroup.count", 1, 20);
-    if (g.contains("health")) t.villagerGroup.health = health(g["health"], "villagerGroup.health");
-    if (g.contains("speed")) t.villagerGroup.speed = number(g["speed"], "villagerGroup.speed", 0, 100);
-    if (g.contains("spread")) t.villagerGroup.spread = number(g["spread"], "villagerGroup.spread", 0, 100);
-  }
+void readVillagerGroup(const json& root, TownData& t) {
+  if (!root.contains("villagerGroup")) return;
+  const json& g = object(root["villagerGroup"], "villagerGroup", {"count", "health", "speed", "spread"});
+  if (g.contains("count")) t.villagerGroup.count = integer(g["count"], "villagerGroup.count", 1, 20);
+  if (g.contains("health")) t.villagerGroup.health = health(g["health"], "villagerGroup.health");
+  if (g.contains("speed")) t.villagerGroup.speed = number(g["speed"], "villagerGroup.speed", 0, 100);
+  if (g.contains("spread")) t.villagerGroup.spread = number(g["spread"], "villagerGroup.spread", 0, 100);
+}
 
+void readEnemyNames(const json& root, TownData& t) {
   t.enemyNames = list<std::string>(root, "enemyNames", 1000,
                                    [](const json& j, const std::string& f) { return text(j, f); });
   size_t neededNames = t.spawnPoints.size() - 1;
   if (t.enemyNames.size() < neededNames)
     refuse("enemyNames", "need at least " + std::to_string(neededNames) +
                              " (one fewer than spawnPoints), found " + std::to_string(t.enemyNames.size()));
+}
 
-  t.skins = list<Skin>(
-      root, "skins", 64,
-      [](const json& j, const std::string& f) {
-        Skin s;
-        s.name = text(member(j, f, "name"), f + ".name");
-        s.species = j.contains("species") ? text(j["species"], f + ".species") : "bear";
-        s.color = color(member(j, f, "color"), f + ".color");
-        s.price = integer(member(j, f, "price"), f + ".price", 0, kMaxPoints);
-        return s;
-      },
-      false);
+void readSkins(const json& root, TownData& t) {
+  auto skin = [](const json& j, const std::string& f) {
+    object(j, f, {"name", "species", "color", "price"});
+    Skin s;
+    s.name = text(member(j, f, "name"), f + ".name");
+    s.species = j.contains("species") ? species(j["species"], f + ".species") : "bear";
+    s.color = color(member(j, f, "color"), f + ".color");
+    s.price = integer(member(j, f, "price"), f + ".price", 0, kMaxPoints);
+    return s;
+  };
+  t.skins = list<Skin>(root, "skins", 64, skin, false);
   if (t.skins.empty()) t.skins.push_back(Skin{"Sunny Bear", "bear", {0.93f, 0.62f, 0.28f, 1}, 0});
-  t.opponentSpecies = list<std::string>(
-      root, "opponentSpecies", 64, [](const json& j, const std::string& f) { return text(j, f); }, false);
-  if (t.opponentSpecies.empty()) t.opponentSpecies = {"bear"};
+}
 
-  if (root.contains("ads")) {
-    const json& a = root["ads"];
-    if (!a.is_object()) refuse("ads", std::string("must be an object, found ") + typeName(a));
-    if (a.contains("bannerId")) t.ads.bannerId = text(a["bannerId"], "ads.bannerId");
-    if (a.contains("interstitialId")) t.ads.interstitialId = text(a["interstitialId"], "ads.interstitialId");
-    if (a.contains("videoGameId")) t.ads.videoGameId = text(a["videoGameId"], "ads.videoGameId");
-    if (a.contains("bannerPosition")) {
-      t.ads.bannerPosition = text(a["bannerPosition"], "ads.bannerPosition");
-      const std::string& p = t.ads.bannerPosition;
-      if (p != "top" && p != "bottom" && p != "custom" && p != "none")
-        refuse("ads.bannerPosition",
-               "must be top, bottom, custom or none, found \"" + mt::text::shortForMessage(p) + "\"");
-    }
-    if (a.contains("loadSeconds")) t.ads.loadSeconds = number(a["loadSeconds"], "ads.loadSeconds", 0, 60);
-    if (a.contains("fillRate")) t.ads.fillRate = number(a["fillRate"], "ads.fillRate", 0, 1);
+void readOpponentSpecies(const json& root, TownData& t) {
+  t.opponentSpecies = list<std::string>(root, "opponentSpecies", 64, species, false);
+  if (t.opponentSpecies.empty()) t.opponentSpecies = {"bear"};
+}
+
+void readAds(const json& root, TownData& t) {
+  if (!root.contains("ads")) return;
+  const json& a =
+      object(root["ads"], "ads",
+             {"bannerId", "interstitialId", "videoGameId", "bannerPosition", "loadSeconds", "fillRate"});
+  if (a.contains("bannerId")) t.ads.bannerId = text(a["bannerId"], "ads.bannerId");
+  if (a.contains("interstitialId")) t.ads.interstitialId = text(a["interstitialId"], "ads.interstitialId");
+  if (a.contains("videoGameId")) t.ads.videoGameId = text(a["videoGameId"], "ads.videoGameId");
+  if (a.contains("bannerPosition")) {
+    t.ads.bannerPosition = text(a["bannerPosition"], "ads.bannerPosition");
+    const std::string& p = t.ads.bannerPosition;
+    if (p != "top" && p != "bottom" && p != "custom" && p != "none")
+      refuse("ads.bannerPosition",
+             "must be top, bottom, custom or none, found \"" + mt::text::shortForMessage(p) + "\"");
   }
-  if (root.contains("store")) {
-    const json& s = root["store"];
-    if (!s.is_object()) refuse("store", std::string("must be an object, found ") + typeName(s));
-    if (s.contains("appPageAddress"))
-      t.store.appPageAddress = text(s["appPageAddress"], "store.appPageAddress", kMaxAddress);
-    if (s.contains("appId")) t.store.appId = text(s["appId"], "store.appId");
-    if (s.contains("developerPageAddress"))
-      t.store.developerPageAddress =
-          text(s["developerPageAddress"], "store.developerPageAddress", kMaxAddress);
-  }
+  if (a.contains("loadSeconds")) t.ads.loadSeconds = number(a["loadSeconds"], "ads.loadSeconds", 0, 60);
+  if (a.contains("fillRate")) t.ads.fillRate = number(a["fillRate"], "ads.fillRate", 0, 1);
+}
+
+void readStore(const json& root, TownData& t) {
+  if (!root.contains("store")) return;
+  const json& s = object(root["store"], "store", {"appPageAddress", "appId", "developerPageAddress"});
+  if (s.contains("appPageAddress"))
+    t.store.appPageAddress = text(s["appPageAddress"], "store.appPageAddress", kMaxAddress);
+  if (s.contains("appId")) t.store.appId = text(s["appId"], "store.appId");
+  if (s.contains("developerPageAddress"))
+    t.store.developerPageAddress = text(s["developerPageAddress"], "store.developerPageAddress", kMaxAddress);
+}
+
+/// The town file's top-level fields, each with the step that reads it (and checks it, or gives
+/// its default when absent), in the order they are read: later steps may rely on earlier ones.
+struct TopLevelField {
+  std::string_view key;
+  void (*read)(const json& root, TownData& t);
+};
+constexpr TopLevelField kTopLevel[] = {
+    {"matchTime", readMatchTime},
+    {"pointslevel", readLevels},
+    {"ground", readGround},
+    {"roads", readRoads},
+    {"buildings", readBuildings},
+    {"pickups", readPickups},
+    {"props", readProps},
+    {"spawnPoints", readSpawns},
+    {"playerSpawns", nullptr},    // read with the spawn points
+    {"villagerSpawns", nullptr},  // read with the spawn points
+    {"villagerGroup", readVillagerGroup},
+    {"enemyNames", readEnemyNames},
+    {"skins", readSkins},
+    {"opponentSpecies", readOpponentSpecies},
+    {"ads", readAds},
+    {"store", readStore},
+};
+
+TownData read(const json& root) {
+  if (!root.is_object()) refuse("(top level)", std::string("must be an object, found ") + typeName(root));
+  static const std::vector<std::string_view> keys = [] {
+    std::vector<std::string_view> out;
+    for (const TopLevelField& f : kTopLevel) out.push_back(f.key);
+    return out;
+  }();
+  onlyKnown(root, "", keys);
+  TownData t;
+  for (const TopLevelField& f : kTopLevel)
+    if (f.read) f.read(root, t);
   return t;
 }
 

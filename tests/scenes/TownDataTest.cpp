@@ -71,6 +71,20 @@ TEST(TownData, RefusesEachBrokenRuleWithOneLineNamingTheFieldAndTheRule) {
        "town.json: matchTime: must be above 0 seconds"},
       {"corners rounded past the middle", [](json& j) { j["ground"]["cornerRadius"] = 60; },
        "town.json: ground.cornerRadius: must lie in [0, 56], found 60"},
+      // A misspelt or unknown key would be passed over and its default played; a species the game
+      // does not draw would play as a bare box.
+      {"misspelt top-level key", [](json& j) { j["matchTlme"] = 30; },
+       "town.json: matchTlme: is not a town field (did you mean matchTime?)"},
+      {"unknown key in a building", [](json& j) { j["buildings"][3]["colour"] = "red"; },
+       "town.json: buildings[3].colour: is not a town field"},
+      {"misspelt key in the ads", [](json& j) { j["ads"]["fillRat"] = 1; },
+       "town.json: ads.fillRat: is not a town field (did you mean fillRate?)"},
+      {"misspelt key in a spawn", [](json& j) { j["playerSpawns"][0]["rotaton"] = 90; },
+       "town.json: playerSpawns[0].rotaton: is not a town field (did you mean rotation?)"},
+      {"unknown skin species", [](json& j) { j["skins"][1]["species"] = "foxx"; },
+       "town.json: skins[1].species: must be one of bear, fox, pig, cat, dog, bunny, found \"foxx\""},
+      {"unknown opponent species", [](json& j) { j["opponentSpecies"][2] = "dragon"; },
+       "town.json: opponentSpecies[2]: must be one of bear, fox, pig, cat, dog, bunny, found \"dragon\""},
   };
   for (const Case& c : cases) {
     json j = shipped();
