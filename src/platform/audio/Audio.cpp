@@ -115,10 +115,6 @@ void AudioSystem::playMusic(const AudioClip& clip) {
   music_.volume = std::clamp(clip.volume, 0.f, 1.f);
 }
 
-void AudioSystem::stopMusic() {
-  music_ = {};
-}
-
 AudioSystem::Music AudioSystem::music() const {
   if (!settings.music || music_.clip.empty()) return {};
   return {music_.clip, music_.volume * kMusicLevel * duck_};

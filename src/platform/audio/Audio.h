@@ -90,7 +90,6 @@ class AudioSystem : public FrameService {
   void vibrate();
   /// Loops `clip` as the music until another replaces it (the same clip again goes on playing).
   void playMusic(const AudioClip& clip);
-  void stopMusic();
   Music music() const;
 
   /// Sounds started and not yet taken, oldest first (at most kQueueLimit).

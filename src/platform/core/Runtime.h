@@ -107,7 +107,6 @@ class Runtime {
   float frameDelta() const { return frameDelta_; }
   uint64_t frameCount() const { return frameCount_; }
   uint64_t stepCount() const { return stepCount_; }
-  bool inFixedStep() const { return inFixedStep_; }
   /// Fraction of a physics step left in the accumulator, for render interpolation.
   float stepRemainder() const { return float(accumulator_ / kFixedStep); }
 
@@ -140,7 +139,6 @@ class Runtime {
 /// The game clock.
 struct Time {
   static float deltaTime() { return Runtime::current().deltaTime(); }
-  static float fixedDeltaTime() { return Runtime::kFixedStep; }
   static double time() { return Runtime::current().time(); }
   static uint64_t frameCount() { return Runtime::current().frameCount(); }
 };
