@@ -3,8 +3,8 @@
 // the frame runs (a bite in a routine, a meal in a trigger contact, a level in a physics step);
 // the queue hands every event to its readers after the physics step that pushed it, and once
 // more after the frame's updates and routines, always on the main thread and in push order.
-// Readers (statistics, the "+N" pop-ups, sound cues, vibration, the kill feed) never change
-// what happened; they only learn of it. Nobody learns of a meal by diffing points or by
+// Readers (statistics, the "+N" pop-ups, the interface's sound cues, automation's stats) never
+// change what happened; they only learn of it. Nobody learns of a meal by diffing points or by
 // watching a UI object appear.
 //
 //   match::push(match::BiteStarted{animal});                        // from anywhere in the game

@@ -10,9 +10,16 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "creatures/health.h"
+#include "creatures/hitBox.h"
+#include "hud/PointsPopups.h"
+#include "match/Manager.h"
 #include "platform/core/HeadlessRunner.h"
+#include "platform/core/Runtime.h"
 #include "scenes/Game.h"
+#include "villagers/NpcSpawner.h"
 
 namespace fs = std::filesystem;
 
@@ -43,11 +50,40 @@ TEST(PublishedClasses, TheRealProgramKnowsEveryClassOnTheList) {
   fs::remove_all(dir);
 }
 
-TEST(PublishedClasses, EveryClassInTheGameSceneIsOnTheList) {
+namespace {
+
+/// Every template the scene's behaviours hold: the opponent, the villager group, the pop-up, the
+/// effects of a meal and a bite.
+std::vector<mt::Template> templatesOf(mt::Scene& scene) {
+  std::vector<mt::Template> out;
+  for (mt::Behaviour* b : scene.behaviours()) {
+    if (auto* m = dynamic_cast<Manager*>(b)) out.push_back(m->enemy);
+    if (auto* n = dynamic_cast<NpcSpawner*>(b)) out.push_back(n->villigarGroup);
+    if (auto* p = dynamic_cast<PointsPopups*>(b)) out.push_back(p->popup);
+    if (auto* h = dynamic_cast<health*>(b)) out.push_back(h->_deathParticle);
+    if (auto* h = dynamic_cast<hitBox*>(b)) out.push_back(h->_explosion);
+  }
+  std::erase_if(out, [](const mt::Template& t) { return !t; });
+  return out;
+}
+
+}  // namespace
+
+// The scene holds more than it shows at first: what its templates build (an opponent, a group of
+// villagers) joins it later, and must be on the list too.
+TEST(PublishedClasses, EveryClassInTheGameSceneAndItsTemplatesIsOnTheList) {
   mt::HeadlessRunner runner(5);
   game::install(runner.runtime(), town::defaults());
   runner.runtime().scenes().loadNow(runner.scene(), game::kGameScene);
   runner.runFrames(2);
+  std::vector<mt::Template> templates = templatesOf(runner.scene());
+  EXPECT_GE(templates.size(), 3u) << "the opponent, the villager group and the pop-up at least";
+  std::set<std::string> built;
+  for (const mt::Template& t : templates) {
+    built.insert(t.name());
+    mt::instantiate(t, mt::Vec3(0), mt::identityRotation());
+  }
+  EXPECT_TRUE(built.count("Opponent")) << "the opponent template was not found";
   std::set<std::string> listed;
   for (const auto* info : game::publishedClasses()) listed.insert(info->name);
   for (mt::Behaviour* b : runner.scene().behaviours()) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "desktop/Font.h"
+#include "support/NeedsFont.h"
 
 using namespace mt;
 using namespace mt::desktop;
@@ -47,7 +48,7 @@ class FontAtlas : public ::testing::Test {
     shared = nullptr;
   }
   void SetUp() override {
-    if (!shared) GTEST_SKIP() << "no font installed (scripts/setup installs fonts-quicksand)";
+    MT_NEEDS_FONT(shared, "no font installed (scripts/setup installs fonts-quicksand)");
   }
   static inline GlyphAtlas* shared = nullptr;
   static inline GlyphAtlas none;

@@ -9,6 +9,7 @@
 #include "progression/PowerupManager.h"
 #include "scenes/Game.h"
 #include "shell/FBAdsManager.h"
+#include "support/NeedsFont.h"
 
 using namespace mt;
 using namespace mt::desktop;
@@ -36,7 +37,7 @@ constexpr int kManyCoins = 8888888;
 class HudLayout : public ::testing::TestWithParam<Shape> {
  protected:
   void SetUp() override {
-    if (!sharedGlyphs().ready()) GTEST_SKIP() << "no font installed (scripts/setup installs fonts-quicksand)";
+    MT_NEEDS_FONT(sharedGlyphs().ready(), "no font installed (scripts/setup installs fonts-quicksand)");
     PowerupManager::_dmgBoost = PowerupManager::_speedBoost = false;
     rt.screen().width = GetParam().width;
     rt.screen().height = GetParam().height;

@@ -3,6 +3,7 @@
 #include "desktop/Font.h"
 #include "desktop/TextFit.h"
 #include "desktop/UiReport.h"
+#include "support/NeedsFont.h"
 
 using namespace mt;
 using namespace mt::desktop;
@@ -16,7 +17,7 @@ const GlyphAtlas* atlasOrSkip() {
 
 TEST(TextFit_LabelsKeepInsideTheirBox, ShrinkThenCutAtACharacterBoundary) {
   const GlyphAtlas* atlas = atlasOrSkip();
-  if (!atlas) GTEST_SKIP() << "no font installed (scripts/setup installs fonts-quicksand)";
+  MT_NEEDS_FONT(atlas, "no font installed (scripts/setup installs fonts-quicksand)");
   // A name row a little narrower than a ten-letter name at full size.
   const Vec2 row{atlas->measure("Maximilian", 44, false) * 0.85f, 58};
   struct Case {
@@ -60,7 +61,7 @@ TEST(TextFit_LabelsKeepInsideTheirBox, ShrinkThenCutAtACharacterBoundary) {
 // style or box gives the fresh result; what the frames stop asking for is let go.
 TEST(TextLayouts_ALabelIsLaidOutAgainOnlyWhenItChanges, Table) {
   const GlyphAtlas* atlas = atlasOrSkip();
-  if (!atlas) GTEST_SKIP() << "no font installed (scripts/setup installs fonts-quicksand)";
+  MT_NEEDS_FONT(atlas, "no font installed (scripts/setup installs fonts-quicksand)");
   TextLayouts texts(*atlas);
   const Vec2 box{300, 60};
   const TextLayouts::Laid* first = &texts.layout("01:24", 40, true, TextAlign::Center, box);

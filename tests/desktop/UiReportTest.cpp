@@ -3,6 +3,7 @@
 #include "desktop/UiReport.h"
 #include "platform/core/HeadlessRunner.h"
 #include "platform/ui/Ui.h"
+#include "support/NeedsFont.h"
 
 using namespace mt;
 using namespace mt::desktop;
@@ -67,7 +68,7 @@ TEST(UiReport_ListsShownElementsInScreenPixels, KindsTextAndRects) {
 }
 
 TEST(UiReport_LayoutChecksFindOverlapsAndTextOutsideItsBox, Table) {
-  if (!sharedGlyphs().ready()) GTEST_SKIP() << "no font installed";
+  MT_NEEDS_FONT(sharedGlyphs().ready(), "no font installed (scripts/setup installs fonts-quicksand)");
   struct Case {
     const char* what;
     std::function<void(Hud&)> build;
