@@ -17,10 +17,10 @@ inline bool underCi() {
 }  // namespace fixture
 
 /// Skips (or, under CI, fails) the current test unless `ready` holds; `why` says what is missing.
-#define MT_NEEDS_FONT(ready, why)        \
-  do {                                   \
-    if (!(ready)) {                      \
+#define MT_NEEDS_FONT(ready, why)              \
+  do {                                         \
+    if (!(ready)) {                            \
       if (fixture::underCi()) FAIL() << (why); \
-      GTEST_SKIP() << (why);             \
-    }                                    \
+      GTEST_SKIP() << (why);                   \
+    }                                          \
   } while (0)
