@@ -296,8 +296,8 @@ const OptionSpec kOptions[] = {
     {.name = "--autoplay", .help = "Let the bot play the player's animal (headless play always does)",
      .modes = kPlays, .apply = flag<&Settings::autoplay>},
     {.name = "--bot", .value = "NAME",
-     .help = "Who plays the player's animal: greedy (the default), cautious or idle; simulate takes "
-             "several, comma-separated, each playing every seed",
+     .help = "Who plays the player's animal: greedy (the default), cautious, idle, or a player: novice, "
+             "casual, expert; simulate and sweep take several, comma-separated, each playing every seed",
      .modes = kPlays | kRuns | bit(Mode::ReplayCheck), .apply = bot,
      .needs = "--autoplay", .needsIn = bit(Mode::Window)},
     {.name = "--stats", .value = "FILE",

@@ -184,7 +184,7 @@ int playHeadless(const Settings& s, const town::TownData& t) {
   }
   rt.scenes().loadNow(rt.scene(), game::kGameScene);
   // Menu, countdown, the match and the match-end screens; stop well after any sane match.
-  automation::playToTheEnd(rt, runner.frameTime(), t.matchTime + 120, s.bot);
+  automation::playToTheEnd(rt, runner.frameTime(), t.matchTime + 120, s.bot, {}, s.seed);
   const int saved = savedOrFailed(rt, "the match's rewards");
   automation::printStandings(talk, game::currentStandings());
   if (!stats.write(automation::statsReport(s.seed))) return kExitBadInput;
@@ -397,7 +397,7 @@ int playWindow(const Settings& s, const town::TownData& t) {
       if (!recorder->streamTo(s.recordPath, error)) std::cerr << error << "\n";
     }
     rt.scenes().loadNow(rt.scene(), first);
-    if (s.autoplay) autoplay.emplace(rt, s.bot);
+    if (s.autoplay) autoplay.emplace(rt, s.bot, s.seed);
   });
   return code == 0 && !error.empty() ? 1 : code;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <optional>
 #include <vector>
 
 #include "control/PlayerController.h"
@@ -11,6 +13,7 @@
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
 #include "platform/ads/SimulatedAds.h"
+#include "platform/camera/Camera.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
@@ -60,10 +63,48 @@ Vec3 turned(Vec3 v, float degrees) {
 
 }  // namespace
 
-Autoplay::Autoplay(Runtime& runtime, BotKind kind) : Autoplay(runtime, Controls{}, kind) {}
+Autoplay::Autoplay(Runtime& runtime, BotKind kind, uint64_t seed)
+    : Autoplay(runtime, Controls{}, kind, seed) {}
 
-Autoplay::Autoplay(Runtime& runtime, Controls controls, BotKind kind)
-    : runtime_(&runtime), controls_(std::move(controls)), kind_(kind) {}
+Autoplay::Autoplay(Runtime& runtime, Controls controls, BotKind kind, uint64_t seed)
+    : runtime_(&runtime),
+      controls_(std::move(controls)),
+      kind_(kind),
+      seed_(seed),
+      skill_(skillOf(kind)),
+      // A stream of its own, apart from the game's: the same seed gives the same lapses.
+      random_(seed * 0x9E3779B97F4A7C15ull + 0x5EED) {}
+
+Autoplay::Skill Autoplay::skillOf(BotKind kind) {
+  // Reaction times of people steering on a touch screen; the errors and lapses are rough figures
+  // that put the tiers' results between a first match and the greedy bot's.
+  switch (kind) {
+    case BotKind::Novice:
+      return {.reactionSeconds = 0.4,
+              .missChance = 0.3f,
+              .calmErrorDegrees = 12,
+              .pressedErrorDegrees = 35,
+              .screenOnly = true};
+    case BotKind::Casual:
+      return {.reactionSeconds = 0.25,
+              .missChance = 0.15f,
+              .calmErrorDegrees = 7,
+              .pressedErrorDegrees = 20,
+              .screenOnly = true};
+    case BotKind::Expert:
+      return {.reactionSeconds = 0.15,
+              .missChance = 0.05f,
+              .calmErrorDegrees = 3,
+              .pressedErrorDegrees = 8,
+              .screenOnly = true};
+    default:
+      return {};
+  }
+}
+
+bool Autoplay::playsAsAPerson() const {
+  return skill_.reactionSeconds > 0;
+}
 
 void Autoplay::findControls() {
   // Once per match: the boxes and menus are built with the scene and only shown and hidden.
@@ -87,7 +128,7 @@ void Autoplay::beforeFrame() {
   if (!m) return;  // the game scene's manager has not had its first frame yet
   if (manager_.get() != m) {
     // A fresh load of the game scene: a new match from its menu.
-    if (manager_.wasSet()) *this = Autoplay(*runtime_, controls_, kind_);
+    if (manager_.wasSet()) *this = Autoplay(*runtime_, controls_, kind_, seed_ + 1);
     manager_ = Ref<Manager>(m);
     findControls();
   }
@@ -173,10 +214,84 @@ void Autoplay::steer(Object& player) {
     return;
   }
 
-  if (framesToDecide_-- > 0 && pressed_) return;
+  if (framesToDecide_-- > 0 && pressed_) {
+    carryOut();
+    return;
+  }
   framesToDecide_ = kFramesBetweenLooks;
+  takeView();
   Vec3 heading = chooseHeading(player);
-  if (glm::length(heading) > 0) dragToward(heading);
+  if (glm::length(heading) > 0) plan(heading);
+  carryOut();
+}
+
+void Autoplay::plan(Vec3 heading) {
+  if (!playsAsAPerson()) {
+    dragToward(heading);
+    return;
+  }
+  const double now = runtime_->time();
+  // The error is held a while, as a thumb holds its slant, and grows as bigger animals press.
+  if (now >= errorUntil_) {
+    float largest = skill_.calmErrorDegrees + pressure_ * skill_.pressedErrorDegrees;
+    error_ = random_.range(-largest, largest);
+    errorUntil_ = now + double(random_.range(0.5f, 1.5f));
+  }
+  planned_.push_back({now + skill_.reactionSeconds, turned(heading, error_)});
+}
+
+void Autoplay::carryOut() {
+  const double now = runtime_->time();
+  std::optional<Vec3> due;
+  while (!planned_.empty() && planned_.front().at <= now) {
+    due = planned_.front().heading;
+    planned_.pop_front();
+  }
+  if (due) dragToward(*due);
+}
+
+void Autoplay::takeView() {
+  viewKnown_ = false;
+  if (!skill_.screenOnly) return;
+  const Camera* cam = Camera::main();
+  if (!cam || !cam->object().activeInHierarchy()) return;
+  const Screen& screen = runtime_->screen();
+  const Transform& t = cam->transform();
+  const Vec3 eye = t.position();
+  const Quat q = t.rotation();
+  // The world is left-handed, as the renderer draws it.
+  const Mat4 view = glm::lookAtLH(eye, eye + q * kForward, q * kUp);
+  const Mat4 projection = glm::perspectiveLH_NO(
+      glm::radians(cam->fieldOfView), float(std::max(screen.width, 1)) / float(std::max(screen.height, 1)),
+      cam->nearPlane, cam->farPlane);
+  view_ = projection * view;
+  viewKnown_ = true;
+}
+
+bool Autoplay::seen(const Object& o) const {
+  if (!viewKnown_) return true;
+  glm::vec4 clip = view_ * glm::vec4(o.transform().position(), 1);
+  if (clip.w <= 0) return false;
+  return std::abs(clip.x) <= clip.w && std::abs(clip.y) <= clip.w;
+}
+
+bool Autoplay::overlooked(const Object& animal, float distance, float radius) {
+  if (skill_.missChance <= 0) return false;
+  const double now = runtime_->time();
+  auto it = std::find_if(sightings_.begin(), sightings_.end(),
+                         [&](const Sighting& s) { return s.animal.get() == &animal; });
+  // Back in view after a while away, it may be overlooked afresh.
+  constexpr double kForgottenAfter = 3.0, kOverlookedFor = 1.5;
+  if (it == sightings_.end() || now - it->lastSeen > kForgottenAfter) {
+    if (it == sightings_.end()) {
+      std::erase_if(sightings_, [](const Sighting& s) { return !s.animal; });
+      it = sightings_.insert(sightings_.end(), {Ref<Object>(const_cast<Object&>(animal)), now, 0});
+    }
+    it->overlookedUntil = random_.value() < skill_.missChance ? now + kOverlookedFor : 0;
+  }
+  it->lastSeen = now;
+  // Nobody overlooks a bigger animal right on top of them.
+  return now < it->overlookedUntil && distance > 0.35f * radius;
 }
 
 float Autoplay::fleeAt() const {
@@ -209,10 +324,12 @@ Vec3 Autoplay::threats(Object& player, std::vector<Danger>* dangers) {
     if (!usable(o) || o == &player || o->tag != content::kTagEnemy) continue;
     const xpAnimal* other = recordOf(*o);
     if (!other || other->_isdead || other->level <= me.level) continue;
+    if (!seen(*o)) continue;
     Vec3 d = flat(o->transform().position()) - at;
     float dist = glm::length(d);
     float radius =
         (kDangerBase + 2.f * float(other->level)) * (kind_ == BotKind::Cautious ? kCautiousReach : 1.f);
+    if (playsAsAPerson() && dist < radius && overlooked(*o, dist, radius)) continue;
     if (dangers) dangers->push_back({at + d, radius * (kind_ == BotKind::Cautious ? 1.f : 0.6f)});
     if (dist >= radius || dist < 1e-3f) continue;
     Vec3 away = -d / dist;
@@ -236,12 +353,13 @@ Vec3 Autoplay::chooseHeading(Object& player) {
 
   std::vector<Danger> dangers;
   const Vec3 flee = threats(player, &dangers);
+  pressure_ = std::min(1.f, glm::length(flee));
 
   // Then the best meal: points for the time it takes to get there and eat it.
   Object* best = nullptr;
   float bestRate = 0, currentRate = 0;
   for (Object* o : mealsWithin(at, kReach)) {
-    if (o == &player) continue;
+    if (o == &player || !seen(*o)) continue;
     Vec3 there = flat(o->transform().position());
     float dist = glm::distance(there, at);
     if (dist > kReach) continue;
@@ -337,8 +455,8 @@ void Autoplay::releasePointer() {
 }
 
 void playToTheEnd(Runtime& runtime, double frameTime, double limitSeconds, BotKind kind,
-                  const std::function<void()>& afterFrame) {
-  Autoplay bot(runtime, kind);
+                  const std::function<void()>& afterFrame, uint64_t seed) {
+  Autoplay bot(runtime, kind, seed);
   // Nobody sees these frames: only the standings and statistics come out of them.
   const bool watched = runtime.watched();
   runtime.setWatched(false);

@@ -2,6 +2,7 @@
 // A simple bot for whole matches without a person: it presses the start and continue controls
 // and steers the player's animal only through the pointer drags a person would make (press in
 // the middle of the screen, slide toward where the animal should head, hold).
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "automation/BotKind.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/core/Random.h"
 
 class Manager;
 class xpAnimal;
@@ -27,8 +29,22 @@ class Autoplay {
     std::string start = "Manager.StartGame";
     std::string proceed = "Manager.PlayerKilledContinue";
   };
-  explicit Autoplay(mt::Runtime& runtime, BotKind kind = BotKind::Greedy);
-  Autoplay(mt::Runtime& runtime, Controls controls, BotKind kind = BotKind::Greedy);
+  /// `seed` seeds the bot's own random source (a player tier's errors and lapses); it never
+  /// draws from the game's, so a recording of its match replays without it.
+  explicit Autoplay(mt::Runtime& runtime, BotKind kind = BotKind::Greedy, uint64_t seed = 1);
+  Autoplay(mt::Runtime& runtime, Controls controls, BotKind kind = BotKind::Greedy, uint64_t seed = 1);
+
+  /// How a player tier falls short of the greedy bot; all zero for the other bots.
+  struct Skill {
+    double reactionSeconds = 0;     ///< from seeing to steering
+    float missChance = 0;           ///< of overlooking a bigger animal when it comes into view
+    float calmErrorDegrees = 0;     ///< the largest steering error held with no threat near
+    float pressedErrorDegrees = 0;  ///< added to it with bigger animals pressing close
+    bool screenOnly = false;        ///< sees only what the camera shows
+  };
+  static Skill skillOf(BotKind kind);
+  /// True for the player tiers (novice, casual, expert).
+  bool playsAsAPerson() const;
 
   /// Decides this frame's pointer input and control presses; call before each frame.
   void beforeFrame();
@@ -68,6 +84,16 @@ class Autoplay {
   const xpAnimal* recordOf(mt::Object& animal);
   /// How strongly bigger animals must press before the bot runs from them.
   float fleeAt() const;
+  /// Steers toward `heading` now, or, for a player tier, after its reaction time and off by its
+  /// held error.
+  void plan(mt::Vec3 heading);
+  /// Carries out the planned headings whose time has come.
+  void carryOut();
+  /// False for what a player tier cannot see: off the screen, or a threat it overlooks for now.
+  bool seen(const mt::Object& o) const;
+  bool overlooked(const mt::Object& animal, float distance, float radius);
+  /// The camera's view for `seen`, taken once per look.
+  void takeView();
   /// Moves the held finger so that the drag from the anchor points along `heading`.
   void dragToward(mt::Vec3 heading);
   void releasePointer();
@@ -75,6 +101,25 @@ class Autoplay {
   mt::Runtime* runtime_;
   Controls controls_;
   BotKind kind_;
+  uint64_t seed_;
+  Skill skill_;
+  mt::RandomSource random_;
+  struct Planned {
+    double at;  // game time it is carried out
+    mt::Vec3 heading;
+  };
+  std::deque<Planned> planned_;
+  float error_ = 0;  // degrees, held until errorUntil_
+  double errorUntil_ = 0;
+  float pressure_ = 0;  // 0 calm .. 1 bigger animals pressing close
+  struct Sighting {
+    mt::Ref<mt::Object> animal;
+    double lastSeen = 0;
+    double overlookedUntil = 0;
+  };
+  std::vector<Sighting> sightings_;
+  mt::Mat4 view_{1};
+  bool viewKnown_ = false;
   mt::Ref<Manager> manager_;  // the match being played
   std::vector<mt::Ref<mt::Button>> startButtons_, proceedButtons_;
   Phase phase_ = Phase::Menu;
@@ -105,6 +150,6 @@ class Autoplay {
 /// there or at `limitSeconds` of game time, whichever comes first. `afterFrame`, when given, runs
 /// after every frame.
 void playToTheEnd(mt::Runtime& runtime, double frameTime, double limitSeconds, BotKind kind = BotKind::Greedy,
-                  const std::function<void()>& afterFrame = {});
+                  const std::function<void()>& afterFrame = {}, uint64_t seed = 1);
 
 }  // namespace automation

@@ -12,9 +12,15 @@ enum class BotKind {
   Greedy,    ///< goes for the best meal in reach and runs from bigger animals close by
   Cautious,  ///< keeps well away from every higher-level animal, meals or not
   Idle,      ///< only presses start and continue; its animal never moves
+  // Players: the greedy bot's choices with a person's limits (a reaction time, only what is on
+  // screen, a steering error that grows under pressure, a threat now and then overlooked).
+  Novice,  ///< a first-timer: slow to react (0.4 s), wobbly, overlooks threats often
+  Casual,  ///< a regular: 0.25 s reactions, some wobble
+  Expert,  ///< a practised player: 0.15 s reactions, steady, rarely surprised
 };
 
-inline constexpr BotKind kBotKinds[] = {BotKind::Greedy, BotKind::Cautious, BotKind::Idle};
+inline constexpr BotKind kBotKinds[] = {BotKind::Greedy, BotKind::Cautious, BotKind::Idle,
+                                        BotKind::Novice, BotKind::Casual,   BotKind::Expert};
 
 constexpr const char* nameOf(BotKind kind) {
   switch (kind) {
@@ -24,6 +30,12 @@ constexpr const char* nameOf(BotKind kind) {
       return "cautious";
     case BotKind::Idle:
       return "idle";
+    case BotKind::Novice:
+      return "novice";
+    case BotKind::Casual:
+      return "casual";
+    case BotKind::Expert:
+      return "expert";
   }
   return "greedy";
 }

@@ -80,7 +80,8 @@ MatchOutcome playSimulatedMatch(const town::TownData& town, uint64_t seed, BotKi
   game::install(rt, town);
   rt.scenes().loadNow(rt.scene(), game::kGameScene);
   Timeline timeline{outcome, town};
-  playToTheEnd(rt, runner.frameTime(), town.matchTime + 120, bot, [&] { timeline.sample(); });
+  playToTheEnd(
+      rt, runner.frameTime(), town.matchTime + 120, bot, [&] { timeline.sample(); }, seed);
   outcome.stats = statsReport(seed);
   return outcome;
 }

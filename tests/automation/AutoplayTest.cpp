@@ -19,8 +19,8 @@ struct Bot {
   Object* player;
   automation::Autoplay bot;
 
-  explicit Bot(automation::BotKind kind = automation::BotKind::Greedy)
-      : player(&match.player()), bot(match.runtime(), kind) {
+  explicit Bot(automation::BotKind kind = automation::BotKind::Greedy, uint64_t seed = 1)
+      : player(&match.player()), bot(match.runtime(), kind, seed) {
     match.ground();
     match.manager->_Player = Ref<Object>(*player);
     match.running(false);
@@ -92,6 +92,89 @@ TEST(Autoplay, EachBotMeetsABiggerAnimalFarOffItsOwnWay) {
     EXPECT_GE(z, c.zAtLeast) << name;
     EXPECT_LE(z, c.zAtMost) << name;
   }
+}
+
+TEST(Autoplay, APlayerTierSteersOnlyAfterItsReactionTime) {
+  // A meal to the right: the greedy bot drags toward it at its first looks, each tier its
+  // reaction time later (the press first, the slide a look after).
+  using automation::BotKind;
+  struct Case {
+    BotKind kind;
+    double earliest, latest;  // seconds from the first frame to the first slide of the finger
+  };
+  const Case cases[] = {{BotKind::Greedy, 0.0, 0.2},
+                        {BotKind::Expert, 0.15, 0.4},
+                        {BotKind::Casual, 0.25, 0.5},
+                        {BotKind::Novice, 0.4, 0.65}};
+  for (const Case& c : cases) {
+    Bot b(c.kind);
+    b.meal({8, 0, 0});
+    const double start = Time::time();
+    double slid = -1;
+    Vec2 anchor(-1);
+    while (slid < 0 && Time::time() - start < 2) {
+      b.play(1.0 / 60);
+      const Pointer& p = b.match.runtime().pointer();
+      if (p.held() && anchor.x < 0) anchor = p.position();
+      if (p.held() && glm::distance(p.position(), anchor) > 1) slid = Time::time() - start;
+    }
+    const char* name = automation::nameOf(c.kind);
+    EXPECT_GE(slid, c.earliest) << name;
+    EXPECT_LE(slid, c.latest) << name;
+  }
+}
+
+TEST(Autoplay, APlayerTierHoldsASteeringErrorWithinItsSkill) {
+  // Heading for a meal far ahead with nothing pressing: every drag is off the straight line by at
+  // most the tier's calm error, the same for the same seed, and a novice is off at all.
+  using automation::Autoplay;
+  using automation::BotKind;
+  for (BotKind kind : {BotKind::Novice, BotKind::Casual, BotKind::Expert}) {
+    const float most = Autoplay::skillOf(kind).calmErrorDegrees;
+    float largest = 0;
+    for (uint64_t seed : {1, 2, 3, 4, 5, 6}) {
+      auto slant = [&] {
+        Bot b(kind, seed);
+        b.meal({0, 0, 29});
+        b.play(1.0);
+        const Pointer& p = b.match.runtime().pointer();
+        Vec2 drag = p.position() -
+                    Vec2(b.match.runtime().screen().width / 2.f, b.match.runtime().screen().height / 2.f);
+        return glm::degrees(std::atan2(drag.x, drag.y));  // 0: straight up the screen, at the meal
+      };
+      const float first = slant();
+      EXPECT_EQ(first, slant()) << automation::nameOf(kind) << " seed " << seed;
+      EXPECT_LE(std::abs(first), most + 0.5f) << automation::nameOf(kind) << " seed " << seed;
+      largest = std::max(largest, std::abs(first));
+    }
+    if (kind == BotKind::Novice) {
+      EXPECT_GT(largest, 1.f) << "a novice's thumb is off now and then";
+    }
+  }
+}
+
+TEST(Autoplay, ANoviceNowAndThenOverlooksABiggerAnimal) {
+  // A bigger animal a little way off between the player and a meal: over ten seeds a novice
+  // sometimes walks on toward it, sometimes turns away; the greedy bot always turns away.
+  using automation::BotKind;
+  auto walksOn = [](BotKind kind, uint64_t seed) {
+    Bot b(kind, seed);
+    Object& bear = b.match.animal("bear", "Enemy", 3, {0, 0, 9});
+    bear.get<RigidBody>()->setKinematic(true);
+    bear.transform().lookAt({10, 0, 9});
+    b.match.manager->scoreList.emplace_back(Ref<Object>(bear), "bear", 0);
+    b.meal({0, 0, 14});
+    b.play(1.4);
+    return b.player->transform().position().z > 1.f;
+  };
+  int novice = 0, greedy = 0;
+  for (uint64_t seed = 1; seed <= 10; ++seed) {
+    novice += walksOn(BotKind::Novice, seed);
+    greedy += walksOn(BotKind::Greedy, seed);
+  }
+  EXPECT_GE(novice, 1);
+  EXPECT_LE(novice, 8);
+  EXPECT_EQ(greedy, 0);
 }
 
 TEST(Autoplay, PlaysTheGameSceneTheSameWayForTheSameSeed) {

@@ -33,7 +33,7 @@ const town::TownData& shortTown() {
 }
 
 /// A whole bot match on `town`, recorded as play --headless --record records it.
-Recording recordBotMatch(uint64_t seed, const town::TownData& town) {
+Recording recordBotMatch(uint64_t seed, const town::TownData& town, BotKind bot = BotKind::Greedy) {
   mt::HeadlessRunner runner(seed);
   mt::Runtime& rt = runner.runtime();
   rt.prefs().setString("PlayerName", "Tester \"T\"");  // quotes survive the file
@@ -41,7 +41,7 @@ Recording recordBotMatch(uint64_t seed, const town::TownData& town) {
   game::install(rt, town);
   Recorder recorder(rt, town, seed, runner.frameTime(), game::kGameScene);
   rt.scenes().loadNow(rt.scene(), game::kGameScene);
-  playToTheEnd(rt, runner.frameTime(), town.matchTime + 120);
+  playToTheEnd(rt, runner.frameTime(), town.matchTime + 120, bot, {}, seed);
   return recorder.finish();
 }
 
@@ -64,6 +64,18 @@ TEST(Replay, RecordedBotMatchReplaysThroughItsFileToTheSameStandings) {
   printStandings(expected, recorded.standings);
   EXPECT_EQ(out.str(), expected.str());
   EXPECT_NE(out.str().find("Tester \"T\""), std::string::npos) << "the recorded profile's name";
+}
+
+TEST(Replay, APlayerTierMatchReplaysWithoutItsBot) {
+  // The tiers' lapses come from a random source of their own: the game's draws are the same
+  // with the bot or without it, so the recording alone replays the match.
+  for (BotKind bot : {BotKind::Novice, BotKind::Expert}) {
+    Recording recorded = recordBotMatch(7, shortTown(), bot);
+    std::ostringstream out, err, expected;
+    EXPECT_EQ(replayHeadless(recorded, shortTown(), out, err), 0) << nameOf(bot) << ": " << err.str();
+    printStandings(expected, recorded.standings);
+    EXPECT_EQ(out.str(), expected.str()) << nameOf(bot);
+  }
 }
 
 TEST(Replay, AReplayThatDriftsFromItsRecordingSaysSo) {
