@@ -731,44 +731,80 @@ struct Driver::Impl {
     return a;
   }
 
-  json dispatch(const json& cmd) {
-    if (!cmd.is_object()) refuse("each line must be a JSON object with a \"cmd\"");
-    std::string c = needString(cmd, "cmd");
-    if (c == "advance") return cmdAdvance(cmd);
-    if (c == "frames") return cmdFrames(cmd);
-    if (c == "call") return cmdCall(cmd);
-    if (c == "get") return cmdGet(cmd);
-    if (c == "set") return cmdSet(cmd);
-    if (c == "list") return cmdList(cmd);
-    if (c == "object") return cmdObject(cmd);
-    if (c == "move") return cmdMove(cmd);
-    if (c == "pointer") return cmdPointer(cmd);
-    if (c == "screen") return cmdScreen(cmd);
-    if (c == "click") return cmdClick(cmd);
-    if (c == "type") return cmdType(cmd);
-    if (c == "prefs.get") return cmdPrefsGet(cmd);
-    if (c == "prefs.set") return cmdPrefsSet(cmd);
-    if (c == "log") return cmdLog();
-    if (c == "sounds") return cmdSounds();
-    if (c == "load") return cmdLoad(cmd);
-    if (c == "screenshot") return cmdScreenshot(cmd);
-    if (c == "autoplay") return cmdAutoplay(cmd);
-    if (c == "ui") return cmdUi();
-    if (c == "stats") {
-      json a = ok();
-      a.update(statsReport(driver.seed_));
-      return a;
-    }
-    if (c == "find") return cmdFind(cmd);
-    if (c == "wait") return cmdWait(cmd);
-    if (c == "hello") return {{"ok", true}, {"game", "Munch Town"}, {"version", MUNCHTOWN_VERSION}};
-    if (c == "quit") {
-      driver.quit_ = true;
-      return ok();
-    }
-    refuse("unknown command \"" + c + "\"");
+  json cmdStats(const json&) {
+    json a = ok();
+    a.update(statsReport(driver.seed_));
+    return a;
   }
+
+  json cmdHello(const json&) {
+    return {{"ok", true}, {"game", "Munch Town"}, {"version", MUNCHTOWN_VERSION}};
+  }
+
+  json cmdQuit(const json&) {
+    driver.quit_ = true;
+    return ok();
+  }
+
+  json dispatch(const json& cmd);
 };
+
+namespace {
+
+/// The protocol: each command once, with the step that answers it.
+struct Command {
+  CommandSpec spec;
+  json (*run)(Driver::Impl& driver, const json& cmd);
+};
+
+// clang-format off
+const Command kCommands[] = {
+  {{"hello", R"({"cmd":"hello"})", "hello"}, [](Driver::Impl& d, const json& c) { return d.cmdHello(c); }},
+  {{"advance", R"({"cmd":"advance","seconds":0.5})", "advance"}, [](Driver::Impl& d, const json& c) { return d.cmdAdvance(c); }},
+  {{"frames", R"({"cmd":"frames","count":3})", "frames"}, [](Driver::Impl& d, const json& c) { return d.cmdFrames(c); }},
+  {{"call", R"({"cmd":"call","behaviour":"Manager","op":"SaveName"})", "call"}, [](Driver::Impl& d, const json& c) { return d.cmdCall(c); }},
+  {{"get", R"({"cmd":"get","behaviour":"Manager","field":"_t"})", "get"}, [](Driver::Impl& d, const json& c) { return d.cmdGet(c); }},
+  {{"set", R"({"cmd":"set","behaviour":"Manager","field":"_t","value":30.5})", "set"}, [](Driver::Impl& d, const json& c) { return d.cmdSet(c); }},
+  {{"list", R"({"cmd":"list","behaviour":"xpAnimal"})", "list"}, [](Driver::Impl& d, const json& c) { return d.cmdList(c); }},
+  {{"find", R"({"cmd":"find","contains":"Player","tag":"Player"})", "find"}, [](Driver::Impl& d, const json& c) { return d.cmdFind(c); }},
+  {{"object", R"({"cmd":"object","name":"Player"})", "object"}, [](Driver::Impl& d, const json& c) { return d.cmdObject(c); }},
+  {{"move", R"({"cmd":"move","name":"Player","position":[1,0,2],"rotation":[0,0,0,1]})", "move"}, [](Driver::Impl& d, const json& c) { return d.cmdMove(c); }},
+  {{"pointer", R"({"cmd":"pointer","action":"down","x":540,"y":400})", "pointer"}, [](Driver::Impl& d, const json& c) { return d.cmdPointer(c); }},
+  {{"wait", R"({"cmd":"wait","behaviour":"Manager","field":"_timeStart","equals":true,"timeout":1})", "wait"}, [](Driver::Impl& d, const json& c) { return d.cmdWait(c); }},
+  {{"screen", R"({"cmd":"screen","width":1920,"height":1080})", "screen"}, [](Driver::Impl& d, const json& c) { return d.cmdScreen(c); }},
+  {{"click", R"({"cmd":"click","object":"StartButton"})", "click"}, [](Driver::Impl& d, const json& c) { return d.cmdClick(c); }},
+  {{"type", R"({"cmd":"type","object":"NameField","text":"Bea"})", "type"}, [](Driver::Impl& d, const json& c) { return d.cmdType(c); }},
+  {{"prefs.get", R"({"cmd":"prefs.get","key":"PlayerName","kind":"string"})", "prefs_get"}, [](Driver::Impl& d, const json& c) { return d.cmdPrefsGet(c); }},
+  {{"prefs.set", R"({"cmd":"prefs.set","key":"coins","kind":"int","value":250})", "prefs_set"}, [](Driver::Impl& d, const json& c) { return d.cmdPrefsSet(c); }},
+  {{"log", R"({"cmd":"log"})", "log"}, [](Driver::Impl& d, const json&) { return d.cmdLog(); }},
+  {{"ui", R"({"cmd":"ui"})", "ui"}, [](Driver::Impl& d, const json&) { return d.cmdUi(); }},
+  {{"stats", R"({"cmd":"stats"})", "stats"}, [](Driver::Impl& d, const json& c) { return d.cmdStats(c); }},
+  {{"sounds", R"({"cmd":"sounds"})", "sounds"}, [](Driver::Impl& d, const json&) { return d.cmdSounds(); }},
+  {{"load", R"({"cmd":"load","index":1})", "load"}, [](Driver::Impl& d, const json& c) { return d.cmdLoad(c); }},
+  {{"screenshot", R"({"cmd":"screenshot","path":"/dev/null/never.png"})", "screenshot"}, [](Driver::Impl& d, const json& c) { return d.cmdScreenshot(c); }},
+  {{"autoplay", R"({"cmd":"autoplay","on":false})", "autoplay"}, [](Driver::Impl& d, const json& c) { return d.cmdAutoplay(c); }},
+  {{"quit", R"({"cmd":"quit"})", "quit"}, [](Driver::Impl& d, const json& c) { return d.cmdQuit(c); }},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const CommandSpec> commands() {
+  static const std::vector<CommandSpec> specs = [] {
+    std::vector<CommandSpec> out;
+    for (const Command& c : kCommands) out.push_back(c.spec);
+    return out;
+  }();
+  return specs;
+}
+
+json Driver::Impl::dispatch(const json& cmd) {
+  if (!cmd.is_object()) refuse("each line must be a JSON object with a \"cmd\"");
+  std::string c = needString(cmd, "cmd");
+  for (const Command& command : kCommands)
+    if (command.spec.name == c) return command.run(*this, cmd);
+  refuse("unknown command \"" + c + "\"");
+}
 
 Driver::Driver(mt::Runtime& runtime, double frameTime)
     : runtime_(runtime), frameTime_(frameTime), impl_(std::make_unique<Impl>(*this)) {}

@@ -6,7 +6,9 @@
 #include <iosfwd>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Math.h"
 
@@ -16,6 +18,17 @@ class Button;
 }  // namespace mt
 
 namespace automation {
+
+/// One command of the protocol as the driver declares it. The README's table, the Python
+/// client, the fuzz seed corpus and the tests are held to this list.
+struct CommandSpec {
+  std::string_view name;    ///< the "cmd" value
+  std::string_view sample;  ///< one line that uses it: a fuzz seed, and the docs' check
+  std::string_view client;  ///< the Python client's method for it
+};
+
+/// Every command the driver answers, in the order the README lists them.
+std::span<const CommandSpec> commands();
 
 class Driver {
  public:
@@ -56,8 +69,10 @@ class Driver {
   /// Runs one frame (with the autoplay hook when on).
   void runFrame();
 
- private:
+  /// The commands' steps; known to Automation.cpp alone.
   struct Impl;
+
+ private:
   mt::Runtime& runtime_;
   double frameTime_;
   uint64_t seed_ = 1;
