@@ -49,7 +49,8 @@ TEST(CommandTable, TheGameAnswersEveryCommandOfTheTableAndOnlyThose) {
     json sample = json::parse(c.sample);
     EXPECT_EQ(sample.at("cmd"), c.name) << "the sample of " << c.name << " is another command's";
     json answer = json::parse(driver.handle(std::string(c.sample)));
-    EXPECT_EQ(answer.value("error", "").find("unknown command"), std::string::npos) << c.name << ": " << answer;
+    EXPECT_EQ(answer.value("error", "").find("unknown command"), std::string::npos)
+        << c.name << ": " << answer;
   }
   json unknown = json::parse(driver.handle(R"({"cmd":"advnce","seconds":1})"));
   EXPECT_EQ(unknown.value("error", ""), "unknown command \"advnce\"");
@@ -63,13 +64,15 @@ TEST(CommandTable, TheReadmeTheClientAndTheFuzzSeedsNameTheSameCommands) {
   const std::string readme = readFile(fs::path(source()) / "README.md");
   std::set<std::string> documented;
   static const std::regex shown(R"re(\{"cmd":"([a-z.]+)")re");
-  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), shown); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), shown); it != std::sregex_iterator();
+       ++it)
     documented.insert((*it)[1].str());
   EXPECT_EQ(documented, table) << "the README's commands and the driver's table differ";
 
   const std::string client = readFile(fs::path(source()) / "scripts" / "automation" / "munchtown.py");
   std::set<std::string> seeds;
-  for (const auto& entry : fs::directory_iterator(fs::path(source()) / "fuzz" / "corpus" / "automation_line")) {
+  for (const auto& entry :
+       fs::directory_iterator(fs::path(source()) / "fuzz" / "corpus" / "automation_line")) {
     std::string text = readFile(entry.path());
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     seeds.insert(text);
