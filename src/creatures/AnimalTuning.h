@@ -39,6 +39,10 @@ inline constexpr float kPushImpulse = 800.f;
 inline constexpr float kBodyRadius = 0.4f;
 inline constexpr float kBodyHeight = 0.9f;
 inline constexpr mt::Vec3 kBodyCenter{0.f, 0.45f, 0.f};
+/// The top of the head with the leader's crown on it (world units at level 1), where the labels
+/// stand, and the gap they keep above it on the screen (reference pixels of the screen canvas).
+inline constexpr float kHeadTop = 1.6f;
+inline constexpr float kLabelGap = 12;
 /// Only a thin margin in front, so that the bounce off a pickup (kAnimalBounciness) carries the
 /// contact box clear of it and the next touch can begin.
 inline constexpr float kContactReach = 0.05f;

@@ -57,7 +57,7 @@ std::vector<UiItem> collectUi(const Scene& scene, int width, int height, const W
     // Readable from afar, never a wall up close.
     if (c->smallestScale > 0) m.scale = std::max(m.scale, c->smallestScale * fitted.scale);
     if (c->largestScale > 0) m.scale = std::min(m.scale, c->largestScale * fitted.scale);
-    m.origin = at - size * pivot * m.scale;
+    m.origin = at - size * pivot * m.scale + Vec2(0, c->screenLift * fitted.scale);
     world.push_back({c, m, -perUnit});
   }
   std::stable_sort(world.begin(), world.end(), [](auto& a, auto& b) { return a.depth > b.depth; });

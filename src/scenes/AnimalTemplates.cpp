@@ -71,22 +71,36 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
   addMesh(circle, mt::mesh::kCircle, Color::white());
   auto& circleImage = circle.add<mt::Image>();  // the creature record tints it; the ring shows the tint
   circleImage.shape = mt::Image::Shape::Ring;
+  if (!showPoints) {
+    // An opponent's second ring, round its own: threat, equal or prey to the player (the HUD's
+    // threat marks tint it).
+    Object& mark = s.create("ThreatRing", &root);
+    mark.transform().setLocalPosition({0, 0.025f, 0});
+    mark.transform().setLocalScale(mt::Vec3(1.35f, 1, 1.35f));
+    addMesh(mark, mt::mesh::kCircle, Color::white());
+    mark.add<mt::Image>().shape = mt::Image::Shape::Ring;
+  }
 
   Object& crown = s.create("Crown", &root);
   crown.transform().setLocalPosition({0, 1.25f, 0});
   addMesh(crown, mt::mesh::kCrown, Color{1.0f, 0.84f, 0.2f, 1});
   crown.setActive(false);
 
-  // Labels over the head, drawn in screen space at the canvas's world position.
+  // Labels over the head, drawn in screen space: they stand on the top of the head (the crown's
+  // top, which grows with the animal) and a fixed gap above it on the screen, at every level.
   Object& labels = s.create("Labels", &root);
-  labels.transform().setLocalPosition({0, 2.9f, 0});
+  labels.transform().setLocalPosition({0, tuning::kHeadTop, 0});
   auto& lc = labels.add<mt::Canvas>();
   lc.mode = mt::Canvas::Mode::World;
-  // On screen the labels keep a readable size at every lens angle; the player's own stay small
-  // enough to leave the way ahead in view.
-  lc.smallestScale = 0.6f;
-  lc.largestScale = showPoints ? 0.62f : 0.85f;
-  labels.add<mt::RectTransform>().setSize({360, 150});
+  lc.screenLift = tuning::kLabelGap;
+  // On screen the labels keep a readable size at every lens angle; the player's own level and
+  // points read at 16 px and more even on a small phone, and stay small enough to leave the way
+  // ahead in view.
+  lc.smallestScale = showPoints ? 0.9f : 0.6f;
+  lc.largestScale = showPoints ? 0.9f : 0.85f;
+  auto& labelRect = labels.add<mt::RectTransform>();
+  labelRect.setSize({360, 150});
+  labelRect.pivot = {0.5f, 0};
   auto& record = root.add<xpAnimal>();
   record._nameText = worldLabel(s, labels, "Name", {0, 30}, {360, 56}, name, 40);
   record._nameText->bold = true;
@@ -100,18 +114,21 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
   fill.fillAmount = 0;
   record._fillBar = fill;
   if (showPoints) {
-    record._pointsText = worldLabel(s, labels, "Points", {-40, -68}, {110, 40}, "0", 30);
-    worldLabel(s, labels, "Of", {20, -68}, {40, 40}, "/", 30);
-    record._pointsNeededText = worldLabel(s, labels, "Needed", {80, -68}, {110, 40}, "50", 30);
+    record._pointsText = worldLabel(s, labels, "Points", {-50, -70}, {130, 44}, "0", 36);
+    worldLabel(s, labels, "Of", {20, -70}, {40, 44}, "/", 36);
+    record._pointsNeededText = worldLabel(s, labels, "Needed", {90, -70}, {130, 44}, "50", 36);
   }
 
   Object& levelUp = s.create("LevelUp", &root);
-  levelUp.transform().setLocalPosition({0, 4.2f, 0});
+  levelUp.transform().setLocalPosition({0, tuning::kHeadTop, 0});
   auto& levelUpCanvas = levelUp.add<mt::Canvas>();
   levelUpCanvas.mode = mt::Canvas::Mode::World;
+  levelUpCanvas.screenLift = tuning::kLabelGap + 170;  // above the labels
   levelUpCanvas.smallestScale = 0.6f;
   levelUpCanvas.largestScale = 0.85f;
-  levelUp.add<mt::RectTransform>().setSize({400, 90});
+  auto& levelUpRect = levelUp.add<mt::RectTransform>();
+  levelUpRect.setSize({400, 90});
+  levelUpRect.pivot = {0.5f, 0};
   worldLabel(s, levelUp, "LevelUpText", {0, 0}, {400, 90}, "LEVEL UP!", 56, ui::kSunny).bold = true;
   levelUp.setActive(false);
 

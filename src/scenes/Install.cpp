@@ -16,6 +16,7 @@
 #include "creatures/hitBox.h"
 #include "creatures/xpAnimal.h"
 #include "hud/PauseMenu.h"
+#include "hud/ThreatMarks.h"
 #include "match/Manager.h"
 #include "platform/ads/AdSimulator.h"
 #include "platform/camera/Camera.h"
@@ -53,7 +54,7 @@ std::span<const mt::inspect::ClassInfo* const> publishedClasses() {
       &FBAdsManager::describe(),    &Splash::describe(),           &EffectLifetime::describe(),
       &LiveLabel::describe(),       &ProfileLabel::describe(),     &mt::AdSimulator::describe(),
       &SettingsManager::describe(), &AnimalBody::describe(),       &PauseMenu::describe(),
-      &ShowcaseGuard::describe(),   &SaveNotice::describe(),
+      &ShowcaseGuard::describe(),   &SaveNotice::describe(),       &ThreatMarks::describe(),
   };
   return classes;
 }

@@ -10,7 +10,9 @@
 #include "hud/MatchMusic.h"
 #include "hud/PauseMenu.h"
 #include "hud/PlayerRowMark.h"
+#include "hud/Remains.h"
 #include "hud/SteeringRing.h"
+#include "hud/ThreatMarks.h"
 #include "match/Manager.h"
 #include "progression/Profile.h"
 #include "progression/Reward2x.h"
@@ -88,11 +90,15 @@ void timer(Scene& s, Object& play, Manager& m) {
 void edgeArrows(Scene& s, Object& play, Manager& m, const town::TownData& t) {
   Object& arrows = ui::fullScreen(s, play, "Arrows");
   auto& layout = arrows.add<ArrowLayout>();
+  auto& marks = arrows.add<ThreatMarks>();
   size_t arrowCount = t.spawnPoints.size() - 1;  // the most opponents a match can have
   for (size_t i = 0; i < arrowCount; ++i) {
     std::string n = "Arrow " + std::to_string(i + 1);
     Object& a =
         ui::panel(s, arrows, n, {{0.5f, 0.5f}, {0, 0}, {92, 92}}, Color::white(), Image::Shape::Arrow);
+    // Under the number, the threat mark: its colour and shape say threat, equal or prey.
+    marks.arrowMarks.push_back(
+        ui::panel(s, a, n + " Mark", {{0.5f, 0.5f}, {0, 0}, {72, 72}}, ui::kInk, Image::Shape::Circle));
     m._arrowLevel.push_back(
         ui::label(s, a, n + " Level", {{0.5f, 0.5f}, {0, 0}, {80, 80}}, "1", 40, ui::kInk));
     m._arrowLevel.back()->bold = true;
@@ -148,6 +154,7 @@ void matchCues(Object& c, Manager& m) {
   bites.building.takes.assign(std::begin(sounds::biteBuilding), std::end(sounds::biteBuilding));
   bites.animal.takes.assign(std::begin(sounds::biteAnimal), std::end(sounds::biteAnimal));
   bites.fall.takes = {sounds::collapse};
+  c.add<Remains>();
   auto& music = c.add<MatchMusic>();
   music.menu = sounds::musicMenu;
   music.match = sounds::musicMatch;

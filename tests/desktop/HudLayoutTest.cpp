@@ -327,3 +327,73 @@ INSTANTIATE_TEST_SUITE_P(Screens, HudLayout, ::testing::ValuesIn(kShapes),
                              if (c == ':' || c == '.') c = '_';
                            return n;
                          });
+
+namespace {
+/// A match on a small phone, 540 x 960 pixels, started and running.
+struct SmallPhone : ::testing::Test {
+  void SetUp() override {
+    if (!sharedGlyphs().ready()) GTEST_SKIP() << "no font installed (scripts/setup installs fonts-quicksand)";
+    PowerupManager::_dmgBoost = PowerupManager::_speedBoost = false;
+    rt.screen().width = 540;
+    rt.screen().height = 960;
+    game::install(rt, town::defaults());
+    rt.scenes().loadNow(rt.scene(), game::kGameScene);
+    runner.runFrames(3);
+    rt.scene().findObject("StartButton")->get<Button>()->click();
+    runner.runFor(4.5);
+    ASSERT_TRUE(Manager::Instance && Manager::Instance->_timeStart);
+  }
+  /// The screen gap (pixels) from the top of the player's head to the bottom of its labels.
+  float labelGap() {
+    Object& player = *Manager::Instance->_Player;
+    Object& labels = *player.find("Labels");
+    CameraView view = cameraView(rt, 540, 960, nullptr);
+    std::vector<UiItem> items = collectUi(rt.scene(), 540, 960, view.projector(nullptr));
+    const UiItem* canvas = nullptr;
+    for (const UiItem& it : items)
+      if (it.object == &labels) canvas = &it;
+    EXPECT_NE(canvas, nullptr);
+    // The head's top, where the body has grown to: the animal's own scale times its height there.
+    Object& probe = rt.scene().create("probe");
+    probe.transform().setPosition(labels.transform().position());
+    Vec2 head;
+    float perUnit = 0;
+    EXPECT_TRUE(view.projector(nullptr)(probe, head, perUnit));
+    destroy(probe);
+    return canvas ? canvas->min.y - head.y : 0;
+  }
+  HeadlessRunner runner{11};
+  Runtime& rt = runner.runtime();
+};
+}  // namespace
+
+TEST_F(SmallPhone, ThePlayersOwnLevelAndPointsReadAtSixteenPixelsOrMore) {
+  std::vector<UiElement> elements = describeUi(rt, 540, 960, sharedGlyphs());
+  Object* player = Manager::Instance->_Player.get();
+  int checked = 0;
+  for (const UiElement& e : elements) {
+    bool own = false;
+    for (const Object* o = e.object; o; o = o->parent()) own = own || o == player;
+    if (!own || e.shown.empty() || !(e.name == "Level" || e.name == "Points" || e.name == "Needed")) continue;
+    EXPECT_GE(e.fontPx, 16.f) << e.name;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 3);
+}
+
+TEST_F(SmallPhone, NameLabelsKeepOneScreenGapAboveTheHeadAtEveryLevel) {
+  xpAnimal& you = *Manager::Instance->_Player->get<xpAnimal>();
+  // The head's top, as the body grows: the labels stand on it, whatever the animal's size.
+  const float headTop = Manager::Instance->_Player->find("Labels")->transform().localPosition().y;
+  const float gapAtOne = labelGap();
+  EXPECT_GT(gapAtOne, 0.f);
+  EXPECT_LT(gapAtOne, 12.f);
+  for (int level = 2; level <= 8; ++level) {
+    you.LevelUp();
+    runner.runFor(1.5);  // it grows, and the camera draws back
+  }
+  ASSERT_EQ(you.level, 8);
+  EXPECT_GT(Manager::Instance->_Player->transform().lossyScale().y, 1.5f);
+  EXPECT_EQ(Manager::Instance->_Player->find("Labels")->transform().localPosition().y, headTop);
+  EXPECT_NEAR(labelGap(), gapAtOne, 1.f);
+}

@@ -32,6 +32,10 @@ class Canvas : public Component {
   /// World canvases: the drawn size is kept between these shares of the screen canvas's size,
   /// whatever the distance, the lens or the object's scale (0: no bound).
   float smallestScale = 0, largestScale = 0;
+  /// World canvases: raised this far on the screen above their object's projected position
+  /// (reference pixels of the screen canvas), the same at every distance and lens: labels keep
+  /// one gap above a head however big the animal has grown.
+  float screenLift = 0;
 };
 
 /// Placement of a UI element: a point of the parent's rectangle (anchor, 0..1 on each axis), a
