@@ -11,7 +11,9 @@ set(MT_WEB_SKIPS
   # node's file system lets writes go on into a deleted folder and has no file size limit
   "needs-a-real-disk|ProfileStore.FailedSaveKeepsWritesForTheNextSaveAndLosesNothingSaved"
   "needs-a-real-disk|ProfileStore.ProfileThatCannotBeCreatedLeavesNoFileBehind"
-  "needs-a-real-disk|ProfileStore.SaveOnAFullDiskSaysWhyAndKeepsTheValue")
+  "needs-a-real-disk|ProfileStore.SaveOnAFullDiskSaysWhyAndKeepsTheValue"
+  # node's file system takes no locks; in the browser a second tab is refused through Web Locks
+  "needs-os-file-locks|ProfileStore.OneProfileIsOpenInOneStoreAtATime")
 foreach(entry IN LISTS MT_WEB_SKIPS)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 reason)

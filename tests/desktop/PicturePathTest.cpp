@@ -75,7 +75,8 @@ TEST(PicturePath, FolderFollowsThePlayersDesktopSettings) {
        s.home() / ".local/share/munchtown/screenshots"},
   };
   for (const Case& c : cases) {
-    fs::remove(s.home() / ".config" / "user-dirs.dirs");
+    std::error_code ec;  // no folder of settings yet is not an error
+    fs::remove(s.home() / ".config" / "user-dirs.dirs", ec);
     if (!c.userDirs.empty()) s.userDirs(c.userDirs);
     EXPECT_EQ(picturesFolder(envOf(c.env)).lexically_normal(), c.expected.lexically_normal()) << c.what;
   }
