@@ -36,3 +36,9 @@ foreach(size 192 512)
   list(APPEND MT_PAGE_ICONS ${MT_PAGE_DIR}/icon-${size}.png)
 endforeach()
 add_custom_target(munchtown_page ALL DEPENDS ${MT_PAGE_OUTPUTS} ${MT_PAGE_ICONS} ${MT_PAGE_DIR}/sw.js)
+
+# A recording made natively, replayed in WebAssembly under node: its standings are checked as
+# `replay` checks them, and the match statistics are written for comparison (web/test/replays).
+add_executable(munchtown-replay ${CMAKE_SOURCE_DIR}/web/test/replay.cpp)
+target_link_libraries(munchtown-replay PRIVATE munchtown_game)
+target_link_options(munchtown-replay PRIVATE ${MT_NODE_LINK_OPTIONS})

@@ -76,6 +76,41 @@ function watchSound() {
   };
 }
 
+// The name field while it is edited: a real input over the game's own, so that a phone shows
+// its keyboard. The game reads what it holds each frame (Module.textEntry).
+const nameInput = document.getElementById("name");
+function startTextEntry(text, limit, left, top, width, height) {
+  const box = canvas.getBoundingClientRect();
+  Object.assign(nameInput.style, {
+    display: "block", left: box.left + left * box.width + "px", top: box.top + top * box.height + "px",
+    width: width * box.width + "px", height: height * box.height + "px",
+  });
+  if (limit > 0) nameInput.maxLength = limit;
+  nameInput.value = text;
+  Module.textEntry = {value: text, changed: false, confirmed: false};
+  nameInput.focus();
+  nameInput.select();
+}
+function stopTextEntry() {
+  nameInput.style.display = "none";
+  if (document.activeElement === nameInput) nameInput.blur();
+}
+function finishTextEntry() {
+  if (!Module.textEntry || Module.textEntry.confirmed || nameInput.style.display !== "block") return;
+  Object.assign(Module.textEntry, {value: nameInput.value, changed: true, confirmed: true});
+}
+nameInput.addEventListener("input", () => {
+  if (Module.textEntry) Object.assign(Module.textEntry, {value: nameInput.value, changed: true});
+});
+// Keys typed into the input are its own: the game's keyboard handling never sees them.
+for (const type of ["keydown", "keyup", "keypress"]) {
+  nameInput.addEventListener(type, (event) => {
+    event.stopPropagation();
+    if (type === "keydown" && event.key === "Enter") finishTextEntry();
+  });
+}
+nameInput.addEventListener("blur", finishTextEntry);
+
 function saveProfile() {
   if (munchtown.ready) Module.ccall("munchtown_save", null, [], []);
 }
@@ -84,6 +119,8 @@ var Module = {
   canvas,
   arguments: gameArguments(),
   storeProfile,
+  startTextEntry,
+  stopTextEntry,
   print: (text) => console.log(text),
   // The game's log goes to stderr: plain lines, with its own complaints marked as warnings.
   printErr: (text) => (text.startsWith("munchtown:") ? console.warn(text) : console.log(text)),

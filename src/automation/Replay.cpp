@@ -834,7 +834,7 @@ bool sameTown(const Recording& r, const town::TownData& town, std::string_view l
 }
 
 int replayHeadless(const Recording& r, const town::TownData& town, std::ostream& out, std::ostream& err,
-                   std::string_view label) {
+                   std::string_view label, const std::function<void(mt::Runtime&)>& atEnd) {
   mt::HeadlessRunner runner(r.seed, r.frameTime);
   mt::Runtime& rt = runner.runtime();
   prepare(rt, r);
@@ -848,6 +848,7 @@ int replayHeadless(const Recording& r, const town::TownData& town, std::ostream&
   Playback playback(rt, r);
   std::string error;
   while (playback.beforeFrame(error)) rt.frame(r.frameTime);
+  if (atEnd) atEnd(rt);
   printStandings(out, game::currentStandings());
   if (!playback.drift().empty()) {
     err << "The replay parted from the recording at " << playback.drift()

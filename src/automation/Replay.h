@@ -29,6 +29,7 @@
 // replays up to the last frame it holds.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -238,9 +239,10 @@ inline constexpr int kReplayBroken = 2;
 /// Replays the recording headless on `town` (its digest checked by the caller) and prints the
 /// standings. kReplayAlike when the match went as recorded; kReplayDiffers, with where it first
 /// parted on `err`, when not; kReplayBroken for a recording cut short or one of a scene this game
-/// does not have.
+/// does not have. `atEnd` (when given) sees the runtime once the last recorded frame has run.
 int replayHeadless(const Recording& recording, const town::TownData& town, std::ostream& out,
-                   std::ostream& err, std::string_view label = "the recording");
+                   std::ostream& err, std::string_view label = "the recording",
+                   const std::function<void(mt::Runtime&)>& atEnd = {});
 
 /// Writes the recording's file whole (a temporary file renamed into place); one line in `error`
 /// when it cannot.

@@ -164,7 +164,9 @@ bool Rumble::open() {
 }
 
 void Rumble::vibrate() {
-  if (haptic_) SDL_HapticRumblePlay(haptic_, 0.6f, 250);
+  constexpr int kMs = 250;
+  if (vibrateDevice(kMs)) return;  // the phone's own motor, where the platform has one
+  if (haptic_) SDL_HapticRumblePlay(haptic_, 0.6f, kMs);
 }
 
 }  // namespace mt::desktop

@@ -345,7 +345,7 @@ class WindowSession {
   void measure() {
     int ww, wh, pw, ph;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GL_GetDrawableSize(window_, &pw, &ph);
+    drawableSize(window_, pw, ph);
     input_.setWindowSize(ww, wh, pw, ph);
     if (!options_.ignoreInput) {
       runtime_.screen().resize(pw, ph);
@@ -417,7 +417,7 @@ class WindowSession {
     double dt = screenshotMode_ ? 1.0 / 60.0 : interval_;
     if (options_.fixedFrameTime > 0) dt = options_.fixedFrameTime;
     last_ = now;
-    ui_.readout = showFps_ ? frameTimes_.readout() : std::string();
+    ui_.readout = showFps_ ? frameTimes_.readout() + renderNote() : std::string();
     if (!held_ && options_.beforeFrame && !options_.beforeFrame(runtime_)) held_ = true;
     if (held_) {
       // Nothing more to play: keep showing the game as it stands.

@@ -5,6 +5,7 @@
 #include "desktop/CameraView.h"
 #include "desktop/Font.h"
 #include "desktop/PadFocus.h"
+#include "desktop/Platform.h"
 #include "desktop/UiLayout.h"
 #include "hud/PauseMenu.h"
 #include "match/Manager.h"
@@ -52,6 +53,7 @@ Vec2 InputRouter::heldDirection() const {
 }
 
 void InputRouter::steerFrame() {
+  followTextEntry();
   if (ui_.padFocus) {
     // The screen changed under the focus (a panel closed): it lands on the new screen's first choice.
     std::vector<UiItem> items = layout();
@@ -144,7 +146,9 @@ void InputRouter::press(Vec2 px) {
   InputField* field = inputFieldAt(items, px);
   if (ui_.editing && ui_.editing.get() != field) endEditing(true);
   if (field) {
-    if (ui_.editing.get() != field) beginEditing(*field);
+    auto item = std::find_if(items.begin(), items.end(),
+                             [&](const UiItem& i) { return i.object == &field->object(); });
+    if (ui_.editing.get() != field) beginEditing(*field, item == items.end() ? nullptr : &*item);
     return;
   }
   touch_.press(px, [&](Vec2 at) { return desktop::buttonAt(items, at); });
@@ -180,20 +184,37 @@ void InputRouter::release(Vec2 px) {
   ui_.pressed.reset();
 }
 
-void InputRouter::beginEditing(InputField& field) {
+void InputRouter::beginEditing(InputField& field, const UiItem* item) {
   ui_.editing = Ref<InputField>(field);
   ui_.editText = field.text;
   ui_.caretSince = runtime_.time();
   ui_.composition.clear();
-  SDL_StartTextInput();
+  float area[4] = {0.25f, 0.25f, 0.5f, 0.08f};
+  if (item && pixelW_ > 0 && pixelH_ > 0) {
+    area[0] = item->min.x / float(pixelW_);
+    area[1] = 1.f - (item->min.y + item->size.y) / float(pixelH_);
+    area[2] = item->size.x / float(pixelW_);
+    area[3] = item->size.y / float(pixelH_);
+  }
+  startTextEntry(field.text, field.characterLimit, area);
 }
 
 void InputRouter::endEditing(bool confirm) {
   InputField* f = ui_.editing.get();
   ui_.editing.reset();
   ui_.composition.clear();
-  SDL_StopTextInput();
+  stopTextEntry();
   if (f && confirm) f->submit(ui_.editText);
+}
+
+void InputRouter::followTextEntry() {
+  std::string text;
+  bool confirmed = false;
+  if (!ui_.editing || !takeTextEntry(text, confirmed)) return;
+  InputField* f = ui_.editing.get();
+  ui_.editText = f->characterLimit > 0 ? utf8Truncate(text, f->characterLimit) : text;
+  ui_.caretSince = runtime_.time();
+  if (confirmed) endEditing(true);
 }
 
 void InputRouter::handle(const SDL_Event& e) {

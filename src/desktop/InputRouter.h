@@ -68,7 +68,10 @@ class InputRouter {
   bool padWorksMenus() const;
   /// The layout the window draws now.
   std::vector<UiItem> layout() const;
-  void beginEditing(InputField& field);
+  /// `item`: where the field is drawn, for an input of the platform's own over it (may be null).
+  void beginEditing(InputField& field, const UiItem* item);
+  /// Takes what the platform's own text input holds into the field being edited.
+  void followTextEntry();
   void endEditing(bool confirm);
 
   Runtime& runtime_;

@@ -3,6 +3,9 @@
 // serves both. The native half is in native/, the page's in web/, and each build takes one.
 #include <filesystem>
 #include <memory>
+#include <string>
+
+struct SDL_Window;
 
 namespace mt::desktop {
 
@@ -11,6 +14,9 @@ void prepareVideo();
 
 /// True when the context is desktop OpenGL rather than OpenGL ES (never in a browser).
 bool desktopGl();
+
+/// The window's drawing buffer in pixels (a page may render below its device pixels).
+void drawableSize(SDL_Window* window, int& width, int& height);
 
 /// True when a second window may be opened and the first closed (a page has one canvas, whose
 /// context goes with the first window).
@@ -25,6 +31,23 @@ int pausedWaitMs();
 /// Frames of sound asked for at a time: a page's sound is mixed on its busy main thread, so it
 /// asks for more at once than a native audio thread needs.
 int audioBufferFrames();
+
+/// Vibrates the device itself for `ms` milliseconds where the platform can (a phone's browser);
+/// false where it cannot, and a rumbling controller is used instead.
+bool vibrateDevice(int ms);
+
+/// Where the platform's own text input is needed (a phone's keyboard comes only with a page's
+/// input element): shows one over the field being edited, `area` being the field's box as
+/// fractions of the window from its top-left corner (x, y, width, height). Natively it turns on
+/// SDL's text events.
+void startTextEntry(const std::string& text, int characterLimit, const float area[4]);
+void stopTextEntry();
+/// The text the platform's input holds, when it changed since the last call; `confirmed` once
+/// the player finished (the keyboard's done key, or leaving the input). False when unchanged.
+bool takeTextEntry(std::string& text, bool& confirmed);
+
+/// A note for the frame-time readout on how the frame is rendered (empty when fixed).
+std::string renderNote();
 
 /// The folder of the files shipped with the game (fonts): `assets/` beside the executable, the
 /// installed `share/munchtown/`, or the page's packaged `/assets`.

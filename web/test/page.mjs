@@ -34,23 +34,24 @@ async function automate(page, command) {
 async function gameReady(page) {
   await page.waitForFunction(() => window.munchtown && window.munchtown.ready, null, { timeout: 30000 });
 }
-/// Waits (in the page's own frames) for a UI element to be shown; its rectangle in pixels.
+/// Waits (in the page's own frames) for a UI element to be shown; where its centre is, in CSS
+/// pixels. The game's rectangles are in the canvas's pixels (origin bottom-left), read together
+/// with the canvas's size, which the page changes as it adapts its render scale.
 async function shown(page, name, timeoutMs = 20000) {
   const end = Date.now() + timeoutMs;
   while (Date.now() < end) {
-    const ui = await automate(page, { cmd: "ui" });
-    const found = (ui.elements || []).find((e) => e.name === name);
-    if (found) return found.rect;
+    const found = await page.evaluate((wanted) => {
+      const ui = JSON.parse(window.munchtown.automate('{"cmd":"ui"}'));
+      const e = (ui.elements || []).find((el) => el.name === wanted);
+      const canvas = document.getElementById("canvas"), box = canvas.getBoundingClientRect();
+      if (!e) return null;
+      const scale = canvas.width / box.width;
+      return { x: box.left + (e.rect[0] + e.rect[2] / 2) / scale, y: box.top + (canvas.height - (e.rect[1] + e.rect[3] / 2)) / scale };
+    }, name);
+    if (found) return found;
     await page.waitForTimeout(100);
   }
   return null;
-}
-/// The centre of a rectangle of the game's screen (pixels, origin bottom-left) in CSS pixels.
-async function cssCentre(page, rect) {
-  const { height, scale } = await page.evaluate(() => ({
-    height: document.getElementById("canvas").height, scale: document.getElementById("canvas").width /
-      document.getElementById("canvas").getBoundingClientRect().width }));
-  return { x: (rect[0] + rect[2] / 2) / scale, y: (height - (rect[1] + rect[3] / 2)) / scale };
 }
 function heading(rotation) {
   const [x, y, z, w] = rotation;
@@ -74,9 +75,26 @@ try {
   const start = await shown(page, "StartButton");
   check(start !== null, "the menu shows PLAY after the splash");
 
+  // --- The name field opens an input over the canvas (a phone's keyboard comes with it).
+  const nameAt = await shown(page, "NameField");
+  await page.touchscreen.tap(nameAt.x, nameAt.y);
+  const editing = await page.waitForFunction(() => {
+    const input = document.getElementById("name");
+    return input.style.display === "block" && document.activeElement === input;
+  }, null, { timeout: 5000 }).then(() => true, () => false);
+  await page.keyboard.type("Mia");
+  await page.keyboard.press("Enter");
+  let named = "";
+  for (let i = 0; i < 50 && named !== "Mia"; i++) {
+    await page.waitForTimeout(50);
+    const ui = await automate(page, { cmd: "ui" });
+    named = ((ui.elements || []).find((e) => e.kind === "input") || {}).text;
+  }
+  check(editing && named === "Mia", "tapping the name opens a text input, and what is typed there names the player",
+        `editing ${editing}, name "${named}"`);
+
   // --- A tap on PLAY and a drag steer the animal.
-  const tap = await cssCentre(page, start);
-  await page.touchscreen.tap(tap.x, tap.y);
+  await page.touchscreen.tap(start.x, start.y);
   const started = await shown(page, "PauseButton", 10000);
   check(started !== null, "a tap on PLAY starts the match");
   await page.waitForFunction(() => JSON.parse(window.munchtown.automate(

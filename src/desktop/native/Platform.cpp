@@ -26,6 +26,10 @@ bool desktopGl() {
   return epoxy_is_desktop_gl();
 }
 
+void drawableSize(SDL_Window* window, int& width, int& height) {
+  SDL_GL_GetDrawableSize(window, &width, &height);
+}
+
 bool canReopenWindow() {
   return true;
 }
@@ -40,6 +44,26 @@ bool syncToDisplay() {
 
 int pausedWaitMs() {
   return 250;
+}
+
+bool vibrateDevice(int) {
+  return false;
+}
+
+void startTextEntry(const std::string&, int, const float*) {
+  SDL_StartTextInput();
+}
+
+void stopTextEntry() {
+  SDL_StopTextInput();
+}
+
+bool takeTextEntry(std::string&, bool&) {
+  return false;
+}  // typing arrives as SDL's text events
+
+std::string renderNote() {
+  return {};
 }
 
 int audioBufferFrames() {
