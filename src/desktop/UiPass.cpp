@@ -449,22 +449,20 @@ void UiPass::focusHalo(const UiItem& at, const Image* look) {
   quad(min - 1.5f, max + 1.5f, {1.0f, 0.86f, 0.25f, 1.0f}, {1.f, half.x, half.y, corner}, {0, 1, 0, 1});
 }
 
-void UiPass::build(Runtime& runtime, const CameraView& view, MotionHistory* history, const UiState* ui) {
-  vertices_.clear();
-  runs_.clear();
-  covered_.clear();
-  std::vector<UiItem> items = collectUi(runtime.scene(), view.width, view.height, view.projector(history));
-  Button* pressed = ui ? ui->pressed.get() : nullptr;
-  InputField* editing = ui ? ui->editing.get() : nullptr;
-  Button* focused = ui && ui->padFocus ? ui->focused.get() : nullptr;
-  Vec2 pressCenter(0);
-  if (pressed)
-    for (const UiItem& it : items)
-      if (it.object == &pressed->object()) pressCenter = it.min + it.size * 0.5f;
+/// How a UI element is drawn this frame: a pressed button a little smaller and darker, a button
+/// that cannot be pressed greyed and faded.
+struct UiPass::Look {
+  float dim = 1, fade = 1, grey = 0;
+  glm::vec4 operator()(Color c) const {
+    glm::vec4 v = toVec(c);
+    float l = luminance(c);
+    return glm::vec4(glm::mix(Vec3(v), Vec3(l * 0.9f + 0.1f), grey) * dim, v.a * fade);
+  }
+};
 
+UiPass::FieldLabels UiPass::fieldLabels(const std::vector<UiItem>& items) {
   // Input fields draw their text with the look of their label, which is then not drawn itself.
-  std::unordered_map<const Object*, std::pair<const Text*, UiItem>> fieldLabels;
-  std::unordered_set<const Object*> skipped;
+  FieldLabels out;
   for (const UiItem& item : items) {
     if (!item.object->get<InputField>()) continue;
     const Text* style = item.object->get<Text>();
@@ -477,90 +475,113 @@ void UiPass::build(Runtime& runtime, const CameraView& view, MotionHistory* hist
           }
     if (!style) continue;
     for (const UiItem& other : items)
-      if (other.object == &style->object()) fieldLabels[item.object] = {style, other};
-    if (&style->object() != item.object) skipped.insert(&style->object());
+      if (other.object == &style->object()) out.styles[item.object] = {style, other};
+    if (&style->object() != item.object) out.skipped.insert(&style->object());
   }
+  return out;
+}
+
+void UiPass::image(const UiItem& item, const UiItem& at, const Look& look) {
+  const Image* img = item.object->get<Image>();
+  if (!img || !(img->color.a > 0) || !(at.size.x > 0) || !(at.size.y > 0)) return;
+  Vec2 half = at.size * 0.5f;
+  int kind = shapeKind(img->shape);
+  int fillMode = img->fill == Image::Fill::Horizontal ? 1 : img->fill == Image::Fill::Radial ? 2 : 0;
+  Vec2 dir = at.min + half - item.canvasCenter;
+  dir = glm::length(dir) > 1e-3f ? glm::normalize(dir) : Vec2(0, 1);
+  float aa = kind == 0 ? 0.f : 1.5f;  // room for the soft edge
+  glm::vec4 color = look(img->color);
+  quad(at.min - aa, at.min + at.size + aa, color, {float(kind), half.x, half.y, img->cornerRadius * at.scale},
+       {float(fillMode), clampf(img->fillAmount, 0, 1), dir.x, dir.y});
+  if (kind <= 1 && fillMode == 0 && color.a >= 1)
+    covers(at.min, at.min + at.size, kind == 1 ? img->cornerRadius * at.scale : 0.f);
+}
+
+void UiPass::field(const Field& f, const Look& look, Runtime& runtime, const UiState* ui) {
+  // An input field shows its own text (or the hint) with the look of its text label (the first
+  // label on it or below it), with a caret while typing.
+  const UiItem* textAt = &f.at;
+  UiItem labelItem;
+  const Text* style = nullptr;
+  if (f.style) {
+    style = f.style->first;
+    labelItem = f.pressed ? f.at : f.style->second;
+    textAt = &labelItem;
+  }
+  bool typing = f.typing;
+  std::string shown = typing ? ui->editText + ui->composition : f.field->text;
+  bool hint = shown.empty() && !typing;
+  if (hint) shown = f.field->placeholder;
+  float size = style ? style->fontSize : textAt->size.y / textAt->scale * 0.5f;
+  const Image* bg = f.at.object->get<Image>();
+  Color ink = style ? style->color
+                    : (bg && luminance(bg->color) < 0.5f ? Color::white() : Color{0.2f, 0.2f, 0.26f, 1});
+  glm::vec4 c = look(ink);
+  if (hint) c.a *= 0.45f;
+  bool blinkOn = std::fmod(runtime.time() - (ui ? ui->caretSince : 0), 1.0) < 0.6;
+  TextAlign align = style ? style->align : TextAlign::Left;
+  Vec2 pad(align == TextAlign::Left ? size * 0.4f : 0, 0);
+  if (!typing) {
+    const FittedText& fitted =
+        texts_.fit(shown, size, style && style->bold, textAt->size / textAt->scale - pad * 2.f);
+    shown = fitted.text;
+    size = fitted.fontSize;
+  }
+  text(shown, *textAt, size, style && style->bold, align, c, 0, pad, typing ? int(utf8Length(shown)) : -1,
+       typing && blinkOn);
+}
+
+void UiPass::label(const UiItem& item, const UiItem& at, const Look& look) {
+  const Text* label = item.object->get<Text>();
+  if (!label || label->text.empty() || !(label->color.a > 0)) return;
+  float outline = item.world ? 0.09f : (luminance(label->color) > 0.7f ? 0.05f : 0.f);
+  // Text tinted at run time (an opponent's name in its colour) can come out as dark as the panel
+  // behind it: a light edge keeps it readable.
+  if (float behind = backdropLuminance(*item.object);
+      behind >= 0 && luminance(label->color) < 0.5f && std::abs(behind - luminance(label->color)) < 0.3f)
+    outline = -0.07f;
+  const FittedText& fitted = texts_.fit(label->text, label->fontSize, label->bold, at.size / at.scale);
+  text(fitted.text, at, fitted.fontSize, label->bold, label->align, look(label->color), outline, Vec2(0), -1,
+       false);
+}
+
+void UiPass::build(Runtime& runtime, const CameraView& view, MotionHistory* history, const UiState* ui) {
+  vertices_.clear();
+  runs_.clear();
+  covered_.clear();
+  std::vector<UiItem> items = collectUi(runtime.scene(), view.width, view.height, view.projector(history));
+  Button* pressed = ui ? ui->pressed.get() : nullptr;
+  InputField* editing = ui ? ui->editing.get() : nullptr;
+  Button* focused = ui && ui->padFocus ? ui->focused.get() : nullptr;
+  Vec2 pressCenter(0);
+  if (pressed)
+    for (const UiItem& it : items)
+      if (it.object == &pressed->object()) pressCenter = it.min + it.size * 0.5f;
+  const FieldLabels labels = fieldLabels(items);
 
   for (const UiItem& item : items) {
     Object& o = *item.object;
     UiItem at = item;
-    float dim = 1, fade = 1, grey = 0;
-    if (item.button && item.button == pressed) {
-      // Pressed: a little smaller and darker.
+    Look look;
+    const bool isPressed = item.button && item.button == pressed;
+    if (isPressed) {
       at.min = pressCenter + (at.min - pressCenter) * 0.95f;
       at.size *= 0.95f;
       at.scale *= 0.95f;
-      dim = 0.85f;
+      look.dim = 0.85f;
     } else if (item.button && !item.button->interactable) {
-      grey = 0.7f;
-      fade = 0.6f;
+      look.grey = 0.7f;
+      look.fade = 0.6f;
     }
-    auto look = [&](Color c) {
-      glm::vec4 v = toVec(c);
-      float l = luminance(c);
-      v = glm::vec4(glm::mix(Vec3(v), Vec3(l * 0.9f + 0.1f), grey) * dim, v.a * fade);
-      return v;
-    };
-    Vec2 half = at.size * 0.5f;
     if (focused && item.button == focused && &focused->object() == &o) focusHalo(at, o.get<Image>());
-    if (const Image* img = o.get<Image>(); img && img->color.a > 0 && at.size.x > 0 && at.size.y > 0) {
-      int kind = shapeKind(img->shape);
-      int fillMode = img->fill == Image::Fill::Horizontal ? 1 : img->fill == Image::Fill::Radial ? 2 : 0;
-      Vec2 dir = at.min + half - item.canvasCenter;
-      dir = glm::length(dir) > 1e-3f ? glm::normalize(dir) : Vec2(0, 1);
-      float aa = kind == 0 ? 0.f : 1.5f;  // room for the soft edge
-      glm::vec4 color = look(img->color);
-      quad(at.min - aa, at.min + at.size + aa, color,
-           {float(kind), half.x, half.y, img->cornerRadius * at.scale},
-           {float(fillMode), clampf(img->fillAmount, 0, 1), dir.x, dir.y});
-      if (kind <= 1 && fillMode == 0 && color.a >= 1)
-        covers(at.min, at.min + at.size, kind == 1 ? img->cornerRadius * at.scale : 0.f);
-    }
-    if (skipped.count(&o)) continue;
-    const Text* label = o.get<Text>();
-    if (const InputField* field = o.get<InputField>()) {
-      // An input field shows its own text (or the hint) with the look of its text label (the
-      // first label on it or below it), with a caret while typing.
-      const UiItem* textAt = &at;
-      UiItem labelItem;
-      const Text* style = nullptr;
-      if (auto it = fieldLabels.find(&o); it != fieldLabels.end()) {
-        style = it->second.first;
-        labelItem = it->second.second;
-        if (item.button && item.button == pressed) labelItem = at;
-        textAt = &labelItem;
-      }
-      bool typing = field == editing;
-      std::string shown = typing ? ui->editText + ui->composition : field->text;
-      bool hint = shown.empty() && !typing;
-      if (hint) shown = field->placeholder;
-      float size = style ? style->fontSize : textAt->size.y / textAt->scale * 0.5f;
-      const Image* bg = o.get<Image>();
-      Color ink = style ? style->color
-                        : (bg && luminance(bg->color) < 0.5f ? Color::white() : Color{0.2f, 0.2f, 0.26f, 1});
-      glm::vec4 c = look(ink);
-      if (hint) c.a *= 0.45f;
-      bool blinkOn = std::fmod(runtime.time() - (ui ? ui->caretSince : 0), 1.0) < 0.6;
-      TextAlign align = style ? style->align : TextAlign::Left;
-      Vec2 pad(align == TextAlign::Left ? size * 0.4f : 0, 0);
-      if (!typing) {
-        const FittedText& fitted =
-            texts_.fit(shown, size, style && style->bold, textAt->size / textAt->scale - pad * 2.f);
-        shown = fitted.text;
-        size = fitted.fontSize;
-      }
-      text(shown, *textAt, size, style && style->bold, align, c, 0, pad, typing ? int(utf8Length(shown)) : -1,
-           typing && blinkOn);
-    } else if (label && !label->text.empty() && label->color.a > 0) {
-      float outline = item.world ? 0.09f : (luminance(label->color) > 0.7f ? 0.05f : 0.f);
-      // Text tinted at run time (an opponent's name in its colour) can come out as dark as the
-      // panel behind it: a light edge keeps it readable.
-      if (float behind = backdropLuminance(o);
-          behind >= 0 && luminance(label->color) < 0.5f && std::abs(behind - luminance(label->color)) < 0.3f)
-        outline = -0.07f;
-      const FittedText& fitted = texts_.fit(label->text, label->fontSize, label->bold, at.size / at.scale);
-      text(fitted.text, at, fitted.fontSize, label->bold, label->align, look(label->color), outline, Vec2(0),
-           -1, false);
+    image(item, at, look);
+    if (labels.skipped.count(&o)) continue;
+    if (const InputField* f = o.get<InputField>()) {
+      auto style = labels.styles.find(&o);
+      field({at, f, style == labels.styles.end() ? nullptr : &style->second, isPressed, f == editing}, look,
+            runtime, ui);
+    } else {
+      label(item, at, look);
     }
   }
   adLayer(runtime, view);

@@ -5,6 +5,9 @@
 // for every pixel, so glyphs, plain boxes and the other shapes each have their own program, and
 // each run of quads with one program is one draw.
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "desktop/CameraView.h"
@@ -55,6 +58,28 @@ class UiPass {
   };
 
  private:
+  struct Look;
+  /// Input fields and the labels that give their text its look (those labels are not drawn
+  /// themselves).
+  struct FieldLabels {
+    std::unordered_map<const Object*, std::pair<const Text*, UiItem>> styles;
+    std::unordered_set<const Object*> skipped;
+  };
+  static FieldLabels fieldLabels(const std::vector<UiItem>& items);
+  /// One input field as this frame draws it: where, its label's look (may be null), pressed,
+  /// being typed in.
+  struct Field {
+    const UiItem& at;
+    const InputField* field;
+    const std::pair<const Text*, UiItem>* style;
+    bool pressed;
+    bool typing;
+  };
+  /// The element's image, its field's text or its label, drawn at `at` with `look`.
+  void image(const UiItem& item, const UiItem& at, const Look& look);
+  void field(const Field& f, const Look& look, Runtime& runtime, const UiState* ui);
+  void label(const UiItem& item, const UiItem& at, const Look& look);
+
   void quad(Vec2 min, Vec2 max, glm::vec4 color, glm::vec4 shape, glm::vec4 fill, Vec2 uv0 = Vec2(0),
             Vec2 uv1 = Vec2(0));
   /// Notes the inside of an opaque box from `min` to `max` with corners of `radius` as covered.
