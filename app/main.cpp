@@ -412,6 +412,7 @@ int showReplay(const Settings& s, const town::TownData& t) {
   win.fixedFrameTime = recording->frameTime;
   win.ignoreInput = true;
   win.title += " (replay of " + s.replayFile.substr(s.replayFile.find_last_of('/') + 1) + ")";
+  win.beforeClose = [&](mt::Runtime&) { playback.reset(); };  // it leaves the runtime before it goes
   win.beforeFrame = [&](mt::Runtime&) {
     if (playback->beforeFrame(error)) return true;
     if (!playback->drift().empty()) error = playback->drift();
