@@ -64,6 +64,10 @@ const GlyphAtlas& sharedGlyphs() {
   return *atlas;
 }
 
+float dpPerPixel() {
+  return 160.f / 420.f;
+}
+
 nlohmann::json uiAnswer(Runtime& runtime) {
   int w = runtime.screen().width, h = runtime.screen().height;
   std::vector<UiElement> elements = describeUi(runtime, w, h, sharedGlyphs());
@@ -79,6 +83,11 @@ nlohmann::json uiAnswer(Runtime& runtime) {
                         {"text", e.text},
                         {"space", e.world ? "world" : "screen"},
                         {"rect", rect(e.min, e.size)}};
+    if (e.kind == "button" || e.kind == "input") {
+      const double dp = dpPerPixel();
+      auto tenths = [](double v) { return std::round(v * 10.0) / 10.0; };
+      j["dp"] = nlohmann::json::array({tenths(e.size.x * dp), tenths(e.size.y * dp)});
+    }
     if (!e.shown.empty()) {
       j["shown"] = e.shown;
       j["textRect"] = rect(e.textMin, e.textSize);

@@ -25,6 +25,10 @@ struct UiElement {
   Vec2 textMin{0}, textSize{0};  ///< the laid-out block (pixels)
 };
 
+/// Density-independent units (a 160th of an inch) per screen pixel: every screen is taken as a
+/// phone of 420 dots an inch, as the 1080-pixel-wide reference is, so 48 dp is 126 pixels.
+float dpPerPixel();
+
 /// Every shown UI element in drawing order, for a screen of width x height pixels. `glyphs` may
 /// be an unready atlas: texts then report no block.
 std::vector<UiElement> describeUi(Runtime& runtime, int width, int height, const GlyphAtlas& glyphs);

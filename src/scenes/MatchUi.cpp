@@ -57,7 +57,7 @@ void mainMenu(Scene& s, Object& c, Manager& m, SettingsManager& settings, const 
   Object& best = ui::panel(s, menu, "BestPanel", {{0.5f, 1}, {0, -470}, {520, 100}}, ui::kPanel);
   ui::label(s, best, "BestCaption", {{0.5f, 0.5f}, {-110, 0}, {240, 90}}, "BEST", 48, ui::kSunny).bold = true;
   m._HighscoreText = ui::label(s, best, "BestScore", {{0.5f, 0.5f}, {110, 0}, {240, 90}}, "0", 56);
-  Object& nameBox = ui::panel(s, menu, "NameField", {{0.5f, 1}, {0, -610}, {640, 110}}, ui::kCream);
+  Object& nameBox = ui::panel(s, menu, "NameField", {{0.5f, 1}, {0, -610}, {640, 126}}, ui::kCream);
   auto& field = nameBox.add<mt::InputField>();
   field.placeholder = "Your name";
   field.characterLimit = 14;
@@ -111,7 +111,7 @@ void edgeArrows(Scene& s, Object& play, Manager& m, const town::TownData& t) {
 /// The kill feed: who ate whom.
 void killFeed(Scene& s, Object& play, Manager& m) {
   // Right of the leaderboard, under the timer and the pause button.
-  Object& kill = ui::panel(s, play, "KillFeed", {{1, 1}, {-kSideMargin - 320, -kTopMargin - 160}, {640, 84}},
+  Object& kill = ui::panel(s, play, "KillFeed", {{1, 1}, {-kSideMargin - 320, -kTopMargin - 184}, {640, 84}},
                            ui::kPanel);
   m._killP1 = ui::label(s, kill, "KillEater", {{0.5f, 0.5f}, {-175, 0}, {260, 76}}, "", 42, ui::kSunny,
                         mt::TextAlign::Right);
@@ -185,7 +185,7 @@ void gamePlay(Scene& s, Object& c, Manager& m, const town::TownData& t) {
   levelUp.bold = true;
   levelUp.object().setActive(false);
   auto& pause = ui::button(s, play, "PauseButton",
-                           {{1, 1}, {-kSideMargin - 50, -kTopMargin - 50}, {100, 100}}, "II", ui::kPanel, 56);
+                           {{1, 1}, {-kSideMargin - 65, -kTopMargin - 65}, {130, 130}}, "II", ui::kPanel, 64);
   pause.object().get<Image>()->color = ui::kPanel;
   play.setActive(false);
   m._GamePlayUI = play;

@@ -47,7 +47,7 @@ Object& dialog(Scene& s, Object& parent, const std::string& name, const std::str
   Object& box = ui::panel(s, d, name + " Box", {{0.5f, 0.5f}, {0, 60}, {800, 460}}, kDialog);
   ui::label(s, box, name + " Title", {{0.5f, 0.5f}, {0, 120}, {760, 110}}, title, 76, titleColor).bold = true;
   ui::label(s, box, name + " Text", {{0.5f, 0.5f}, {0, 20}, {760, 70}}, line, 42);
-  okButton(s, box, d, name + " OK", {{0.5f, 0.5f}, {0, -125}, {260, 110}});
+  okButton(s, box, d, name + " OK", {{0.5f, 0.5f}, {0, -125}, {260, 126}});
   d.setActive(false);
   return d;
 }
@@ -100,7 +100,7 @@ void buildRankNotice(Scene& s, Object& menu, ExperienceManager& xp) {
   auto& rankName = notice.add<LiveLabel>();
   rankName.label = ui::label(s, box, "RankAchievedName", {{0.5f, 0.5f}, {0, -55}, {780, 80}}, "", 60);
   rankName.source = [from = xp.xpLevelText] { return from ? from->text : std::string(); };
-  okButton(s, box, notice, "RankAchievedOK", {{0.5f, 0.5f}, {0, -185}, {260, 110}});
+  okButton(s, box, notice, "RankAchievedOK", {{0.5f, 0.5f}, {0, -185}, {260, 126}});
   notice.setActive(false);
   xp.RankAchieved = notice;
 }
@@ -116,14 +116,14 @@ BottleCard bottleCard(Scene& s, Object& menu, const std::string& kind, const std
                       Color color, int price) {
   BottleCard out;
   Object& card = ui::panel(s, menu, kind + "Card", place, ui::kPanel);
-  ui::label(s, card, kind + "Title", {{0.5f, 0.5f}, {0, 178}, {240, 60}}, title, 46, color).bold = true;
-  ui::panel(s, card, kind + "Bottle", {{0.5f, 0.5f}, {-10, 72}, {104, 140}}, color, Image::Shape::Bottle);
-  Object& badge = ui::panel(s, card, kind + "CountBadge", {{0.5f, 0.5f}, {62, 24}, {76, 76}}, ui::kInk,
+  ui::label(s, card, kind + "Title", {{0.5f, 0.5f}, {0, 218}, {240, 60}}, title, 46, color).bold = true;
+  ui::panel(s, card, kind + "Bottle", {{0.5f, 0.5f}, {-10, 110}, {104, 140}}, color, Image::Shape::Bottle);
+  Object& badge = ui::panel(s, card, kind + "CountBadge", {{0.5f, 0.5f}, {62, 62}, {76, 76}}, ui::kInk,
                             Image::Shape::Circle);
   out.count = ui::label(s, badge, kind + "Count", {{0.5f, 0.5f}, {0, 0}, {76, 76}}, "0", 42);
   out.count->bold = true;
-  out.use = ui::button(s, card, kind + "UseButton", {{0.5f, 0.5f}, {0, -66}, {214, 92}}, "USE", ui::kGo, 48);
-  auto& buy = ui::button(s, card, kind + "BuyButton", {{0.5f, 0.5f}, {0, -170}, {214, 84}}, "", ui::kSunny);
+  out.use = ui::button(s, card, kind + "UseButton", {{0.5f, 0.5f}, {0, -42}, {214, 126}}, "USE", ui::kGo, 52);
+  auto& buy = ui::button(s, card, kind + "BuyButton", {{0.5f, 0.5f}, {0, -186}, {214, 126}}, "", ui::kSunny);
   ui::label(s, buy.object(), kind + "BuyCaption", {{0.5f, 0.5f}, {-42, 0}, {110, 80}}, "BUY", 38, ui::kInk)
       .bold = true;
   ui::panel(s, buy.object(), kind + "BuyCoin", {{0.5f, 0.5f}, {28, 0}, {38, 38}},
@@ -166,9 +166,9 @@ PowerupManager& buildBottles(Scene& s, Object& menu, const town::TownData& t) {
   p._dmgBottlestext2 = counter(s, wallet, "DamageStock", {{0, 0.5f}, {450, 0}, {130, 80}},
                                Image::Shape::Bottle, ui::kCoral, "3");
 
-  BottleCard speed = bottleCard(s, menu, "Speed", "SPEED", {{0, 0.5f}, {152, -150}, {256, 440}}, ui::kSky,
+  BottleCard speed = bottleCard(s, menu, "Speed", "SPEED", {{0, 0.5f}, {152, -180}, {256, 520}}, ui::kSky,
                                 PowerupManager::kSpeedBottlePrice);
-  BottleCard dmg = bottleCard(s, menu, "Damage", "DAMAGE", {{1, 0.5f}, {-152, -150}, {256, 440}}, ui::kCoral,
+  BottleCard dmg = bottleCard(s, menu, "Damage", "DAMAGE", {{1, 0.5f}, {-152, -180}, {256, 520}}, ui::kCoral,
                               PowerupManager::kDmgBottlePrice);
   p._speedBottlestext = speed.count;
   p._useSpeedBtn = speed.use;
@@ -192,10 +192,11 @@ PowerupManager& buildBottles(Scene& s, Object& menu, const town::TownData& t) {
   hint.setActive(false);
   p._Hint = hint;
 
-  auto& rate = ui::button(s, menu, "RateUsButton", {{1, 0}, {-128, 380}, {196, 86}}, "RATE US", ui::kSky, 36);
+  auto& rate =
+      ui::button(s, menu, "RateUsButton", {{1, 0}, {-128, 424}, {196, 126}}, "RATE US", ui::kSky, 36);
   rate.bind(p, &PowerupManager::RateUs, "PowerupManager.RateUs");
   auto& more =
-      ui::button(s, menu, "MoreGamesButton", {{1, 0}, {-128, 280}, {196, 86}}, "MORE GAMES", ui::kSky, 30);
+      ui::button(s, menu, "MoreGamesButton", {{1, 0}, {-128, 286}, {196, 126}}, "MORE GAMES", ui::kSky, 30);
   more.bind(p, &PowerupManager::MoreGames, "PowerupManager.MoreGames");
   return p;
 }
@@ -231,7 +232,7 @@ void buildSkinShop(Scene& s, Object& canvas, Object& menu, PowerupManager& bottl
   Object& panel = ui::fullScreen(s, canvas, "SelectionPanel");
   shop.SelectionPanel = panel;
   auto& back =
-      ui::button(s, panel, "SkinsBackButton", {{0, 1}, {150, -90}, {240, 110}}, "BACK", ui::kCoral, 52);
+      ui::button(s, panel, "SkinsBackButton", {{0, 1}, {150, -96}, {240, 126}}, "BACK", ui::kCoral, 52);
   // Back in the menu, the wallet and the bottle buttons show what a skin purchase left.
   back.onClick = [from = mt::Ref<SelectionManager>(shop), wallet = mt::Ref<PowerupManager>(bottles)] {
     if (SelectionManager* m = from.get()) m->BackBtn();

@@ -14,7 +14,7 @@ SettingsManager& buildSettingsKeeper(Scene& s) {
 
 void buildSettingsButton(Scene& s, Object& menu, SettingsManager& settings) {
   auto& open =
-      ui::button(s, menu, "SettingsButton", {{1, 1}, {-102, -610}, {180, 110}}, "SETTINGS", ui::kSky, 34);
+      ui::button(s, menu, "SettingsButton", {{1, 1}, {-102, -610}, {180, 126}}, "SETTINGS", ui::kSky, 34);
   open.bind(settings, &SettingsManager::OpenSettings, "SettingsManager.OpenSettings");
 }
 
@@ -48,7 +48,7 @@ void buildSettingsPanel(Scene& s, Object& canvas, SettingsManager& settings) {
     ui::label(s, dialog, name + "Label", {{0.5f, 1}, {-150, y}, {480, 110}}, r.caption, 56, ui::kCream,
               mt::TextAlign::Left);
     auto& toggle =
-        ui::button(s, dialog, name + "Toggle", {{0.5f, 1}, {250, y}, {240, 120}}, "ON", ui::kSky, 60);
+        ui::button(s, dialog, name + "Toggle", {{0.5f, 1}, {250, y}, {240, 126}}, "ON", ui::kSky, 60);
     toggle.bind(settings, r.toggle, r.opName);
     settings.*r.label = *toggle.object().find(name + "Toggle Caption")->get<mt::Text>();
     y -= 170;

@@ -41,7 +41,8 @@ fi
 grep -q 'screenshot failed: cannot write' <<<"$answers" || { echo "a bad path was not refused: $answers"; exit 1; }
 # The menu's UI listing: the play button where the picture shows it, and nothing out of place.
 ui=$(sed -n 4p <<<"$answers")
-grep -Eq '\{"id":[0-9]+,"kind":"button","name":"StartButton","rect":\[120.0,117.5,300.0,95.0\],"space":"screen","text":"PLAY"}' <<<"$ui" ||
+# Its size in dp, a 160th of an inch with the screen taken as a 420-dpi phone (so 300 px is 114.3).
+grep -Eq '\{"dp":\[114.3,36.2\],"id":[0-9]+,"kind":"button","name":"StartButton","rect":\[120.0,117.5,300.0,95.0\],"space":"screen","text":"PLAY"}' <<<"$ui" ||
   { echo "the ui listing has no play button where it is drawn: $ui"; exit 1; }
 grep -q '"problems":\[\]' <<<"$ui" || { echo "the menu's layout has faults: $ui"; exit 1; }
 check_png "$work/menu.png" "540 960"

@@ -88,6 +88,15 @@ class HudLayout : public ::testing::TestWithParam<Shape> {
         EXPECT_FALSE(strip.overlaps({e.min, e.size})) << moment << ": the readout covers " << e.name;
       }
     }
+    // Every control is thumb-sized: 48 dp or more each way, the screen taken as a 420-dpi phone.
+    // Upright screens only: turned sideways, the canvas is the upright one scaled to the screen's
+    // height, and its controls come out at about 27 dp.
+    const float dp = dpPerPixel();
+    const bool upright = rt.screen().height > rt.screen().width;
+    for (const UiElement& e : elements)
+      if (upright && !e.world && (e.kind == "button" || e.kind == "input")) {
+        EXPECT_GE(std::min(e.size.x, e.size.y) * dp, 48.f - 0.05f) << moment << ": " << e.name;
+      }
     // Everything shown on the screen stays on it.
     for (const UiElement& e : elements)
       if (!e.world && e.visible) {
