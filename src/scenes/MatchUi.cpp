@@ -6,6 +6,7 @@
 #include "hud/BannerRoom.h"
 #include "hud/BiteCues.h"
 #include "hud/EndBoxPair.h"
+#include "hud/FirstMatchTip.h"
 #include "hud/MatchCues.h"
 #include "hud/MatchMusic.h"
 #include "hud/PauseMenu.h"
@@ -132,6 +133,11 @@ void countdownAndHint(Scene& s, Object& play, Manager& m) {
 
   Object& hint = ui::panel(s, play, "SteeringHint", {{0.5f, 0}, {0, 520}, {760, 150}}, ui::kPanel);
   ui::label(s, hint, "SteeringHintText", {{0.5f, 0.5f}, {0, 0}, {740, 140}}, "Drag anywhere to steer", 60);
+  Object& tip = ui::panel(s, hint, "FirstMatchTip", {{0.5f, 0.5f}, {0, -130}, {900, 96}}, ui::kPanel);
+  ui::label(s, tip, "FirstMatchTipText", {{0.5f, 0.5f}, {0, 0}, {880, 90}},
+            "Eat smaller animals, run from bigger ones!", 46, ui::kSunny);
+  // Added before the bottle shop's first frame marks the profile as started.
+  hint.add<FirstMatchTip>().tip = tip;
   hint.setActive(false);
   m._tutorial = hint;
 }

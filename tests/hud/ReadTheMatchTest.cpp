@@ -115,3 +115,18 @@ TEST_F(ReadTheMatch, AnEatenAnimalLosesItsRingsAndLabelsOnTheNextFrameAndItsBody
   EXPECT_TRUE(eaten._isdead);
   EXPECT_EQ(eaten.level, 2);
 }
+
+TEST_F(ReadTheMatch, TheFirstMatchOfAProfileTellsTheRuleBesideTheSteeringHintAndLaterOnesDoNot) {
+  // A fresh profile: the hint shows after the countdown with the rule under it.
+  mt::Object& hint = *runner.scene().findObject("SteeringHint");
+  ASSERT_TRUE(hint.activeInHierarchy());
+  EXPECT_TRUE(hint.find("FirstMatchTip")->activeInHierarchy());
+  // The next match of the same profile shows the hint alone.
+  runner.runtime().scenes().loadNow(runner.scene(), game::kGameScene);
+  runner.runFrames(2);
+  runner.scene().findObject("StartButton")->get<mt::Button>()->click();
+  runner.runFor(4.5);
+  mt::Object& again = *runner.scene().findObject("SteeringHint");
+  ASSERT_TRUE(again.activeInHierarchy());
+  EXPECT_FALSE(again.find("FirstMatchTip")->activeInHierarchy());
+}

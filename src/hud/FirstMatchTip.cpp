@@ -1,0 +1,7 @@
+#include "hud/FirstMatchTip.h"
+
+#include "progression/Profile.h"
+
+void FirstMatchTip::awake() {
+  mt::setActive(tip, !profile::isSet(profile::FirstTime.read()));
+}
