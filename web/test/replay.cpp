@@ -1,11 +1,12 @@
 // munchtown-replay RECORDING STATS.json: replays a recording headless, as `munchtown replay` does,
 // in whatever build this is compiled for (the browser build runs it under node), and writes the
 // match statistics the recorded run wrote with --stats. Exit codes as `replay`'s.
+#include "automation/Replay.h"
+
 #include <fstream>
 #include <iostream>
 #include <string>
 
-#include "automation/Replay.h"
 #include "automation/StatsReport.h"
 #include "scenes/TownData.h"
 
