@@ -17,5 +17,7 @@ echo "$version" | grep -Eq '^Munch Town [0-9]+\.[0-9]+\.[0-9]+' || { echo "insta
 # A whole headless match from the installed binary, with the installed town file.
 out=$("$prefix/bin/munchtown" play --headless --autoplay --seed 3 --profile "$prefix/profile" \
       --town "$prefix/share/munchtown/town.json")
-echo "$out" | grep -q 'You' || { echo "install: no standings from the installed binary: $out"; exit 1; }
+# From a here-string: with pipefail, a grep -q that stops at the first match could fail an echo
+# still writing the standings into the pipe.
+grep -q 'You' <<<"$out" || { echo "install: no standings from the installed binary: $out"; exit 1; }
 echo "install: ok ($version)"
