@@ -17,7 +17,7 @@ printf "%8s %6s %10s %12s %12s %s\n" matches jobs seconds "parent MB" "per match
 for n in "${counts[@]}"; do
   before=$(cut -d' ' -f1 /proc/loadavg)
   start=$(date +%s.%N)
-  "$bin" simulate --matches "$n" --jobs "$jobs" --out "$dir/run$n" >/dev/null 2>&1 &
+  "$bin" simulate --matches "$n" --jobs "$jobs" --out "$dir/run$n" >"$dir/out$n.txt" 2>&1 &
   pid=$!
   peak=0
   while kill -0 "$pid" 2>/dev/null; do
@@ -25,7 +25,7 @@ for n in "${counts[@]}"; do
     [[ -n $hwm && $hwm -gt $peak ]] && peak=$hwm
     sleep 1
   done
-  wait "$pid"
+  wait "$pid" || { echo "simulate --matches $n failed:"; tail -3 "$dir/out$n.txt"; exit 1; }
   end=$(date +%s.%N)
   after=$(cut -d' ' -f1 /proc/loadavg)
   awk -v n="$n" -v j="$jobs" -v s="$start" -v e="$end" -v kb="$peak" -v b="$before" -v a="$after" \

@@ -255,7 +255,7 @@ std::vector<std::string> botNames(const Tallies& tallies) {
 std::string pointsChart(const Tallies& tallies, const town::TownData& town) {
   Plot p;
   p.height = 360;
-  p.right = 90;
+  p.right = 104;  // room for "level 10 (1400)"
   p.xMax = std::max(1.0, double(town.matchTime));
   double peak = 10;
   for (const auto& [bot, t] : tallies)
@@ -315,9 +315,20 @@ std::string pointsChart(const Tallies& tallies, const town::TownData& town) {
 std::string levelTimesChart(const Tallies& tallies, const town::TownData& town) {
   const int top = tallies.front().second.levelCount();
   const double row = 14.0 * double(tallies.size()) + 8;
+  // The shares at the right, each bot's in turn; the margin is as wide as the longest.
+  std::vector<std::string> shares(size_t(std::max(top + 1, 2)));
+  double widest = 0;
+  for (int l = 2; l <= top; ++l) {
+    for (size_t k = 0; k < tallies.size(); ++k)
+      shares[size_t(l)] += (k ? " / " : "") + percent(shareOf(tallies[k].second.reachedAt[size_t(l)].count(),
+                                                              tallies[k].second.matches));
+    shares[size_t(l)] += " reach it";
+    widest = std::max(widest, labelWidth(shares[size_t(l)]));
+  }
   Plot p;
   p.left = 64;
-  p.right = 110;
+  p.right = std::max(110.0, widest + 10);
+  p.width = std::max(640.0, p.right + 420);
   p.height = p.top + p.bottom + row * double(std::max(top - 1, 1));
   p.xMax = std::max(1.0, double(town.matchTime));
   std::ostringstream s;
@@ -335,11 +346,9 @@ std::string levelTimesChart(const Tallies& tallies, const town::TownData& town) 
     const double y0 = p.top + row * double(l - 2);
     s << "<text class=\"tick\" x=\"" << fixed(p.left - 8, 1) << "\" y=\"" << fixed(y0 + row / 2 + 4, 1)
       << "\" text-anchor=\"end\">level " << l << "</text>\n";
-    std::string shares;
     for (size_t k = 0; k < tallies.size(); ++k) {
       const Tally& t = tallies[k].second;
       const Histogram& at = t.reachedAt[size_t(l)];
-      shares += (k ? " / " : "") + percent(shareOf(at.count(), t.matches));
       if (!at.count()) continue;
       double a = secondsOf(at.median()), b = secondsOf(at.percentile(0.9)), y = y0 + 4 + 14.0 * double(k);
       s << "<rect class=\"s" << k % 5 << "\" x=\"" << fixed(p.x(a), 1) << "\" y=\"" << fixed(y, 1)
@@ -348,7 +357,7 @@ std::string levelTimesChart(const Tallies& tallies, const town::TownData& town) 
         << fixed(b, 1) << " s</title></rect>\n";
     }
     s << "<text class=\"tick\" x=\"" << fixed(p.width - p.right + 6, 1) << "\" y=\""
-      << fixed(y0 + row / 2 + 4, 1) << "\">" << shares << " reach it</text>\n";
+      << fixed(y0 + row / 2 + 4, 1) << "\">" << shares[size_t(l)] << "</text>\n";
   }
   s << "</svg>\n";
   return s.str();
@@ -490,20 +499,21 @@ std::string eatenSection(const Tallies& tallies) {
 }
 
 std::string levelTable(const Tallies& tallies, const town::TownData& town) {
+  // One column per bot: the share that reaches the level, then when (median and 90th percentile).
   std::ostringstream h;
-  h << "<table><tr><th>level</th><th>points</th>";
+  h << "<table class=\"levels\"><tr><th>level</th><th>points</th>";
   for (const auto& [bot, t] : tallies)
-    h << "<th>" << (tallies.size() > 1 ? std::string(nameOf(bot)) + ": " : "")
-      << "reaches</th><th>P50</th><th>P90</th>";
-  h << "<th>opponents end at or above</th></tr>\n";
+    h << "<th>" << (tallies.size() > 1 ? std::string(nameOf(bot)) + ": " : "") << "reaches, P50 / P90 s</th>";
+  h << "<th>opponents at or above</th></tr>\n";
   const Tally& first = tallies.front().second;
   for (int l = 2; l <= first.levelCount(); ++l) {
     h << "<tr><td>" << l << "</td><td>" << town.pointslevel[size_t(l - 2)] << "</td>";
     for (const auto& [bot, t] : tallies) {
       const Histogram& at = t.reachedAt[size_t(l)];
-      auto time = [&](double v) { return at.count() ? fixed(secondsOf(v), 1) + " s" : std::string("–"); };
-      h << "<td>" << percent(shareOf(at.count(), t.matches)) << "</td><td>" << time(at.median())
-        << "</td><td>" << time(at.percentile(0.9)) << "</td>";
+      h << "<td>" << percent(shareOf(at.count(), t.matches));
+      if (at.count())
+        h << ", " << fixed(secondsOf(at.median()), 1) << " / " << fixed(secondsOf(at.percentile(0.9)), 1);
+      h << "</td>";
     }
     h << "<td>"
       << percent(shareOf(first.opponentFinalLevels.countAtLeast(l), first.opponentFinalLevels.count()))
@@ -528,10 +538,11 @@ std::string verdictList(const Verdicts& verdicts) {
 std::string pageHead(const std::string& title) {
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>" + escaped(title) +
          "</title>\n<style>\n"
-         "body{font:15px/1.45 system-ui,sans-serif;max-width:820px;margin:24px auto;padding:0 "
+         "body{font:15px/1.45 system-ui,sans-serif;max-width:900px;margin:24px auto;padding:0 "
          "16px;color:#222}\n"
          "h1{font-size:22px}h2{font-size:17px;margin-top:28px}code{background:#f3f3f3;padding:1px 4px}\n"
-         "table{border-collapse:collapse;margin:8px 0}td,th{padding:3px "
+         "table{border-collapse:collapse;margin:8px 0}.levels{font-size:14px}.levels "
+         "td{white-space:nowrap}td,th{padding:3px "
          "10px;text-align:right;border-bottom:1px "
          "solid #ddd}\n"
          "svg{width:100%;height:auto;background:#fcfcfc;border:1px solid #e4e4e4}\n"
