@@ -194,18 +194,19 @@ struct PhysicsWorld::Impl {
   std::vector<physics_internal::Overlap> overlaps, previous;  // trigger contacts this / last step
   std::vector<physics_internal::TriggerEvent> events;
   std::map<physics_internal::ShapeKey, std::weak_ptr<btCollisionShape>> shapes;
-  // Bodies of one volume that left for good stay in Bullet's world, out of play, until a new
-  // body of the same volume takes one over: Bullet's own removal reads every pair of volumes and
-  // every body, which a crowd losing a member every step cannot afford. Each waits at a place of
-  // its own, far from the town and from the others, so that nothing ever pairs with it.
+  // In a crowded world, bodies of one volume that left for good stay in Bullet's world, out of
+  // play, until a new body of the same volume takes one over: Bullet's own removal reads every
+  // pair of volumes and every body, which a crowd losing a member every step cannot afford. Each waits at a
+  // place of its own, far from the town and from the others, so that nothing ever pairs with it.
   struct ParkedBody {
     std::shared_ptr<btCollisionShape> shape;  // kept for the body, which still uses it
     std::unique_ptr<btRigidBody> rb;
     int spot = 0;
   };
   std::vector<ParkedBody> parked;
-  std::vector<int> freeSpots;  // parking places left by bodies taken over
-  int spots = 0;               // parking places handed out so far
+  static constexpr size_t kParkFromBodies = 1000;  // bodies in the simulation for parking to pay
+  std::vector<int> freeSpots;                      // parking places left by bodies taken over
+  int spots = 0;                                   // parking places handed out so far
   size_t sweepShapesAt = 64;
   uint64_t nextColliderIndex = 1;
   int nextBodyId = 1;

@@ -389,6 +389,8 @@ btTransform parkingPlace(int spot) {
 }  // namespace
 
 bool PhysicsWorld::Impl::park(BodyRecord& b) {
+  // In a small world Bullet's removal costs less than a parked body does over the steps it waits.
+  if (live.size() < kParkFromBodies) return false;
   // Only a body that goes for good, shaped by one shared volume, can wait for another to take it.
   if (!b.added || !b.body->isBeingDestroyed() || b.solids.size() != 1 || b.compound) return false;
   std::unique_ptr<btRigidBody> rb = std::move(b.rb);

@@ -196,10 +196,10 @@ struct WalkTrace {
 
 }  // namespace
 
-// A body that goes for good leaves its Bullet body to the next body of the same volume: the body
-// that takes it over must walk, push, stop and meet triggers as a fresh one would, whatever its
-// predecessors were, and the bodies waiting to be taken over must meet nothing and be found by
-// no query.
+// In a crowded world a body that goes for good leaves its Bullet body to the next body of the same
+// volume: the body that takes it over must walk, push, stop and meet triggers as a fresh one
+// would, whatever its predecessors were, and the bodies waiting to be taken over must meet
+// nothing and be found by no query. The crowd stands far off, still.
 TEST(RigidBody, ABodyTakingOverOneThatWentActsAsAFreshOne) {
   struct Case {
     const char* name;
@@ -217,6 +217,12 @@ TEST(RigidBody, ABodyTakingOverOneThatWentActsAsAFreshOne) {
     HeadlessRunner runner(1, 0.02);  // one physics step per frame
     Scene& s = runner.scene();
     contactLog().clear();
+    for (int i = 0; i < 1000; ++i) {
+      Object& o = s.create("crowd");
+      o.transform().setPosition({-500.f - 2.f * float(i % 100), 0, -500.f - 2.f * float(i / 100)});
+      o.add<RigidBody>().setKinematic(true);
+      addCollider(o, {.shape = Shape::Sphere, .radius = 0.5f});
+    }
     std::vector<Object*> gone;
     for (int i = 0; i < c.before; ++i) {
       Object& o = boxWalker(s, "gone", {-10.f + float(i), 0, 0}, c.beforeMass, 2);
@@ -247,7 +253,7 @@ TEST(RigidBody, ABodyTakingOverOneThatWentActsAsAFreshOne) {
     }
     r.contacts = contactLog();
     for (const Collider* found : PhysicsWorld::current().overlapBounds(Vec3(-1e6f), Vec3(1e6f)))
-      r.found.push_back(found->object().name);
+      if (found->object().name != "crowd") r.found.push_back(found->object().name);
     return r;
   };
   const WalkTrace fresh = run(cases[0]);
