@@ -421,6 +421,8 @@ int showReplay(const Settings& s, const town::TownData& t) {
               << "\n";
     return false;
   };
+  // The playback is one of the runtime's services: it leaves while the runtime is still there.
+  win.beforeClose = [&](mt::Runtime&) { playback.reset(); };
   int code = desktop::run(win, [&](mt::Runtime& rt) {
     rt.random().reseed(recording->seed);
     rt.log().echoToStderr = s.verbose;
