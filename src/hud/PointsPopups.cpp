@@ -28,8 +28,18 @@ void PointsPopups::update() {
   Vec3 at = transform().position();
   for (Object* child : object().children())
     if (child->name == content::kHitBox) at = child->transform().position();
-  Object& p = instantiate(popup, at + Vec3(0, height * transform().lossyScale().y, 0), Quat(1, 0, 0, 0));
-  if (Text* label = p.getInChildren<Text>()) label->text = "+" + std::to_string(earned);
+  const double now = Time::time();
+  Object* last = last_.get();
+  if (last && !last->isBeingDestroyed() && now - lastAt_ <= double(mergeSeconds)) {
+    lastTotal_ += earned;
+    if (auto* rising = last->get<RisingLabel>()) rising->renew();
+  } else {
+    last = &instantiate(popup, at + Vec3(0, height * transform().lossyScale().y, 0), Quat(1, 0, 0, 0));
+    last_ = Ref<Object>(*last);
+    lastTotal_ = earned;
+  }
+  lastAt_ = now;
+  if (Text* label = last->getInChildren<Text>()) label->text = "+" + std::to_string(lastTotal_);
 }
 
 void RisingLabel::update() {

@@ -5,6 +5,7 @@
 #include "hud/ArrowLayout.h"
 #include "hud/BannerRoom.h"
 #include "hud/BiteCues.h"
+#include "hud/BuildingDamage.h"
 #include "hud/EndBoxPair.h"
 #include "hud/FirstMatchTip.h"
 #include "hud/MatchCues.h"
@@ -161,6 +162,7 @@ void matchCues(Object& c, Manager& m) {
   bites.animal.takes.assign(std::begin(sounds::biteAnimal), std::end(sounds::biteAnimal));
   bites.fall.takes = {sounds::collapse};
   c.add<Remains>();
+  c.add<BuildingDamage>();
   auto& music = c.add<MatchMusic>();
   music.menu = sounds::musicMenu;
   music.match = sounds::musicMatch;

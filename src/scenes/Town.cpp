@@ -13,6 +13,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/MeshNames.h"
+#include "scenes/UiKit.h"
 #include "scenes/WorldKit.h"
 #include "villagers/npcController.h"
 
@@ -26,6 +27,25 @@ using world::kLayerVillagers;
 using world::yaw;
 
 namespace game {
+
+namespace {
+/// A short health bar over a building, hidden until it is bitten (the HUD's damage marks show it).
+mt::Ref<mt::Image> buildingBar(Scene& s, Object& building, float height) {
+  Object& bar = s.create("HealthBar", &building);
+  bar.transform().setLocalPosition({0, height + 0.6f, 0});
+  auto& c = bar.add<mt::Canvas>();
+  c.mode = mt::Canvas::Mode::World;
+  c.smallestScale = 0.6f;
+  c.largestScale = 0.8f;
+  bar.add<mt::RectTransform>().setSize({220, 34});
+  ui::panel(s, bar, "HealthBarBack", {{0.5f, 0.5f}, {0, 0}, {220, 34}}, Color{0, 0, 0, 0.55f});
+  Object& fill = ui::panel(s, bar, "HealthBarFill", {{0.5f, 0.5f}, {0, 0}, {212, 26}}, ui::kCoral);
+  auto& img = *fill.get<mt::Image>();
+  img.fill = mt::Image::Fill::Horizontal;
+  bar.setActive(false);
+  return mt::Ref<mt::Image>(img);
+}
+}  // namespace
 
 void buildTown(Scene& s, const town::TownData& t) {
   // Villagers and pickups never touch one another: animals shove them and buildings stop them.
@@ -70,6 +90,7 @@ void buildTown(Scene& s, const town::TownData& t) {
     auto& h = o.add<health>();
     h._totalhealth = b.health;
     h._deathParticle = debris;
+    h._fillbar = buildingBar(s, o, b.size.y);
     // Fades (its child "Model" draws it) while it stands between the camera and the player.
     o.add<OccludeWhenPointed>();
   }

@@ -164,3 +164,33 @@ TEST(MatchEvents, PopupsShowWhatTheFramesMealsPaid) {
     EXPECT_EQ(p.shown, c.shown) << c.what;
   }
 }
+
+TEST(MatchEvents, QuickMealsGrowTheLastPopupInsteadOfStackingAnotherOnIt) {
+  Popups p;
+  Object& crate = p.f.runner.scene().create("crate");
+  auto popups = [&] {
+    int n = 0;
+    for (Object* o : p.f.runner.scene().objects())
+      n += o->name.rfind("Popup", 0) == 0 && !o->isBeingDestroyed();
+    return n;
+  };
+  auto eat = [&](int points) { match::push(match::meal(p.f.player().object(), crate, points)); };
+  auto text = [&] {
+    std::string t;
+    for (Object* o : p.f.runner.scene().objects())
+      if (o->name.rfind("Popup", 0) == 0) t = o->getInChildren<Text>()->text;
+    return t;
+  };
+  eat(29);
+  p.f.runner.runFrames(1);
+  p.f.runner.runFor(0.2);
+  eat(25);
+  p.f.runner.runFrames(1);
+  EXPECT_EQ(popups(), 1);
+  EXPECT_EQ(text(), "+54");
+  // A meal well after the last one shows a pop-up of its own.
+  p.f.runner.runFor(0.6);
+  eat(7);
+  p.f.runner.runFrames(1);
+  EXPECT_EQ(text(), "+7");
+}
