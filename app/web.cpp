@@ -3,7 +3,10 @@
 //   index.html?bot=greedy        the bot plays (greedy, cautious or idle)
 //   index.html?automate          frames run only when munchtown.automate(line) asks, as `automate`
 //   index.html?fps               the frame-time readout from the start
+//   index.html?villagers=500     that many more villagers on the streets once a match starts
+//                                (for measuring the frame with a crowd)
 // The page's script turns these into arguments; the profile is the browser's own.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,7 +20,9 @@
 #include "desktop/InputRouter.h"
 #include "desktop/UiReport.h"
 #include "desktop/web/Page.h"
+#include "match/Manager.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
+#include "scenes/Crowd.h"
 #include "scenes/Game.h"
 
 namespace {
@@ -29,6 +34,7 @@ struct PageOptions {
   std::optional<automation::BotKind> bot;
   bool automate = false;
   bool showFps = false;
+  int villagers = 0;  ///< added to the streets when the match starts
 };
 
 /// The arguments the page's script passes; an unknown one is named on the console and left out.
@@ -46,6 +52,8 @@ PageOptions readArguments(int argc, char** argv) {
       o.automate = true;
     } else if (a == "--show-fps") {
       o.showFps = true;
+    } else if (a == "--villagers" && hasValue) {
+      o.villagers = std::clamp(std::atoi(argv[++i]), 0, 10000);
     } else {
       std::fprintf(stderr, "munchtown: the page's argument %s is not known and is left out\n", argv[i]);
     }
@@ -58,7 +66,18 @@ struct PageGame {
   PageOptions options;
   std::unique_ptr<automation::Driver> driver;
   std::optional<automation::Autoplay> autoplay;
+  bool crowdAdded = false;
 };
+
+/// Before each frame of the page's own loop: the crowd once the match runs, and the bot.
+bool beforeFrame(PageGame& game, mt::Runtime& rt) {
+  if (game.options.villagers > 0 && !game.crowdAdded && Manager::Instance && Manager::Instance->_timeStart) {
+    game::spreadVillagers(rt.scene(), town::defaults(), game.options.villagers);
+    game.crowdAdded = true;
+  }
+  if (game.autoplay) game.autoplay->beforeFrame();
+  return true;
+}
 
 void setUp(PageGame& game, mt::Runtime& rt) {
   rt.random().reseed(game.options.seed);
@@ -96,11 +115,8 @@ int main(int argc, char** argv) {
     // The protocol runs the frames; the page only shows them, and its own input stays out.
     win.ignoreInput = true;
     win.beforeFrame = [](mt::Runtime&) { return false; };
-  } else if (game->options.bot) {
-    win.beforeFrame = [game](mt::Runtime&) {
-      game->autoplay->beforeFrame();
-      return true;
-    };
+  } else {
+    win.beforeFrame = [game](mt::Runtime& rt) { return beforeFrame(*game, rt); };
   }
   return desktop::run(win, [game](mt::Runtime& rt) { setUp(*game, rt); });
 }

@@ -10,8 +10,8 @@
 #include "desktop/MotionHistory.h"
 #include "platform/core/HeadlessRunner.h"
 #include "platform/ui/Ui.h"
+#include "scenes/Crowd.h"
 #include "scenes/Game.h"
-#include "villagers/NpcSpawner.h"
 
 namespace {
 
@@ -34,18 +34,7 @@ void BM_RenderTown(benchmark::State& state) {
     runner.runFor(4.5);  // the countdown: the match camera is up
   }
 
-  // Villager groups spread over the streets, as a long match fills them.
-  mt::Template group;
-  for (mt::Object* o : rt.scene().objects())
-    if (auto* s = o ? o->get<NpcSpawner>() : nullptr) group = s->villigarGroup;
-  mt::RandomSource random(11);
-  for (int made = 0; made < villagers && group;) {
-    const town::Road& road = town.roads[size_t(random.range(0, int(town.roads.size())))];
-    mt::Vec3 at = road.position + mt::Vec3(random.range(-0.5f, 0.5f) * road.size.x, 0,
-                                           random.range(-0.5f, 0.5f) * road.size.y);
-    mt::Object& g = rt.scene().instantiate(group, at, mt::identityRotation());
-    made += int(g.children().size());
-  }
+  game::spreadVillagers(rt.scene(), town, villagers);
   runner.runFrames(3);
 
   desktop::FrameCost cost;

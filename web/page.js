@@ -37,6 +37,7 @@ function gameArguments() {
   if (query.has("bot")) args.push("--bot", query.get("bot") || "greedy");
   if (query.has("automate")) args.push("--automate");
   if (query.has("fps")) args.push("--show-fps");
+  if (query.has("villagers")) args.push("--villagers", query.get("villagers"));
   return args;
 }
 

@@ -191,5 +191,39 @@ try {
   rmSync(profileDir, { recursive: true, force: true });
 }
 
+// --- The game's work a frame at DPR 1 with 500 more villagers, and the sound at 4x CPU throttling.
+const browser = await chromium.launch({ executablePath: chromiumPath, args: browserArgs });
+try {
+  const crowd = await browser.newContext({ ...phone, deviceScaleFactor: 1 });
+  const page = await crowd.newPage();
+  await page.goto(url + "index.html?bot=greedy&villagers=500&seed=2");
+  await gameReady(page);
+  await page.waitForFunction(() => JSON.parse(window.munchtown.automate(
+    '{"cmd":"get","behaviour":"Manager","field":"_timeStart"}')).value === true, null, { timeout: 30000 });
+  await page.waitForTimeout(500);
+  const villagers = ((await automate(page, { cmd: "list", behaviour: "npcController" })).objects || []).length;
+  await page.evaluate(() => { window.munchtown.frames = { count: 0, totalMs: 0, worstMs: 0 }; });
+  await page.waitForTimeout(5000);
+  const work = await page.evaluate(() => window.munchtown.frames);
+  const mean = work.totalMs / Math.max(work.count, 1);
+  console.log(`budget game work at DPR 1 with ${villagers} villagers: ${mean.toFixed(2)} ms a frame on average ` +
+              `(limit 2 ms), worst ${work.worstMs.toFixed(1)} ms, ${work.count} frames in 5 s${mean <= 2 ? "" : "  OVER"}`);
+
+  // Sound: the first tap starts it; then the CPU runs four times slower for a stretch of the match.
+  const cdp = await crowd.newCDPSession(page);
+  await page.touchscreen.tap(206, 450);
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+  const before = await page.evaluate(() => ({ ...window.munchtown.audio }));
+  await page.waitForTimeout(15000);
+  const after = await page.evaluate(() => ({ ...window.munchtown.audio }));
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+  const buffers = after.buffers - before.buffers, late = after.underruns - before.underruns;
+  check(buffers > 0, "the sound plays after the first tap", `${buffers} buffers in 15 s`);
+  console.log(`budget sound at 4x CPU throttling: ${late} of ${buffers} buffers late (underruns) in 15 s of the match`);
+  await crowd.close();
+} finally {
+  await browser.close();
+}
+
 console.log(`page: ${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
