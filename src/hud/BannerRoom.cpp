@@ -48,6 +48,7 @@ std::optional<BannerRoom::Strip> BannerRoom::bannerStrip() {
 }
 
 void BannerRoom::update() {
+  if (!mt::Runtime::current().watched()) return;  // where the panels stand only matters to the eye
   std::optional<Strip> strip = bannerStrip();
   const mt::Screen& screen = mt::Runtime::current().screen();
   const float middle = mt::screenCanvasSize(screen.width, screen.height).y * 0.5f;

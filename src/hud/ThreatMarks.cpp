@@ -2,6 +2,7 @@
 
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
+#include "platform/core/Runtime.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ const char* ThreatMarks::nameOf(Relation r) {
 }
 
 void ThreatMarks::update() {
+  if (!mt::Runtime::current().watched()) return;  // the marks are for the player's eye only
   Manager* m = Manager::Instance.get();
   if (!m || m->scoreList.empty()) return;
   const mt::Object* player = m->scoreList.front()._animal.get();
