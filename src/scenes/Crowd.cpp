@@ -14,8 +14,8 @@ int spreadVillagers(mt::Scene& scene, const town::TownData& town, int count, uin
   int made = 0;
   while (made < count) {
     const town::Road& road = town.roads[size_t(random.range(0, int(town.roads.size())))];
-    mt::Vec3 at = road.position +
-                  mt::Vec3(random.range(-0.5f, 0.5f) * road.size.x, 0, random.range(-0.5f, 0.5f) * road.size.y);
+    mt::Vec3 at = road.position + mt::Vec3(random.range(-0.5f, 0.5f) * road.size.x, 0,
+                                           random.range(-0.5f, 0.5f) * road.size.y);
     mt::Object& g = scene.instantiate(group, at, mt::identityRotation());
     made += int(g.children().size());
   }
