@@ -388,10 +388,10 @@ std::vector<std::string> binNames(long long width, long long bins) {
 /// Shares of each tally's matches falling in bins of `width` of a histogram.
 std::vector<double> binned(const Histogram& h, long long width, long long bins, uint64_t matches) {
   std::vector<double> shares(size_t(bins), 0);
-  for (const auto& [value, n] : h.values()) {
+  h.forEach([&](long long value, uint64_t n) {
     long long b = std::clamp(value / width, 0LL, bins - 1);
     shares[size_t(b)] += shareOf(n, matches);
-  }
+  });
   return shares;
 }
 

@@ -71,18 +71,30 @@ int townLevels(const town::TownData& t) {
 
 void Histogram::add(long long value, uint64_t times) {
   if (!times) return;
-  counts_[value] += times;
+  if (value >= 0 && value < kDense) {
+    if (size_t(value) >= dense_.size()) dense_.resize(size_t(value) + 1, 0);
+    dense_[size_t(value)] += times;
+  } else {
+    others_[value] += times;
+  }
   total_ += times;
   sum_ += (long double)value * (long double)times;
+  max_ = total_ == times ? value : std::max(max_, value);
 }
 
 long long Histogram::atRank(uint64_t rank) const {
   uint64_t seen = 0;
-  for (const auto& [value, n] : counts_) {
+  long long found = max_;
+  bool done = false;
+  forEach([&](long long value, uint64_t n) {
+    if (done) return;
     seen += n;
-    if (rank < seen) return value;
-  }
-  return counts_.empty() ? 0 : counts_.rbegin()->first;
+    if (rank < seen) {
+      found = value;
+      done = true;
+    }
+  });
+  return found;
 }
 
 double Histogram::median() const {
@@ -102,13 +114,17 @@ double Histogram::mean() const {
 }
 
 uint64_t Histogram::countOf(long long value) const {
-  auto it = counts_.find(value);
-  return it == counts_.end() ? 0 : it->second;
+  uint64_t n = 0;
+  if (value >= 0 && size_t(value) < dense_.size()) n += dense_[size_t(value)];
+  auto it = others_.find(value);
+  return n + (it == others_.end() ? 0 : it->second);
 }
 
 uint64_t Histogram::countAtLeast(long long value) const {
   uint64_t n = 0;
-  for (auto it = counts_.lower_bound(value); it != counts_.end(); ++it) n += it->second;
+  forEach([&](long long v, uint64_t times) {
+    if (v >= value) n += times;
+  });
   return n;
 }
 
@@ -117,7 +133,7 @@ uint64_t Histogram::countAtMost(long long value) const {
 }
 
 long long Histogram::max() const {
-  return counts_.empty() ? 0 : counts_.rbegin()->first;
+  return total_ ? max_ : 0;
 }
 
 // --- Tally --------------------------------------------------------------------------------------

@@ -27,7 +27,8 @@ struct MatchOutcome {
 };
 
 /// How often each whole value came up: exact medians and percentiles in memory that grows with
-/// the number of distinct values, not with the number of matches.
+/// the range of the values, not with the number of matches. Small non-negative values (points,
+/// seconds, levels) are counted in a plain array, the rare others in a map.
 class Histogram {
  public:
   void add(long long value, uint64_t times = 1);
@@ -41,14 +42,25 @@ class Histogram {
   uint64_t countAtLeast(long long value) const;
   uint64_t countAtMost(long long value) const;
   long long max() const;
-  const std::map<long long, uint64_t>& values() const { return counts_; }
+  /// Calls `f(value, times)` for every value that came up, smallest first.
+  template <class F>
+  void forEach(F f) const {
+    auto it = others_.begin();
+    for (; it != others_.end() && it->first < 0; ++it) f(it->first, it->second);
+    for (size_t v = 0; v < dense_.size(); ++v)
+      if (dense_[v]) f((long long)v, dense_[v]);
+    for (; it != others_.end(); ++it) f(it->first, it->second);
+  }
 
  private:
+  static constexpr long long kDense = 1 << 16;  // values in [0, kDense) go in the array
   /// The value at 0-based rank `rank` in sorted order.
   long long atRank(uint64_t rank) const;
-  std::map<long long, uint64_t> counts_;
+  std::vector<uint64_t> dense_;
+  std::map<long long, uint64_t> others_;
   uint64_t total_ = 0;
   long double sum_ = 0;
+  long long max_ = 0;
 };
 
 /// The figures of one bot's matches on one town, folded in one match at a time.

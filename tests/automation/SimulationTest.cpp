@@ -111,6 +111,7 @@ TEST(Simulation, HistogramGivesTheSameMedianAndPercentilesAsTheSortedValues) {
       {{4, 1}, 2.5, 1, 4},
       {{3, 3, 3, 9}, 3, 3, 9},
       {{10, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 5.5, 1, 9},
+      {{70000, -3, 5}, 5, -3, 70000},  // beyond the counted range on both sides, in order still
   };
   for (const Case& c : cases) {
     Histogram h;
