@@ -162,7 +162,6 @@ int playHeadless(const Settings& s, const town::TownData& t) {
   // A file that cannot be written is refused before the match, not after two minutes of it.
   StatsOutput stats;
   if (!stats.open(s.statsFile)) return kExitBadInput;
-  if (!canWrite(s.recordPath)) return 1;
   ProfileLog log(s.verbose);
   auto store = openProfile(s, log);
   if (!store) return kExitBadInput;
