@@ -166,8 +166,6 @@ int playHeadless(const Settings& s, const town::TownData& t) {
   auto store = openProfile(s, log);
   if (!store) return kExitBadInput;
   std::ostream& talk = ::talk(s);
-  if (!s.autoplay) talk << "Headless play needs a player: the autoplay bot takes over.\n";
-  talk << "Playing one match headless; the autoplay bot steers the player's animal.\n";
   mt::HeadlessRunner runner(s.seed);
   mt::Runtime& rt = runner.runtime();
   setUp(rt, s, t, std::move(store), log);
@@ -181,6 +179,8 @@ int playHeadless(const Settings& s, const town::TownData& t) {
       return 1;
     }
   }
+  if (!s.autoplay) talk << "Headless play needs a player: the autoplay bot takes over.\n";
+  talk << "Playing one match headless; the autoplay bot steers the player's animal.\n";
   rt.scenes().loadNow(rt.scene(), game::kGameScene);
   // Menu, countdown, the match and the match-end screens; stop well after any sane match.
   automation::playToTheEnd(rt, runner.frameTime(), t.matchTime + 120, s.bot, {}, s.seed);
