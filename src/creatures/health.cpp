@@ -4,7 +4,6 @@
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
 #include "match/MatchEvents.h"
-#include "platform/audio/Audio.h"
 #include "platform/core/Runtime.h"
 
 using namespace mt;
@@ -28,7 +27,6 @@ void health::TakeDamage(int d, xpAnimal& biter) {
 
   _currenthealth -= d;
   if (_currenthealth <= 0) {
-    if (biter.object().tag == content::kTagPlayer) Haptics::vibrate();  // felt in the same step as the bite
     biter.points += _totalhealth;  // the full health, however much the last bite dealt
     match::push(match::meal(biter.object(), object(), _totalhealth));
     Vec3 where = transform().position();

@@ -10,6 +10,9 @@ void MatchCues::awake() {
       if (grown->player) play(levelUp, levelUpNotice);  // an opponent's level is not the player's news
     } else if (const auto* stop = std::get_if<match::MatchStopped>(&e)) {
       stopped(*stop);
+    } else if (const auto* meal = std::get_if<match::ObjectEaten>(&e)) {
+      // The player feels what it brings down (a villager, a crate, a building), in the step it falls.
+      if (meal->byPlayer && meal->kind != match::MealKind::Animal) mt::Haptics::vibrate();
     }
   });
 }

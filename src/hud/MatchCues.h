@@ -1,7 +1,8 @@
 #pragma once
 // The interface's cues for what happens in a match, read from the match events: the countdown's
-// beeps and its "GO", the player's level-ups and the boxes that stop the match. Heard at full
-// wherever the listener is, each from the HUD object that shows the news.
+// beeps and its "GO", the player's level-ups and the boxes that stop the match, heard at full
+// wherever the listener is, each from the HUD object that shows the news; and a buzz for each
+// object the player brings down.
 #include "platform/audio/Audio.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Handle.h"

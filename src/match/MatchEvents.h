@@ -3,7 +3,7 @@
 // the frame runs (a bite in a routine, a meal in a trigger contact, a level in a physics step);
 // the queue hands every event to its readers after the physics step that pushed it, and once
 // more after the frame's updates and routines, always on the main thread and in push order.
-// Readers (statistics, the "+N" pop-ups, the interface's sound cues, automation's stats) never
+// Readers (statistics, the "+N" pop-ups, the interface's cues and vibration, automation's stats) never
 // change what happened; they only learn of it. Nobody learns of a meal by diffing points or by
 // watching a UI object appear.
 //

@@ -6,6 +6,7 @@
 #include "creatures/Bite.h"
 #include "creatures/health.h"
 #include "creatures/hitBox.h"
+#include "hud/MatchCues.h"
 #include "match/MatchEvents.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -69,7 +70,10 @@ struct Bites {
     opp->object().add<AudioSource>();
     oppBite = &addHitBox(f.runner.scene(), *opp);
     playerBite = &addHitBox(f.runner.scene(), f.player());
+    f.runner.scene().create("cues").add<MatchCues>();  // the HUD's cues: the vibration
   }
+  /// Hands the step's match events to their readers, as the end of the step does.
+  void deliver() { match::events().deliver(); }
   Scene& scene() { return f.runner.scene(); }
 };
 
@@ -97,7 +101,8 @@ TEST(health, BittenThreeTimesByDamageTwoGoesFiveThreeOneBelowZeroAndPaysItsFullH
   EXPECT_EQ(healthSeen, (std::vector<int>{5, 3, 1, -1}));
   EXPECT_FLOAT_EQ(barSeen[0], 0.6f);
   EXPECT_FLOAT_EQ(barSeen[1], 0.2f);
-  EXPECT_FLOAT_EQ(barSeen[2], 0.f);                   // below zero shows an empty bar
+  EXPECT_FLOAT_EQ(barSeen[2], 0.f);  // below zero shows an empty bar
+  b.deliver();
   EXPECT_EQ(AudioSystem::current().vibrations(), 0);  // an opponent's kill does not vibrate
   EXPECT_TRUE(hut.object);
   b.f.runner.runFrames(1);
@@ -119,6 +124,7 @@ TEST(health, ObjectAlreadyBittenToZeroInTheSameStepPaysNothingMore) {
   EXPECT_EQ(b.f.player().points, 1);
   EXPECT_EQ(b.opp->points, 0);
   EXPECT_EQ(villager.hp->_currenthealth, 0);
+  b.deliver();
   EXPECT_EQ(AudioSystem::current().vibrations(), 1);  // the player's kill vibrates, once
   b.f.runner.runFrames(1);
   EXPECT_FALSE(villager.object);
