@@ -152,7 +152,7 @@ SoundClip menuMusic(int rate) {
 
 /// The match: 32 bars at 112 beats a minute with a steady beat. The finale is its last 14 bars'
 /// harmony with a layer that climbs over the 30 s, an arpeggio in sixteenths rising an octave,
-/// and a beat that grows.
+/// and a beat that grows; it starts as loud as the match's song and swells about 2 dB by its end.
 SoundClip matchMusic(int rate, bool finale) {
   Song song{112, {}, {}};
   for (int round = 0; round < 4; ++round) {
@@ -180,10 +180,11 @@ SoundClip matchMusic(int rate, bool finale) {
           const float since = t - float(step) * sixteenth;
           const float f = song.chords[k][size_t(step % 3)] * 2 * std::pow(2.f, u);  // up an octave
           v += (0.08f + 0.14f * u) * pluck(f, since, 14.f);
+          v *= 0.8f + 0.2f * u;  // and the whole song swells towards the time-up
         }
         return v;
       },
-      finale ? 0.55f : 0.5f);
+      finale ? 0.62f : 0.5f);
 }
 
 }  // namespace
