@@ -9,6 +9,7 @@
 #include "match/MatchEvents.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Ui.h"
+#include "progression/SettingsManager.h"
 
 using namespace mt;
 
@@ -36,6 +37,9 @@ void PointsPopups::update() {
   } else {
     last = &instantiate(popup, at + Vec3(0, height * transform().lossyScale().y, 0), Quat(1, 0, 0, 0));
     last_ = Ref<Object>(*last);
+    // Reduced motion: the number drifts up slowly instead of flying.
+    if (auto* rising = last->get<RisingLabel>(); rising && SettingsManager::reducedMotion())
+      rising->speed *= 0.35f;
     lastTotal_ = earned;
   }
   lastAt_ = now;

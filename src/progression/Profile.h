@@ -58,6 +58,8 @@ inline constexpr IntKey selectedSkin{"selectedSkin", 0};
 inline constexpr IntKey SoundOn{"SoundOn", 1};
 inline constexpr IntKey MusicOn{"MusicOn", 1};
 inline constexpr IntKey VibrationOn{"VibrationOn", 1};
+/// Above 0 while reduced motion is on: no camera shake, gentler pop-ups.
+inline constexpr IntKey ReducedMotion{"ReducedMotion", 0};
 
 /// A key whose name is made at run time (skins and ranks).
 struct NamedIntKey {

@@ -40,6 +40,11 @@ void SettingsManager::Apply() {
   caption(_sfxText, s.effects);
   caption(_musicText, s.music);
   caption(_vibrationText, s.vibration);
+  caption(_motionText, reducedMotion());
+}
+
+bool SettingsManager::reducedMotion() {
+  return profile::isSet(profile::ReducedMotion.read());
 }
 
 void SettingsManager::OpenSettings() {
@@ -66,12 +71,18 @@ void SettingsManager::ToggleVibration() {
   Apply();
 }
 
+void SettingsManager::ToggleReducedMotion() {
+  flip(profile::ReducedMotion);
+  Apply();
+}
+
 const inspect::ClassInfo& SettingsManager::describe() {
   static const auto info = inspect::ClassBuilder<SettingsManager>("SettingsManager")
                                .field("_settingsPanel", &SettingsManager::_settingsPanel)
                                .field("_sfxText", &SettingsManager::_sfxText)
                                .field("_musicText", &SettingsManager::_musicText)
                                .field("_vibrationText", &SettingsManager::_vibrationText)
+                               .field("_motionText", &SettingsManager::_motionText)
                                .field("onColor", &SettingsManager::onColor)
                                .field("offColor", &SettingsManager::offColor)
                                .op("OpenSettings", &SettingsManager::OpenSettings)
@@ -79,6 +90,7 @@ const inspect::ClassInfo& SettingsManager::describe() {
                                .op("ToggleSfx", &SettingsManager::ToggleSfx)
                                .op("ToggleMusic", &SettingsManager::ToggleMusic)
                                .op("ToggleVibration", &SettingsManager::ToggleVibration)
+                               .op("ToggleReducedMotion", &SettingsManager::ToggleReducedMotion)
                                .op("Apply", &SettingsManager::Apply)
                                .build();
   return info;

@@ -16,6 +16,8 @@ class SettingsManager : public mt::Behaviour {
   mt::Ref<mt::Text> _sfxText;
   mt::Ref<mt::Text> _musicText;
   mt::Ref<mt::Text> _vibrationText;
+  /// Caption of the reduced-motion switch ("ON" while motion is reduced).
+  mt::Ref<mt::Text> _motionText;
   /// Tint of a switch's button while on and while off.
   mt::Color onColor{0.36f, 0.67f, 0.96f, 1};
   mt::Color offColor{0.45f, 0.45f, 0.5f, 1};
@@ -29,6 +31,9 @@ class SettingsManager : public mt::Behaviour {
   void ToggleSfx();
   void ToggleMusic();
   void ToggleVibration();
+  void ToggleReducedMotion();
+  /// The player asked for less motion on screen (no shake, gentler pop-ups).
+  static bool reducedMotion();
   /// The mix and the captions from the profile.
   void Apply();
 

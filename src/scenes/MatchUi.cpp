@@ -7,6 +7,7 @@
 #include "hud/BiteCues.h"
 #include "hud/BuildingDamage.h"
 #include "hud/EndBoxPair.h"
+#include "hud/FallShake.h"
 #include "hud/FirstMatchTip.h"
 #include "hud/MatchCues.h"
 #include "hud/MatchMusic.h"
@@ -163,6 +164,7 @@ void matchCues(Object& c, Manager& m) {
   bites.fall.takes = {sounds::collapse};
   c.add<Remains>();
   c.add<BuildingDamage>();
+  c.add<FallShake>();
   auto& music = c.add<MatchMusic>();
   music.menu = sounds::musicMenu;
   music.match = sounds::musicMatch;

@@ -23,7 +23,7 @@ void buildSettingsPanel(Scene& s, Object& canvas, SettingsManager& settings) {
   Object& panel = ui::panel(s, canvas, "SettingsPanel", {{0.5f, 0.5f}, {0, 0}, mt::kReferenceCanvas},
                             mt::Color{0.08f, 0.07f, 0.14f, 0.85f});
   panel.get<mt::RectTransform>()->stretch = true;  // over the whole screen, whatever its shape
-  Object& dialog = ui::panel(s, panel, "SettingsDialog", {{0.5f, 0.5f}, {0, 0}, {860, 900}},
+  Object& dialog = ui::panel(s, panel, "SettingsDialog", {{0.5f, 0.5f}, {0, 0}, {860, 1060}},
                              mt::Color{0.2f, 0.18f, 0.33f, 1});
   ui::label(s, dialog, "SettingsTitle", {{0.5f, 1}, {0, -100}, {800, 120}}, "SETTINGS", 88, ui::kSunny).bold =
       true;
@@ -41,6 +41,8 @@ void buildSettingsPanel(Scene& s, Object& canvas, SettingsManager& settings) {
        &SettingsManager::_musicText},
       {"Vibration", "VIBRATION", &SettingsManager::ToggleVibration, "SettingsManager.ToggleVibration",
        &SettingsManager::_vibrationText},
+      {"ReducedMotion", "REDUCED MOTION", &SettingsManager::ToggleReducedMotion,
+       "SettingsManager.ToggleReducedMotion", &SettingsManager::_motionText},
   };
   float y = -270;
   for (const Row& r : rows) {

@@ -6,10 +6,14 @@
 #include "creatures/xpAnimal.h"
 #include "hud/ThreatMarks.h"
 #include "match/Manager.h"
+#include "match/MatchEvents.h"
 #include "platform/core/HeadlessRunner.h"
 #include "platform/inspect/Inspect.h"
+#include "platform/physics/Collider.h"
 #include "platform/ui/Ui.h"
 #include "progression/PowerupManager.h"
+#include "progression/Profile.h"
+#include "progression/SettingsManager.h"
 #include "scenes/Game.h"
 
 namespace {
@@ -129,4 +133,43 @@ TEST_F(ReadTheMatch, TheFirstMatchOfAProfileTellsTheRuleBesideTheSteeringHintAnd
   mt::Object& again = *runner.scene().findObject("SteeringHint");
   ASSERT_TRUE(again.activeInHierarchy());
   EXPECT_FALSE(again.find("FirstMatchTip")->activeInHierarchy());
+}
+
+TEST_F(ReadTheMatch, ABuildingFallingNearbyShakesTheCameraByItsSizeUnlessMotionIsReduced) {
+  mt::Object* small = nullptr;
+  mt::Object* big = nullptr;
+  for (mt::Object* o : runner.scene().objects())
+    if (o->tag == "Buildings" && o->get<mt::Collider>()) {
+      float size = o->get<mt::Collider>()->desc().size.y;
+      if (!small || size < small->get<mt::Collider>()->desc().size.y) small = o;
+      if (!big || size > big->get<mt::Collider>()->desc().size.y) big = o;
+    }
+  ASSERT_TRUE(small && big && small != big);
+  mt::Object& player = *m->_Player;
+  mt::VirtualCamera& cam = *m->vcam;
+  // The strongest jolt of the shake a fall at `where` gives.
+  auto shake = [&](mt::Object& building, mt::Vec3 where) {
+    match::ObjectEaten fall = match::meal(player, building, 10);
+    fall.where = where;
+    match::push(fall);
+    float strongest = 0;
+    for (int i = 0; i < 30; ++i) {
+      runner.runFrames(1);
+      strongest = std::max(strongest, glm::length(cam.jolt));
+    }
+    EXPECT_EQ(cam.jolt, mt::Vec3(0)) << "the shake is over after half a second";
+    return strongest;
+  };
+  const mt::Vec3 here = player.transform().position();
+  const float smallShake = shake(*small, here), bigShake = shake(*big, here);
+  EXPECT_GT(smallShake, 0.01f);
+  EXPECT_GT(bigShake, smallShake);
+  EXPECT_EQ(shake(*big, here + mt::Vec3(40, 0, 0)), 0.f);  // too far off to be felt
+
+  // Reduced motion, switched on in the settings and kept in the profile: no shake at all.
+  auto* settings = runner.scene().findObject("Settings")->get<SettingsManager>();
+  settings->ToggleReducedMotion();
+  EXPECT_EQ(profile::ReducedMotion.read(), 1);
+  EXPECT_EQ(settings->_motionText->text, "ON");
+  EXPECT_EQ(shake(*big, here), 0.f);
 }

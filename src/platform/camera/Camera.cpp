@@ -49,7 +49,7 @@ void CameraBrain::lateFrame() {
         v->followOffset = v->transform().position() - at;
         v->offsetTaken_ = true;
       }
-      v->transform().setPosition(at + v->followOffset);
+      v->transform().setPosition(at + v->followOffset + v->jolt);
     }
     if (!best || v->priority > best->priority) best = v;
   }

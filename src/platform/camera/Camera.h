@@ -21,6 +21,8 @@ class VirtualCamera : public Component {
   Ref<Object> follow;
   /// World offset from the target's position to the camera's (world units).
   Vec3 followOffset{0};
+  /// Added to where the camera stands this frame (world units): a shake sets it, then clears it.
+  Vec3 jolt{0};
   /// When true, `followOffset` is not given by the scene: the camera brain takes it from where the
   /// camera and its target stand the first time it sees them, that is after every first-frame
   /// placement (the match camera placed behind the player's animal), and keeps it from then on.
