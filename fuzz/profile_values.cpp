@@ -108,9 +108,14 @@ void writeProfile(const fs::path& dir, Bytes in) {
   sqlite3_close(db);
 }
 
+/// A folder of this run's own, removed when the run ends.
 fs::path scratchFolder() {
-  char name[] = "/tmp/munchtown-fuzz-profile-XXXXXX";
+  static char name[] = "/tmp/munchtown-fuzz-profile-XXXXXX";
   if (!mkdtemp(name)) std::abort();
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(name, ignored);
+  });
   return name;
 }
 
