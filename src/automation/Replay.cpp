@@ -185,9 +185,11 @@ bool read(const std::string& word, T& out) {
   return in && in.peek() == EOF;
 }
 
-/// A word of the file as an error line shows it: controls escaped, at most 40 characters.
+/// A word of the file as an error line shows it: controls escaped, at most 40 characters. Bytes
+/// that are no UTF-8 count as no character, so the word is first cut to a bounded number of bytes.
 std::string shown(const std::string& word) {
-  return mt::text::cutToChars(mt::text::escapeControls(mt::text::utf8Truncate(word, 80)), 40);
+  const std::string head = word.substr(0, 160);
+  return mt::text::cutToChars(mt::text::escapeControls(mt::text::utf8Truncate(head, 80)), 40);
 }
 
 bool onScreen(int width, int height) {

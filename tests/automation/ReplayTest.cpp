@@ -303,6 +303,11 @@ TEST(Replay, ABrokenFileIsRefusedWithItsLine) {
     EXPECT_FALSE(parseRecording(c.text, "m.replay", error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
   }
+  // A long word of bytes that are no UTF-8 (no characters to count) still makes a short line.
+  std::string error;
+  EXPECT_FALSE(parseRecording(head + "to" + std::string(5000, '\xA7') + " 3\n", "m.replay", error));
+  EXPECT_EQ(error.rfind("m.replay:4: \"to", 0), 0u) << error;
+  EXPECT_LT(error.size(), 240u);
 }
 
 TEST(Replay, RecordingsOutOfBoundsOrCutShortAreBrokenFiles) {
