@@ -401,27 +401,27 @@ bool readWords(int argc, const char* const* argv, Words& words, std::string& err
     if (word == "-h") word = kHelp;
     if (word.size() > 2 && word.substr(0, 2) == "--") {
       std::string_view name = word.substr(0, word.find('='));
-      const OptionSpec* spec = optionNamed(name);
-      if (!spec) {
+      const OptionSpec* option = optionNamed(name);
+      if (!option) {
         error =
             "unknown option " + std::string(name.substr(0, 40)) + " (munchtown --help lists every option)";
         return false;
       }
       Given g{{}, !words.command.empty()};
       if (name.size() < word.size()) {
-        if (spec->value.empty()) {
+        if (option->value.empty()) {
           error = std::string(name) + " takes no value";
           return false;
         }
         g.value = word.substr(name.size() + 1);
-      } else if (!spec->value.empty()) {
+      } else if (!option->value.empty()) {
         if (i + 1 == argc) {
-          error = std::string(name) + " needs a value (" + std::string(spec->value) + ")";
+          error = std::string(name) + " needs a value (" + std::string(option->value) + ")";
           return false;
         }
         g.value = argv[++i];
       }
-      auto [at, fresh] = words.options.try_emplace(spec->name, g);
+      auto [at, fresh] = words.options.try_emplace(option->name, g);
       if (!fresh && at->second.afterCommand == g.afterCommand) {
         error = std::string(name) + " is given twice";
         return false;
@@ -469,15 +469,15 @@ bool modeOf(const Words& w, Mode& mode, std::string& error) {
 
 /// Every option given does something in the mode, with the options it needs beside it.
 bool checkFits(const Words& w, Mode mode, std::string& error) {
-  for (const OptionSpec& spec : kOptions) {
-    if (!w.given(spec.name)) continue;
-    if (!(spec.modes & bit(mode))) {
-      error = std::string(spec.name) + " does nothing in " + std::string(nameOf(mode)) + "; it is for " +
-              modesOf(spec.modes);
+  for (const OptionSpec& option : kOptions) {
+    if (!w.given(option.name)) continue;
+    if (!(option.modes & bit(mode))) {
+      error = std::string(option.name) + " does nothing in " + std::string(nameOf(mode)) + "; it is for " +
+              modesOf(option.modes);
       return false;
     }
-    if (!spec.needs.empty() && (spec.needsIn & bit(mode)) && !w.given(spec.needs)) {
-      error = std::string(spec.name) + " works only with " + std::string(spec.needs);
+    if (!option.needs.empty() && (option.needsIn & bit(mode)) && !w.given(option.needs)) {
+      error = std::string(option.name) + " works only with " + std::string(option.needs);
       return false;
     }
   }
@@ -553,10 +553,10 @@ Parsed parse(int argc, const char* const* argv, Settings& settings, std::ostream
       if (!words.given("--out")) settings.outDir = "sweep";
     }
     for (const auto& [name, g] : words.options) settings.given.emplace_back(name);
-    for (const OptionSpec& spec : kOptions) {
-      auto at = words.options.find(spec.name);
-      if (at != words.options.end() && spec.apply &&
-          !spec.apply(settings, at->second.value, spec.name, error))
+    for (const OptionSpec& option : kOptions) {
+      auto at = words.options.find(option.name);
+      if (at != words.options.end() && option.apply &&
+          !option.apply(settings, at->second.value, option.name, error))
         break;
     }
   }

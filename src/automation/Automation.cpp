@@ -753,7 +753,7 @@ namespace {
 
 /// The protocol: each command once, with the step that answers it.
 struct Command {
-  CommandSpec spec;
+  CommandSpec info;
   json (*run)(Driver::Impl& driver, const json& cmd);
 };
 
@@ -792,7 +792,7 @@ const Command kCommands[] = {
 std::span<const CommandSpec> commands() {
   static const std::vector<CommandSpec> specs = [] {
     std::vector<CommandSpec> out;
-    for (const Command& c : kCommands) out.push_back(c.spec);
+    for (const Command& c : kCommands) out.push_back(c.info);
     return out;
   }();
   return specs;
@@ -802,7 +802,7 @@ json Driver::Impl::dispatch(const json& cmd) {
   if (!cmd.is_object()) refuse("each line must be a JSON object with a \"cmd\"");
   std::string c = needString(cmd, "cmd");
   for (const Command& command : kCommands)
-    if (command.spec.name == c) return command.run(*this, cmd);
+    if (command.info.name == c) return command.run(*this, cmd);
   refuse("unknown command \"" + c + "\"");
 }
 
