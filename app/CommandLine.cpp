@@ -170,9 +170,10 @@ bool whole(Settings& s, std::string_view v, std::string_view option, std::string
   return true;
 }
 
-template <double Settings::*Field, double Low, bool LowIncluded, double High>
+// Whole-second bounds: clang 14 takes no floating-point template arguments.
+template <double Settings::*Field, int Low, bool LowIncluded, int High>
 bool seconds(Settings& s, std::string_view v, std::string_view option, std::string& error) {
-  return readSeconds(v, option, Low, LowIncluded, High, s.*Field, error);
+  return readSeconds(v, option, double(Low), LowIncluded, double(High), s.*Field, error);
 }
 
 bool seed(Settings& s, std::string_view v, std::string_view option, std::string& error) {
@@ -275,7 +276,7 @@ const OptionSpec kOptions[] = {
      .help = "Save a PNG of the window after --after seconds of game time, then quit",
      .modes = kWindows, .apply = name<&Settings::screenshotPath>},
     {.name = "--after", .value = "S", .help = "Game seconds before the screenshot (0 to 86400; default 0)",
-     .modes = kWindows, .apply = seconds<&Settings::screenshotAfter, 0.0, true, 86400.0>,
+     .modes = kWindows, .apply = seconds<&Settings::screenshotAfter, 0, true, 86400>,
      .needs = "--screenshot", .needsIn = kWindows},
     {.name = "--msaa", .value = "N",
      .help = "Multisampling of the window: 0 (off), 2, 4, 8 or 16 samples; by default 4 on a "
@@ -333,7 +334,7 @@ const OptionSpec kOptions[] = {
              "need munchtown at this same path and python3-distributed",
      .modes = bit(Mode::Sweep), .apply = scheduler},
     {.name = "--frame-time", .value = "S", .help = "Seconds per frame (above 0, at most 1; default 1/60)",
-     .modes = bit(Mode::Automate), .apply = seconds<&Settings::frameTime, 0.0, false, 1.0>},
+     .modes = bit(Mode::Automate), .apply = seconds<&Settings::frameTime, 0, false, 1>},
     {.name = "--scene", .value = "INDEX",
      .help = "Build index of the scene to load first (0 the splash, 1 the game; default 1)",
      .modes = bit(Mode::Automate), .apply = whole<&Settings::scene, 0, 1000>},
