@@ -186,7 +186,7 @@ std::string csvHeader(const town::TownData& town) {
   for (int level = 2; level <= townLevels(town); ++level) out << ",level" << level << "_s";
   out << ",eaten_villagers,eaten_pickups,eaten_buildings,eaten_animals,stalled_s"
          ",opponents,opponent_level_min,opponent_level_median,opponent_level_max,villagers_alive"
-         ",died_s,eaten_by,eater_level,bot,variant\n";
+         ",died_s,eaten_by,eater_level,bot,variant,buildings_standing\n";
   return out.str();
 }
 
@@ -215,8 +215,9 @@ std::string csvRow(const MatchOutcome& m, const town::TownData& town, const std:
   out << ","
       << (me.contains("diedAt") && me["diedAt"].is_number() ? fixed(me["diedAt"].get<double>(), 2) : "")
       << "," << (eatenByOne ? textCell(me["eatenBy"].get<std::string>()) : "") << ","
-      << (eatenByOne ? cell(me, "eaterLevel") : "") << "," << nameOf(m.bot) << "," << textCell(variant)
-      << "\n";
+      << (eatenByOne ? cell(me, "eaterLevel") : "") << "," << nameOf(m.bot) << "," << textCell(variant);
+  // Added after the variant, so readers that count columns from the left keep finding theirs.
+  out << "," << cell(m.stats, "buildingsStanding") << "\n";
   return out.str();
 }
 

@@ -98,7 +98,7 @@ std::string csvHeader(const town::TownData& town);
 std::string csvRow(const MatchOutcome& outcome, const town::TownData& town, const std::string& variant = "");
 /// One row per match after the header: the player's place, points, level, level times, meals by
 /// kind and stalled seconds, the opponents' count and final levels, the villagers alive at the
-/// end, the player's death, the bot and the variant.
+/// end, the player's death, the bot, the variant and the edible buildings still standing.
 std::string matchesCsv(const std::vector<MatchOutcome>& outcomes, const town::TownData& town,
                        const std::string& variant = "");
 

@@ -34,6 +34,7 @@ struct TwoMatches {
     a.seed = 7;
     a.stats = {{"seed", 7},
                {"villagersAlive", 12},
+               {"buildingsStanding", 23},
                {"animals",
                 {animal(true, 3, 35, 1, {0, 20.5, 41.25}), animal(false, 1, 5, 3, {0}),
                  animal(false, 2, 12, 2, {0, 30}), animal(false, 4, 61, 4, {0, 5, 9, 50})}}};
@@ -58,9 +59,9 @@ TEST(Simulation, MatchesTableTakesEachColumnFromTheStatistics) {
       matchesCsv(m.outcomes, m.town),
       "seed,place,points,level,level2_s,level3_s,level4_s,eaten_villagers,eaten_pickups,eaten_buildings,"
       "eaten_animals,stalled_s,opponents,opponent_level_min,opponent_level_median,opponent_level_max,"
-      "villagers_alive,died_s,eaten_by,eater_level,bot,variant\n"
-      "7,1,35,3,20.50,41.25,,4,1,2,0,1.25,3,1,2.0,4,12,,,,greedy,\n"
-      "8,2,4,1,,,,4,1,2,0,1.25,1,2,2.0,2,3,,,,greedy,\n");
+      "villagers_alive,died_s,eaten_by,eater_level,bot,variant,buildings_standing\n"
+      "7,1,35,3,20.50,41.25,,4,1,2,0,1.25,3,1,2.0,4,12,,,,greedy,,23\n"
+      "8,2,4,1,,,,4,1,2,0,1.25,1,2,2.0,2,3,,,,greedy,,\n");
 }
 
 TEST(Simulation, SummaryAndReportSayHowFarThePointsTableIsClimbed) {
@@ -94,10 +95,11 @@ TEST(Simulation, TheTableNamesWhoAteThePlayerAndQuotesOddNames) {
   me["levelAtDeath"] = 1;
   m.outcomes[1].bot = BotKind::Cautious;
   std::string table = matchesCsv(m.outcomes, m.town, "soft, short");
-  EXPECT_NE(table.find(",3,37.50,\"Mr \"\"Big\"\", the bear\",4,cautious,\"soft, short\"\n"),
+  EXPECT_NE(table.find(",3,37.50,\"Mr \"\"Big\"\", the bear\",4,cautious,\"soft, short\",\n"),
             std::string::npos)
       << table;
-  EXPECT_NE(table.find(",12,,,,greedy,\"soft, short\"\n"), std::string::npos) << "alive: empty death cells";
+  EXPECT_NE(table.find(",12,,,,greedy,\"soft, short\",23\n"), std::string::npos)
+      << "alive: empty death cells";
 }
 
 TEST(Simulation, HistogramGivesTheSameMedianAndPercentilesAsTheSortedValues) {

@@ -31,6 +31,8 @@ me = next(a for a in stats["animals"] if a["player"])
 row = next(r for r in csv.DictReader(open(sys.argv[2])) if r["seed"] == "13")
 assert (int(row["place"]), int(row["points"]), int(row["level"])) == (me["place"], me["points"], me["level"]), (row, me)
 assert int(row["villagers_alive"]) == stats["villagersAlive"], (row, stats["villagersAlive"])
+assert int(row["buildings_standing"]) == stats["buildingsStanding"], (row, stats["buildingsStanding"])
+assert list(row)[-3:] == ["bot", "variant", "buildings_standing"], list(row)
 EOF_PY
 
 refused() {  # exit 2, exactly one line on stderr
