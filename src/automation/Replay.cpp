@@ -602,11 +602,7 @@ Recorder::Recorder(mt::Runtime& runtime, const town::TownData& town, uint64_t se
   auto keepInt = [&](const std::string& key, int fallback) {
     r.profile.push_back({key, false, store.getInt(key, fallback), {}});
   };
-  for (const profile::IntKey& k :
-       {profile::coins, profile::Xp, profile::XpLevel, profile::Best, profile::speedbottles,
-        profile::dmgbottles, profile::FirstTime, profile::Hint, profile::selectedSkin, profile::SoundOn,
-        profile::MusicOn, profile::VibrationOn})
-    keepInt(k.key, k.fallback);
+  for (const profile::IntKey& k : profile::kIntKeys) keepInt(k.key, k.fallback);
   for (int i = 0; i < int(town.skins.size()); ++i) keepInt(profile::skinKey(i).key, 0);
   for (const char* rank : profile::kRankNames) keepInt(rank, 0);
   r.profile.push_back({profile::PlayerName.key, true, 0,

@@ -61,6 +61,11 @@ inline constexpr IntKey VibrationOn{"VibrationOn", 1};
 /// Above 0 while reduced motion is on: no camera shake, gentler pop-ups.
 inline constexpr IntKey ReducedMotion{"ReducedMotion", 0};
 
+/// Every integer key with a fixed name, in the order above: what a recording keeps of the profile.
+inline constexpr IntKey kIntKeys[] = {coins,      Xp,          XpLevel,      Best,         speedbottles,
+                                      dmgbottles, FirstTime,   Hint,         selectedSkin, SoundOn,
+                                      MusicOn,    VibrationOn, ReducedMotion};
+
 /// A key whose name is made at run time (skins and ranks).
 struct NamedIntKey {
   std::string key;

@@ -11,6 +11,7 @@
 #include "automation/Replay.h"
 #include "hud/PauseMenu.h"
 #include "platform/core/HeadlessRunner.h"
+#include "progression/Profile.h"
 #include "scenes/Game.h"
 #include "scenes/TownData.h"
 
@@ -164,6 +165,30 @@ TEST(Replay, TheBackKeyAndLeavingTheWindowAreRecordedAndReplayed) {
     std::ostringstream out, err;
     EXPECT_EQ(replayHeadless(*read, shortTown(), out, err), 0) << err.str();
   }
+}
+
+TEST(Replay, TheSettingsTheMatchWasRecordedWithComeBackInTheReplay) {
+  // Each switch set away from its default: the replay must not fall back to the default.
+  const profile::IntKey settings[] = {profile::SoundOn, profile::MusicOn, profile::VibrationOn,
+                                      profile::ReducedMotion};
+  Recording recorded;
+  {
+    mt::HeadlessRunner runner(4);
+    mt::Runtime& rt = runner.runtime();
+    for (const profile::IntKey& k : settings) rt.prefs().setInt(k.key, k.fallback > 0 ? 0 : 1);
+    game::install(rt, shortTown());
+    Recorder recorder(rt, shortTown(), 4, runner.frameTime(), game::kGameScene);
+    rt.scenes().loadNow(rt.scene(), game::kGameScene);
+    runner.runFrames(30);
+    recorded = recorder.finish();
+  }
+  std::string error;
+  auto read = parseRecording(format(recorded), "settings.replay", error);
+  ASSERT_TRUE(read) << error;
+  mt::HeadlessRunner replay(4);
+  prepare(replay.runtime(), *read);
+  for (const profile::IntKey& k : settings)
+    EXPECT_EQ(replay.runtime().prefs().getInt(k.key, k.fallback), k.fallback > 0 ? 0 : 1) << k.key;
 }
 
 TEST(Replay, AStreamedRecordingIsReadableAsCutWhileItsRunGoesOn) {
