@@ -11,6 +11,7 @@
 
 #include "platform/core/Handle.h"
 #include "platform/physics/CollisionSetup.h"
+#include "platform/physics/ContactSolver.h"
 #include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/Physics.h"
 
@@ -167,7 +168,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   physics_internal::Broadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  physics_internal::ContactSolver solver;
   physics_internal::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btOverlapFilterCallback> filter;
   uint32_t meets[32];  // per layer: the layers its volumes meet
