@@ -4,43 +4,15 @@
 #include <cmath>
 
 #include "desktop/Platform.h"
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <dlfcn.h>
-
-#include <filesystem>
-#endif
 
 namespace mt::desktop {
-
-namespace {
-
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-void quiet(const char*, int, const char*, int, const char*, ...) {}
-
-/// On a machine without a sound card, ALSA's library prints a dozen lines of its own search for
-/// one on stderr; SDL reports the failure anyway, in one line. Those lines are left unsaid.
-void quietAlsaWithoutCard() {
-  std::error_code ec;
-  if (std::filesystem::exists("/dev/snd", ec)) return;
-  // The library SDL's ALSA output loads: opened first here, SDL gets this very copy.
-  void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
-  if (!alsa) return;
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  if (auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
-    setHandler(quiet);
-}
-#else
-void quietAlsaWithoutCard() {}
-#endif
-
-}  // namespace
 
 AudioOut::~AudioOut() {
   if (device_) SDL_CloseAudioDevice(device_);
 }
 
 bool AudioOut::open(std::string& error) {
-  quietAlsaWithoutCard();
+  prepareAudio();
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("no sound: ") + SDL_GetError();
     return false;

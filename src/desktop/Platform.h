@@ -12,6 +12,9 @@ namespace mt::desktop {
 /// Before SDL's video starts: whatever the GL driver needs to be quick.
 void prepareVideo();
 
+/// Before SDL's audio starts: whatever the sound library needs to stay quiet or be quick.
+void prepareAudio();
+
 /// True when the context is desktop OpenGL rather than OpenGL ES (never in a browser).
 bool desktopGl();
 

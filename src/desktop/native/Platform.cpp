@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <system_error>
 
@@ -20,6 +21,25 @@ void prepareVideo() {
   // more threads only add their upkeep to every frame (at 540 x 960 and 60 fps, 15 threads
   // took about 15 % more CPU than 6). Left as it is when the player has set it.
   setenv("LP_NUM_THREADS", "6", 0);
+}
+
+namespace {
+
+void quiet(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+void prepareAudio() {
+  // On a machine without a sound card, ALSA's library prints a dozen lines of its own search for
+  // one on stderr; SDL reports the failure anyway, in one line. Those lines are left unsaid.
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/snd", ec)) return;
+  // The library SDL's ALSA output loads: opened first here, SDL gets this very copy.
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  if (auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+    setHandler(quiet);
 }
 
 bool desktopGl() {

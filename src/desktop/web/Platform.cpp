@@ -12,6 +12,8 @@ namespace mt::desktop {
 
 void prepareVideo() {}
 
+void prepareAudio() {}
+
 bool desktopGl() {
   return false;
 }
