@@ -1,7 +1,9 @@
 #include "villagers/NpcSpawner.h"
 
 #include "match/Manager.h"
+#include "platform/core/Runtime.h"
 #include "platform/inspect/Inspect.h"
+#include "villagers/npcController.h"
 
 using namespace mt;
 
@@ -11,6 +13,15 @@ void NpcSpawner::start() {
 
 void NpcSpawner::spawnAt(const Object& point) {
   instantiate(villigarGroup, point.transform().position(), point.transform().rotation());
+}
+
+bool NpcSpawner::menuTownFull() const {
+  const Manager* m = Manager::Instance.get();
+  if (!m || m->GameStart) return false;
+  int alive = 0;
+  for (const Behaviour* b : Runtime::current().scene().behaviours())
+    if (b && !b->isBeingDestroyed() && dynamic_cast<const npcController*>(b)) ++alive;
+  return alive >= menuVillagers;
 }
 
 bool NpcSpawner::spawnAtRandomPoint() {
@@ -34,6 +45,7 @@ Routine NpcSpawner::Spawn() {
   // minute is left. Each loop tests its condition once per pass, before the wait.
   while (Manager::Instance && Manager::Instance->_t > 60) {
     co_await seconds(float(Random::range(3, 6)));
+    if (menuTownFull()) continue;  // the schedule goes on; the match start lets groups in again
     if (!spawnAtRandomPoint()) co_return;
   }
   co_await seconds(2);
@@ -50,6 +62,7 @@ const inspect::ClassInfo& NpcSpawner::describe() {
           .computed("villigarGroup",
                     [](const NpcSpawner& s) { return inspect::Value::ofString(s.villigarGroup.name()); })
           .field("SpawnPoints", &NpcSpawner::SpawnPoints)
+          .field("menuVillagers", &NpcSpawner::menuVillagers)
           .build();
   return info;
 }

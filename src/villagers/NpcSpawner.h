@@ -16,6 +16,9 @@ class NpcSpawner : public mt::Behaviour {
   /// Spawn points in a fixed order; a copy takes a point's world position and rotation. At least
   /// one is required.
   std::vector<mt::Ref<mt::Object>> SpawnPoints;
+  /// Villagers the town holds at most before the match starts: a player idling in the menu sees
+  /// a lively town, not one that fills up without end. The match's own schedule has no such limit.
+  int menuVillagers = 100;
 
   void start() override;
 
@@ -28,6 +31,8 @@ class NpcSpawner : public mt::Behaviour {
 
  private:
   void spawnAt(const mt::Object& point);
+  /// True in the menu once the town holds menuVillagers villagers: the group due is left out.
+  bool menuTownFull() const;
   /// Logs the spawn and copies the group at a random point; false when there are no points.
   bool spawnAtRandomPoint();
 };

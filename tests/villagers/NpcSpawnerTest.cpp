@@ -112,6 +112,32 @@ TEST(NpcSpawner, ShortMatchStillInItsCountdownGetsOnlyTheOpeningWave) {
   EXPECT_EQ(s.spawned.size(), 4u);
 }
 
+TEST(NpcSpawner, TheMenuTownStopsFillingUntilTheMatchStarts) {
+  // Ten points, five villagers a group: the opening wave alone brings 50.
+  Schedule s(10);
+  s.spawner->villigarGroup = Template("villagers", [log = s.built](Scene& scene) -> Object& {
+    Object& group = scene.create("group");
+    for (int i = 0; i < 5; ++i) scene.create("villager", &group).add<npcController>();
+    log->push_back(Ref<Object>(group));
+    return group;
+  });
+  auto alive = [&] {
+    int n = 0;
+    for (const Behaviour* b : s.match.scene().behaviours()) n += dynamic_cast<const npcController*>(b) ? 1 : 0;
+    return n;
+  };
+  s.runFor(5 * 60);  // a player idling in the menu
+  const int idle = alive();
+  EXPECT_GE(idle, s.spawner->menuVillagers);
+  EXPECT_LT(idle, s.spawner->menuVillagers + 5) << "no group after the town is full";
+  s.runFor(5 * 60);
+  EXPECT_EQ(alive(), idle);
+
+  s.match.running();  // the match's schedule is its own again
+  s.runFor(20);
+  EXPECT_GE(alive(), idle + 15);
+}
+
 TEST(NpcSpawner, WithoutSpawnPointsNothingIsEverCreated) {
   Schedule s(0);
   s.runFor(40);
