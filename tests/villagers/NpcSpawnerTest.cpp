@@ -123,7 +123,8 @@ TEST(NpcSpawner, TheMenuTownStopsFillingUntilTheMatchStarts) {
   });
   auto alive = [&] {
     int n = 0;
-    for (const Behaviour* b : s.match.scene().behaviours()) n += dynamic_cast<const npcController*>(b) ? 1 : 0;
+    for (const Behaviour* b : s.match.scene().behaviours())
+      n += dynamic_cast<const npcController*>(b) ? 1 : 0;
     return n;
   };
   s.runFor(5 * 60);  // a player idling in the menu
