@@ -1,5 +1,7 @@
 #include "platform/physics/CollisionSetup.h"
 
+#include <algorithm>
+
 #include "platform/physics/UprightBoxes.h"
 
 namespace mt::physics_internal {
@@ -31,6 +33,73 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 }
 
 }  // namespace
+
+btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+  const int before = getNumOverlappingPairs();
+  btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
+  if (getNumOverlappingPairs() > before) {
+    partners_[a->getUid()].push_back(b);
+    partners_[b->getUid()].push_back(a);
+  }
+  return pair;
+}
+
+void* PairCache::removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* dispatcher) {
+  const int before = getNumOverlappingPairs();
+  void* info = btHashedOverlappingPairCache::removeOverlappingPair(a, b, dispatcher);
+  if (getNumOverlappingPairs() < before) {
+    forget(a, b);
+    forget(b, a);
+  }
+  return info;
+}
+
+void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  // Bullet walks the array from the front and removes the volume's pairs as it meets them; the
+  // last pair fills each place that a removal frees, and the walk looks at that place again.
+  std::vector<int> places = placesOfPairs(proxy);
+  size_t next = 0, end = places.size();  // places[next, end) are still to go, in order
+  while (next < end) {
+    const int place = places[next];
+    const bool lastIsOurs = end - 1 != next && places[end - 1] == getNumOverlappingPairs() - 1;
+    btBroadphasePair& pair = getOverlappingPairArray()[place];
+    removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
+    if (lastIsOurs)
+      --end;  // it moved into the freed place, which comes up again
+    else
+      ++next;
+  }
+}
+
+void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  for (int place : placesOfPairs(proxy)) cleanOverlappingPair(getOverlappingPairArray()[place], dispatcher);
+}
+
+std::vector<int> PairCache::placesOfPairs(btBroadphaseProxy* proxy) {
+  std::vector<int> places;
+  auto it = partners_.find(proxy->getUid());
+  if (it == partners_.end()) return places;
+  places.reserve(it->second.size());
+  for (btBroadphaseProxy* other : it->second)
+    places.push_back(int(findPair(proxy, other) - getOverlappingPairArrayPtr()));
+  std::sort(places.begin(), places.end());
+  return places;
+}
+
+void PairCache::forget(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+  auto it = partners_.find(a->getUid());
+  if (it == partners_.end()) return;
+  std::vector<btBroadphaseProxy*>& list = it->second;
+  auto at = std::find(list.begin(), list.end(), b);
+  if (at == list.end()) return;
+  *at = list.back();
+  list.pop_back();
+  if (list.empty()) partners_.erase(it);
+}
+
+Broadphase::Broadphase() : btDbvtBroadphase(new PairCache) {
+  m_releasepaircache = true;  // Bullet's own destructor frees it as one of its own
+}
 
 void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& low, const btVector3& high,
                          btDispatcher* dispatcher) {

@@ -11,7 +11,7 @@ bool movesByTranslation(const btRigidBody& body) {
   return w.x() == 0 && w.y() == 0 && w.z() == 0 && f.x() == 0 && f.y() == 0 && f.z() == 0;
 }
 
-/// A body kept awake, or one out of play altogether (the layer's parked bodies): no sleeping
+/// A body kept awake, or one out of play altogether (DISABLE_SIMULATION): no sleeping
 /// bookkeeping is due for either.
 bool neverSleeps(const btRigidBody& body) {
   int state = body.getActivationState();
@@ -24,6 +24,38 @@ bool sweptForTunnelling(const btRigidBody& body, const btDispatcherInfo& info) {
 }
 
 }  // namespace
+
+void DynamicsWorld::addRigidBody(btRigidBody* body) {
+  const int before = m_nonStaticRigidBodies.size();
+  btDiscreteDynamicsWorld::addRigidBody(body);
+  notePlaceOfLast(before);
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+  const int before = m_nonStaticRigidBodies.size();
+  btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+  notePlaceOfLast(before);
+}
+
+void DynamicsWorld::notePlaceOfLast(int before) {
+  const int n = m_nonStaticRigidBodies.size();
+  if (n > before) m_nonStaticRigidBodies[n - 1]->setUserIndex3(n - 1);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+  const int place = body->getUserIndex3();
+  const int last = m_nonStaticRigidBodies.size() - 1;
+  if (place < 0 || place > last || m_nonStaticRigidBodies[place] != body) {
+    btDiscreteDynamicsWorld::removeRigidBody(body);  // not one of the moving bodies
+    return;
+  }
+  // What Bullet's removal does once it has found the body: the last one takes its place.
+  m_nonStaticRigidBodies.swap(place, last);
+  m_nonStaticRigidBodies[place]->setUserIndex3(place);
+  m_nonStaticRigidBodies.pop_back();
+  body->setUserIndex3(-1);
+  btCollisionWorld::removeCollisionObject(body);
+}
 
 void DynamicsWorld::applyDamping(btRigidBody& body, btScalar dt) {
   if (btScalar d = body.getLinearDamping(); d != 0)

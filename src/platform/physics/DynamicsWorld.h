@@ -26,6 +26,7 @@ namespace mt::physics_internal {
 ///   (and there are no joints), the step builds no islands: islands only decide who may sleep
 ///   and which contacts are solved together, and a contact only moves the bodies it touches. The
 ///   solver then gets every contact in one group, and only the bodies that something acts on.
+/// - A body leaves the world without a search through every moving body.
 /// Bodies that turn, bodies with continuous collision and every other setting keep Bullet's own
 /// path. The layer never asks for Bullet's additional damping, which this world does not apply.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
@@ -46,6 +47,12 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
     updateSingleAabb(object);
   }
+
+  /// Bodies are taken out in constant time: each moving body's place in the list of them is kept
+  /// in its user index 3, and the list changes exactly as with Bullet's search for the body.
+  void addRigidBody(btRigidBody* body) override;
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeRigidBody(btRigidBody* body) override;
 
   void updateAabbs() override;
   void applyGravity() override;
@@ -71,6 +78,7 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   };
   void applyDamping(btRigidBody& body, btScalar dt);
   static void applyGravityTo(btRigidBody& body);
+  void notePlaceOfLast(int before);  // the body added last, if the list of moving bodies grew
 
   DampingFactor linearDamping_, angularDamping_;
   bool withoutIslands_ = false;  // this step solves every contact in one group

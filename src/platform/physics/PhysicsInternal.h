@@ -60,7 +60,6 @@ struct BodyRecord {
   size_t liveIndex = 0;        // in Impl::live, while in the simulation
   bool inWorld = false;        // in the simulation (Impl::live)
   bool added = false;          // the Bullet body is in the Bullet world
-  bool everAdded = false;      // the Bullet body has been in play before (it is not a fresh one)
   bool queued = false;         // waiting in Impl::dirtyBodies
   size_t dirtyIndex = 0;
   bool shapeDirty = true;
@@ -144,8 +143,6 @@ struct PhysicsWorld::Impl {
   void addBodyToWorld(physics_internal::BodyRecord& b);
   void removeBodyFromWorld(physics_internal::BodyRecord& b);
   void detachShape(physics_internal::BodyRecord& b);
-  bool park(physics_internal::BodyRecord& b);
-  void takeOverParked(physics_internal::BodyRecord& b, const std::shared_ptr<btCollisionShape>& shape);
   std::shared_ptr<btCollisionShape> shapeFor(const ColliderDesc& d, Vec3 scale);
   void refreshLive(const physics_internal::BodyRecord& b);
   void pollForChanges();
@@ -195,19 +192,6 @@ struct PhysicsWorld::Impl {
   std::vector<physics_internal::Overlap> overlaps, previous;  // trigger contacts this / last step
   std::vector<physics_internal::TriggerEvent> events;
   std::map<physics_internal::ShapeKey, std::weak_ptr<btCollisionShape>> shapes;
-  // In a crowded world, bodies of one volume that left for good stay in Bullet's world, out of
-  // play, until a new body of the same volume takes one over: Bullet's own removal reads every
-  // pair of volumes and every body, which a crowd losing a member every step cannot afford. Each waits at a
-  // place of its own, far from the town and from the others, so that nothing ever pairs with it.
-  struct ParkedBody {
-    std::shared_ptr<btCollisionShape> shape;  // kept for the body, which still uses it
-    std::unique_ptr<btRigidBody> rb;
-    int spot = 0;
-  };
-  std::vector<ParkedBody> parked;
-  static constexpr size_t kParkFromBodies = 1000;  // bodies in the simulation for parking to pay
-  std::vector<int> freeSpots;                      // parking places left by bodies taken over
-  int spots = 0;                                   // parking places handed out so far
   size_t sweepShapesAt = 64;
   uint64_t nextColliderIndex = 1;
   int nextBodyId = 1;

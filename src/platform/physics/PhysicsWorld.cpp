@@ -171,7 +171,6 @@ PhysicsWorld::Impl::Impl(Runtime& rt) : runtime(rt), filter(std::make_unique<Pai
 
 PhysicsWorld::Impl::~Impl() {
   // The components outlive no world: detach them and take every object out before Bullet goes.
-  for (ParkedBody& p : parked) world.removeRigidBody(p.rb.get());
   for (BodyRecord* b : bodies) {
     if (b->added) world.removeRigidBody(b->rb.get());
     b->body->record_ = nullptr;
@@ -306,7 +305,7 @@ void PhysicsWorld::Impl::reconcile(BodyRecord& b) {
 }
 
 void PhysicsWorld::Impl::removeBodyFromWorld(BodyRecord& b) {
-  if (!park(b)) detachShape(b);
+  detachShape(b);
   live[b.liveIndex] = live.back();
   live[b.liveIndex].record->liveIndex = b.liveIndex;
   live.pop_back();
@@ -379,74 +378,6 @@ void PhysicsWorld::Impl::detachShape(BodyRecord& b) {
   b.added = false;
   b.rb->setCollisionShape(&b.empty);
   b.compound.reset();
-}
-
-namespace {
-/// Where parked body number `spot` waits: far below the town, each a few units from the next.
-btTransform parkingPlace(int spot) {
-  return btTransform(btQuaternion::getIdentity(), btVector3(10000.f + 4.f * float(spot), -1000.f, 10000.f));
-}
-}  // namespace
-
-bool PhysicsWorld::Impl::park(BodyRecord& b) {
-  // In a small world Bullet's removal costs less than a parked body does over the steps it waits.
-  if (live.size() < kParkFromBodies) return false;
-  // Only a body that goes for good, shaped by one shared volume, can wait for another to take it.
-  if (!b.added || !b.body->isBeingDestroyed() || b.solids.size() != 1 || b.compound) return false;
-  std::unique_ptr<btRigidBody> rb = std::move(b.rb);
-  const btVector3 zero(0, 0, 0);
-  rb->setLinearVelocity(zero);
-  rb->setAngularVelocity(zero);
-  rb->clearForces();
-  rb->forceActivationState(DISABLE_SIMULATION);  // the step passes it over
-  rb->setUserPointer(nullptr);
-  rb->setUserIndex(0);  // no kind: queries and events never see it
-  rb->setUserIndex2(0);
-  btBroadphaseProxy* proxy = rb->getBroadphaseHandle();
-  proxy->m_collisionFilterGroup = 0;  // meets nothing
-  proxy->m_collisionFilterMask = 0;
-  int spot = spots;
-  if (freeSpots.empty())
-    ++spots;
-  else
-    spot = freeSpots.back(), freeSpots.pop_back();
-  rb->setWorldTransform(parkingPlace(spot));
-  rb->setInterpolationWorldTransform(parkingPlace(spot));
-  world.updateSingleAabb(rb.get());  // its old pairs lapse as the broadphase finds them apart
-  parked.push_back({b.solids[0]->shape, std::move(rb), spot});
-  b.added = false;
-  b.body->simulated_ = nullptr;
-  return true;
-}
-
-void PhysicsWorld::Impl::takeOverParked(BodyRecord& b, const std::shared_ptr<btCollisionShape>& shape) {
-  auto it =
-      std::find_if(parked.rbegin(), parked.rend(), [&](const ParkedBody& p) { return p.shape == shape; });
-  if (it == parked.rend()) return;
-  // The waiting body becomes this one: everything the fresh body was made with carries over.
-  std::unique_ptr<btRigidBody> fresh = std::move(b.rb);
-  b.rb = std::move(it->rb);
-  freeSpots.push_back(it->spot);
-  *it = std::move(parked.back());
-  parked.pop_back();
-  btRigidBody& rb = *b.rb;
-  rb.setUserPointer(fresh->getUserPointer());
-  rb.setUserIndex(fresh->getUserIndex());
-  rb.setUserIndex2(fresh->getUserIndex2());
-  rb.setFriction(fresh->getFriction());
-  rb.setRollingFriction(fresh->getRollingFriction());
-  rb.setSpinningFriction(fresh->getSpinningFriction());
-  rb.setRestitution(fresh->getRestitution());
-  rb.setDamping(fresh->getLinearDamping(), fresh->getAngularDamping());
-  rb.setLinearVelocity(fresh->getLinearVelocity());
-  rb.setAngularVelocity(fresh->getAngularVelocity());
-  rb.setCollisionFlags(fresh->getCollisionFlags());
-  rb.setFlags(fresh->getFlags());
-  rb.setHitFraction(1);
-  rb.setDeactivationTime(0);
-  rb.forceActivationState(ACTIVE_TAG);
-  b.body->simulated_ = &rb;
-  if (b.inWorld) live[b.liveIndex].rb = &rb;
 }
 
 void PhysicsWorld::Impl::putIn(ColliderRecord& c, BodyRecord* owner) {
@@ -525,7 +456,6 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
     ColliderRecord& c = *b.solids[0];
     Vec3 s = scaleOf(*c.collider);
     refreshShape(c, s);
-    if (!b.everAdded) takeOverParked(b, c.shape);
     b.shapeOffset = localFrame(*c.collider, o, s);
     c.stamp = chainStamp(&c.collider->object(), &o);
     shape = c.shape.get();
@@ -580,16 +510,8 @@ void PhysicsWorld::Impl::refreshLive(const BodyRecord& b) {
 void PhysicsWorld::Impl::addBodyToWorld(BodyRecord& b) {
   applyMassProps(b);
   Filter f = filterFor(layersOf(b));
-  if (btBroadphaseProxy* proxy = b.rb->getBroadphaseHandle()) {
-    // A parked body taken over is in Bullet's world already: it meets what it should from here.
-    proxy->m_collisionFilterGroup = f.group;
-    proxy->m_collisionFilterMask = f.mask;
-    world.updateSingleAabb(b.rb.get());
-  } else {
-    world.addRigidBody(b.rb.get(), f.group, f.mask);
-  }
+  world.addRigidBody(b.rb.get(), f.group, f.mask);
   b.added = true;
-  b.everAdded = true;
   applyGravity(b);  // after adding: the world hands its gravity to every body it takes in
   b.rb->setActivationState(DISABLE_DEACTIVATION);  // steered bodies must never fall asleep
 }
@@ -688,7 +610,7 @@ void PhysicsWorld::Impl::setLayersMeet(int a, int b, bool meet) {
   for (int i = 0; i < all.size(); ++i) {
     btCollisionObject* o = all[i];
     btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-    if (!proxy || !o->getUserPointer()) continue;  // a parked body meets nothing
+    if (!proxy || !o->getUserPointer()) continue;
     uint32_t layers =
         o->getUserIndex() == kKindBody
             ? layersOf(*static_cast<const BodyRecord*>(o->getUserPointer()))

@@ -2,6 +2,7 @@
 // own update would: the same pairs, in the same order, step after step.
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,39 +22,54 @@ std::vector<std::pair<int, int>> pairsOf(btBroadphaseInterface& broadphase) {
   return out;
 }
 
-TEST(Broadphase, WalkersCrossingAStillTownMeetTheSamePairsAsWithBulletsOwnUpdate) {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher(&config);
-  btDbvtBroadphase bullet;
-  mt::physics_internal::Broadphase ours;
-  bullet.m_prediction = ours.m_prediction = 1;
-  // Six houses standing still and twenty walkers heading every which way at walking speed, one
-  // of them turning back every few steps.
+/// The same volumes in Bullet's own broadphase and in ours, moved, made and destroyed alike.
+struct TwoTowns {
   struct Volume {
     btVector3 at, half, velocity;
     btBroadphaseProxy *inBullet = nullptr, *inOurs = nullptr;
   };
-  std::vector<Volume> town;
-  for (int i = 0; i < 6; ++i)
-    town.push_back({btVector3(float(i % 3) * 8 - 8, 3, float(i / 3) * 10 - 5), {2, 3, 2.5f}, {}});
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase bullet;
+  mt::physics_internal::Broadphase ours;
+  std::vector<std::unique_ptr<Volume>> town;
   uint32_t seed = 7;
-  auto draw = [&seed](float lo, float hi) {
+
+  TwoTowns() { bullet.m_prediction = ours.m_prediction = 1; }
+  ~TwoTowns() {
+    while (!town.empty()) destroy(0);
+  }
+  float draw(float lo, float hi) {
     seed = seed * 1664525u + 1013904223u;
     return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
-  };
-  for (int i = 0; i < 20; ++i)
-    town.push_back({btVector3(draw(-12, 12), 0.9f, draw(-10, 10)),
-                    {0.3f, 0.9f, 0.3f},
-                    btVector3(draw(-2, 2), 0, draw(-2, 2))});
-  for (Volume& v : town) {
-    v.inBullet =
-        bullet.createProxy(v.at - v.half, v.at + v.half, BOX_SHAPE_PROXYTYPE, &v, 1, -1, &dispatcher);
-    v.inOurs = ours.createProxy(v.at - v.half, v.at + v.half, BOX_SHAPE_PROXYTYPE, &v, 1, -1, &dispatcher);
   }
-  constexpr float kStep = 0.02f;
-  for (int step = 0; step < 400; ++step) {
-    for (size_t i = 6; i < town.size(); ++i) {
-      Volume& v = town[i];
+  Volume& add(btVector3 at, btVector3 half, btVector3 velocity) {
+    town.push_back(std::make_unique<Volume>(Volume{at, half, velocity}));
+    Volume& v = *town.back();
+    v.inBullet = bullet.createProxy(at - half, at + half, BOX_SHAPE_PROXYTYPE, &v, 1, -1, &dispatcher);
+    v.inOurs = ours.createProxy(at - half, at + half, BOX_SHAPE_PROXYTYPE, &v, 1, -1, &dispatcher);
+    return v;
+  }
+  /// Six houses standing still, then walkers heading every which way at walking speed.
+  void houses() {
+    for (int i = 0; i < 6; ++i)
+      add(btVector3(float(i % 3) * 8 - 8, 3, float(i / 3) * 10 - 5), {2, 3, 2.5f}, {});
+  }
+  Volume& walker() {
+    return add(btVector3(draw(-12, 12), 0.9f, draw(-10, 10)), {0.3f, 0.9f, 0.3f},
+               btVector3(draw(-2, 2), 0, draw(-2, 2)));
+  }
+  void destroy(size_t i) {
+    bullet.destroyProxy(town[i]->inBullet, &dispatcher);
+    ours.destroyProxy(town[i]->inOurs, &dispatcher);
+    town.erase(town.begin() + std::ptrdiff_t(i));
+  }
+  /// One step: every walker moves (one of them turning back every few steps), then the pairs.
+  void step(int step) {
+    constexpr float kStep = 0.02f;
+    for (size_t i = 0; i < town.size(); ++i) {
+      Volume& v = *town[i];
+      if (v.velocity.isZero()) continue;
       if (step % 37 == int(i)) v.velocity = -v.velocity;
       v.at += v.velocity * kStep;
       bullet.setAabb(v.inBullet, v.at - v.half, v.at + v.half, &dispatcher);
@@ -61,17 +77,49 @@ TEST(Broadphase, WalkersCrossingAStillTownMeetTheSamePairsAsWithBulletsOwnUpdate
     }
     bullet.calculateOverlappingPairs(&dispatcher);
     ours.calculateOverlappingPairs(&dispatcher);
-    ASSERT_EQ(pairsOf(ours), pairsOf(bullet)) << "step " << step;
   }
-  EXPECT_FALSE(pairsOf(ours).empty());
-  for (Volume& v : town) {
+};
+
+TEST(Broadphase, WalkersCrossingAStillTownMeetTheSamePairsAsWithBulletsOwnUpdate) {
+  TwoTowns t;
+  t.houses();
+  for (int i = 0; i < 20; ++i) t.walker();
+  for (int step = 0; step < 400; ++step) {
+    t.step(step);
+    ASSERT_EQ(pairsOf(t.ours), pairsOf(t.bullet)) << "step " << step;
+  }
+  EXPECT_FALSE(pairsOf(t.ours).empty());
+  for (const auto& v : t.town) {
     btVector3 low, high;
-    ours.getAabb(v.inOurs, low, high);
-    EXPECT_EQ(low, v.at - v.half);
-    EXPECT_EQ(high, v.at + v.half);
-    bullet.destroyProxy(v.inBullet, &dispatcher);
-    ours.destroyProxy(v.inOurs, &dispatcher);
+    t.ours.getAabb(v->inOurs, low, high);
+    EXPECT_EQ(low, v->at - v->half);
+    EXPECT_EQ(high, v->at + v->half);
   }
+}
+
+// Our pair cache takes a volume's pairs out by visiting its own pairs only: the pairs left, and
+// their order (which decides the order of contacts), are Bullet's own, whether the volume that
+// goes has a pair or two (a walker) or meets most of the crowd (a wide zone).
+TEST(Broadphase, ACrowdLosingAndGainingMembersKeepsBulletsPairsInBulletsOrder) {
+  TwoTowns t;
+  t.houses();
+  for (int i = 0; i < 60; ++i) t.walker();
+  t.add({0, 1, 0}, {9, 1, 7}, {});  // a zone over most of the town
+  size_t most = 0;
+  for (int step = 0; step < 300; ++step) {
+    t.step(step);
+    most = std::max(most, pairsOf(t.ours).size());
+    if (step % 3 == 0) {
+      t.destroy(6 + size_t(t.draw(0, float(t.town.size() - 6) - 0.01f)));
+      t.walker();
+    }
+    if (step % 50 == 25) {
+      t.destroy(t.town.size() - 1 - size_t(t.draw(0, 20)));  // the zone too, at some point
+      t.add({t.draw(-4, 4), 1, 0}, {9, 1, 7}, {});
+    }
+    ASSERT_EQ(pairsOf(t.ours), pairsOf(t.bullet)) << "step " << step;
+  }
+  EXPECT_GT(most, 60u) << "the zone met much of the crowd";
 }
 
 }  // namespace

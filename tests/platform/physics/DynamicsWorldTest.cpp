@@ -2,6 +2,9 @@
 // islands for a world whose bodies never do.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/physics/DynamicsWorld.h"
 
 namespace {
@@ -34,6 +37,57 @@ TEST(DynamicsWorld, ARestingBodyFallsAsleepOnlyIfItMay) {
     world.removeRigidBody(&crate);
     world.removeCollisionObject(&floor);
   }
+}
+
+// Taking bodies out without searching for them leaves the list of moving bodies, and so the
+// order in which the step meets them, exactly as Bullet's own removal would.
+TEST(DynamicsWorld, BodiesTakenOutLeaveTheOthersInBulletsOrder) {
+  struct World {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+  };
+  World oursParts, bulletParts;
+  mt::physics_internal::DynamicsWorld ours(&oursParts.dispatcher, &oursParts.broadphase, &oursParts.solver,
+                                           &oursParts.config);
+  btDiscreteDynamicsWorld bullet(&bulletParts.dispatcher, &bulletParts.broadphase, &bulletParts.solver,
+                                 &bulletParts.config);
+  btSphereShape ball(0.5f);
+  auto make = [&](int i) {
+    auto rb = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &ball));
+    rb->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(2.f * float(i), 0, 0)));
+    rb->setUserIndex(i);
+    return rb;
+  };
+  std::vector<std::unique_ptr<btRigidBody>> inOurs, inBullet;
+  auto order = [](btDiscreteDynamicsWorld& w) {
+    std::vector<int> out;
+    for (int i = 0; i < w.getNonStaticRigidBodies().size(); ++i)
+      out.push_back(w.getNonStaticRigidBodies()[i]->getUserIndex());
+    return out;
+  };
+  for (int i = 0; i < 12; ++i) {
+    inOurs.push_back(make(i));
+    inBullet.push_back(make(i));
+    ours.addRigidBody(inOurs.back().get(), 1, -1);
+    bullet.addRigidBody(inBullet.back().get(), 1, -1);
+  }
+  // The first, the last, one in the middle, one back in, then all of them.
+  for (int i : {0, 11, 5, 7, 3}) {
+    ours.removeRigidBody(inOurs[size_t(i)].get());
+    bullet.removeRigidBody(inBullet[size_t(i)].get());
+    ASSERT_EQ(order(ours), order(bullet)) << "after taking out " << i;
+  }
+  ours.addRigidBody(inOurs[5].get());
+  bullet.addRigidBody(inBullet[5].get());
+  ASSERT_EQ(order(ours), order(bullet)) << "after putting 5 back";
+  for (int i : {1, 2, 4, 5, 6, 8, 9, 10}) {
+    ours.removeRigidBody(inOurs[size_t(i)].get());
+    bullet.removeRigidBody(inBullet[size_t(i)].get());
+    ASSERT_EQ(order(ours), order(bullet)) << "after taking out " << i;
+  }
+  EXPECT_EQ(ours.getNumCollisionObjects(), 0);
 }
 
 }  // namespace

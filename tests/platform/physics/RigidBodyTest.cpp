@@ -196,10 +196,10 @@ struct WalkTrace {
 
 }  // namespace
 
-// In a crowded world a body that goes for good leaves its Bullet body to the next body of the same
-// volume: the body that takes it over must walk, push, stop and meet triggers as a fresh one
-// would, whatever its predecessors were, and the bodies waiting to be taken over must meet
-// nothing and be found by no query. The crowd stands far off, still.
+// In a crowded world bodies of the same volume come and go all the time: a body made after others
+// went for good must walk, push, stop and meet triggers as a fresh one in a world where none went,
+// whatever its predecessors were, and the bodies that went must meet nothing and be found by no
+// query. The crowd stands far off, still.
 TEST(RigidBody, ABodyTakingOverOneThatWentActsAsAFreshOne) {
   struct Case {
     const char* name;
