@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hud/BannerRoom.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Ui.h"
 
@@ -73,12 +74,20 @@ void ArrowLayout::update() {
 
   // The free room: below the lowest of the top panels, above the bottom strip. Arrows stand on
   // its edges, their centres on the rectangle half an arrow inside it.
-  float top = area.min.y + area.size.y;
+  // The banner's strip is a share of the screen's height, so a taller screen keeps more room;
+  // where a turn moved the banner up the screen, the arrows keep below it too.
+  float ceiling = area.min.y + area.size.y;
+  float bottom = bottomRoom * area.size.y / kReferenceHeight;
+  if (std::optional<BannerRoom::Span> strip = BannerRoom::bannerStrip()) {
+    if (strip->low + strip->high > (area.min.y * 2 + area.size.y))
+      ceiling = std::min(ceiling, strip->low);
+    else
+      bottom = std::max(bottom, strip->high - area.min.y);
+  }
+  float top = ceiling;
   for (const mt::Ref<mt::Object>& p : keepBelow)
     if (const mt::Object* o = p.get())
       if (const auto* rt = o->get<RectTransform>()) top = std::min(top, rt->canvasRect().min.y);
-  // The banner's strip is a share of the screen's height, so a taller screen keeps more room.
-  float bottom = bottomRoom * area.size.y / kReferenceHeight;
   Vec2 lo = Vec2(area.min.x + margin, area.min.y + bottom + margin) + size * 0.5f;
   Vec2 hi = Vec2(area.min.x + area.size.x - margin, top - margin) - size * 0.5f;
   hi = glm::max(hi, lo);
@@ -128,6 +137,21 @@ void ArrowLayout::update() {
       spread(along, gap.x, lo.x, hi.x, runs_);
     else
       spread(along, gap.y, sideLo, sideHi, runs_);
+  }
+
+  // Along the top row, an arrow rises to the panels over its own stretch of the edge: up to the
+  // timer between the corners, where the panels hang shallower than at the sides.
+  for (Placed* p : edges[Top]) {
+    float limit = ceiling;
+    for (const mt::Ref<mt::Object>& panel : keepBelow)
+      if (const mt::Object* o = panel.get())
+        if (const auto* rt = o->get<RectTransform>()) {
+          RectTransform::Rect r = rt->canvasRect();
+          bool over = r.min.x < p->at.x + size.x * 0.5f + margin &&
+                      p->at.x - size.x * 0.5f - margin < r.min.x + r.size.x;
+          if (over) limit = std::min(limit, r.min.y);
+        }
+    p->at.y = std::max(p->at.y, limit - margin - size.y * 0.5f);
   }
 
   for (Placed& p : shown) {

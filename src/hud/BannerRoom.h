@@ -1,8 +1,9 @@
 #pragma once
-// The match's HUD keeps off the ad banner wherever the banner stands: the panels that hang from
-// the top edge move down, as one, below a banner in the upper half of the screen (at the top, or
-// at its custom offset after the screen turned), and those that stand on the bottom edge move up
-// above one in the lower half.
+// A screen keeps off the ad banner wherever the banner stands (at the top, at the bottom, or at
+// its custom offset after the screen turned): the screen is laid out in bands, horizontal slices
+// from top to bottom, and each band moves up or down as one, as little as it can, so that none
+// lies under the banner's strip and none runs into its neighbours. Bands above the strip stay
+// above it and those below stay below; which go where is what moves them least.
 #include <optional>
 #include <vector>
 
@@ -10,22 +11,33 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Object.h"
 
-/// Moves its panels by their layout offset only; their own positions stay as designed.
+/// Moves its bands' panels by their layout offset only; their own positions stay as designed.
 class BannerRoom : public mt::Behaviour {
  public:
-  /// Panels hung from the top edge; moved together, so they keep their places among themselves.
-  std::vector<mt::Ref<mt::Object>> fromTop;
-  /// Panels standing on the bottom edge; moved together.
-  std::vector<mt::Ref<mt::Object>> fromBottom;
-  /// Gap kept between the banner and the panels, reference pixels.
+  /// The screen's bands from top to bottom, each a list of panels moved together, so that they
+  /// keep their places among themselves. A band's extent is that of its panels as designed,
+  /// shown or not, so nothing jumps when one of them shows.
+  std::vector<std::vector<mt::Ref<mt::Object>>> bands;
+  /// The bands of a turned screen, where its layout differs from the upright one; empty: the
+  /// upright bands.
+  std::vector<std::vector<mt::Ref<mt::Object>>> turnedBands;
+  /// Gap kept between the banner and the bands, and the most kept between two bands where they
+  /// must close up, reference pixels.
   float margin = 12;
 
   void update() override;
 
-  /// The banner's strip on the screen canvas: its lower and upper edges, reference pixels from
-  /// the canvas's bottom; nothing while no banner is on the screen.
-  struct Strip {
+  /// A stretch of the screen canvas's height: lower and upper edge, reference pixels from the
+  /// canvas's bottom.
+  struct Span {
     float low, high;
   };
-  static std::optional<Strip> bannerStrip();
+  /// The banner's strip on the screen canvas; nothing while no banner is on the screen.
+  static std::optional<Span> bannerStrip();
+
+  /// How far each band moves up (reference pixels, negative down) for the banner's `strip` on a
+  /// canvas `height` high: `bands` as designed, top to bottom. Bands keep their order, at least
+  /// `gap` apart (or their designed gap when that is smaller) and `gap` off the strip, within the
+  /// canvas. All zero when the bands clear the strip as designed, or when there is no room.
+  static std::vector<float> shifts(const std::vector<Span>& bands, Span strip, float height, float gap);
 };

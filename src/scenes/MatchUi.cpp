@@ -53,14 +53,23 @@ Object& rowMark(Scene& s, Object& parent, const std::string& name, mt::Vec2 at, 
 /// The main menu: title, best score, the name entry; then the start control and the menu's
 /// economy screens.
 void mainMenu(Scene& s, Object& c, Manager& m, SettingsManager& settings, const town::TownData& t) {
+  // Turned sideways, the title joins the top row between the rank and the wallet, and the rest
+  // stands in a middle column from the bottom up, clear of the strip below the top row where
+  // the banner goes after a turn.
   Object& menu = ui::fullScreen(s, c, "MainMenu");
-  ui::label(s, menu, "Title", {{0.5f, 1}, {0, -230}, {1000, 170}}, "MUNCH TOWN", 140, ui::kSunny).bold = true;
-  ui::label(s, menu, "Tagline", {{0.5f, 1}, {0, -350}, {1000, 70}},
-            "Eat the town. Grow. Rule the leaderboard!", 44);
+  auto& title =
+      ui::label(s, menu, "Title", {{0.5f, 1}, {0, -230}, {1000, 170}}, "MUNCH TOWN", 140, ui::kSunny);
+  title.bold = true;
+  ui::turned(title.object(), {{0.5f, 1}, {0, -80}, {820, 124}});
+  auto& tagline = ui::label(s, menu, "Tagline", {{0.5f, 1}, {0, -350}, {1000, 70}},
+                            "Eat the town. Grow. Rule the leaderboard!", 44);
+  ui::turned(tagline.object(), {{0.5f, 0}, {0, 770}, {1000, 60}});
   Object& best = ui::panel(s, menu, "BestPanel", {{0.5f, 1}, {0, -470}, {520, 100}}, ui::kPanel);
+  ui::turned(best, {{0.5f, 0}, {0, 670}, {520, 100}});
   ui::label(s, best, "BestCaption", {{0.5f, 0.5f}, {-110, 0}, {240, 90}}, "BEST", 48, ui::kSunny).bold = true;
   m._HighscoreText = ui::label(s, best, "BestScore", {{0.5f, 0.5f}, {110, 0}, {240, 90}}, "0", 56);
   Object& nameBox = ui::panel(s, menu, "NameField", {{0.5f, 1}, {0, -610}, {640, 126}}, ui::kCream);
+  ui::turned(nameBox, {{0.5f, 0}, {0, 535}, {640, 126}});
   auto& field = nameBox.add<mt::InputField>();
   field.placeholder = "Your name";
   field.characterLimit = 14;
@@ -70,10 +79,12 @@ void mainMenu(Scene& s, Object& c, Manager& m, SettingsManager& settings, const 
   };
   field.boundTo = "Manager.SaveName";
   m._nameField = field;
-  ui::label(s, menu, "NameHint", {{0.5f, 1}, {0, -700}, {640, 50}}, "tap to change your name", 32,
-            Color{1, 1, 1, 0.75f});
+  auto& nameHint = ui::label(s, menu, "NameHint", {{0.5f, 1}, {0, -700}, {640, 50}},
+                             "tap to change your name", 32, Color{1, 1, 1, 0.75f});
+  ui::turned(nameHint.object(), {{0.5f, 0}, {0, 440}, {640, 50}});
 
   auto& start = ui::button(s, c, "StartButton", {{0.5f, 0}, {0, 330}, {600, 190}}, "PLAY", ui::kGo, 96);
+  ui::turned(start.object(), {{0.5f, 0}, {0, 200}, {600, 190}});
   start.bind(m, &Manager::StartGame, "Manager.StartGame");
   m._startbtn = start.object();
   m._mainMenuUI = menu;
@@ -130,10 +141,12 @@ void countdownAndHint(Scene& s, Object& play, Manager& m) {
   auto& countdown =
       ui::label(s, play, "Countdown", {{0.5f, 0.5f}, {0, 160}, {700, 360}}, "3", 300, ui::kSunny);
   countdown.bold = true;
+  ui::turned(countdown.object(), {{0.5f, 0.5f}, {0, 0}, {700, 360}});
   countdown.object().setActive(false);
   m._startTimerText = countdown;
 
   Object& hint = ui::panel(s, play, "SteeringHint", {{0.5f, 0}, {0, 520}, {760, 150}}, ui::kPanel);
+  ui::turned(hint, {{0.5f, 0}, {0, 330}, {760, 150}});
   ui::label(s, hint, "SteeringHintText", {{0.5f, 0.5f}, {0, 0}, {740, 140}}, "Drag anywhere to steer", 60);
   Object& tip = ui::panel(s, hint, "FirstMatchTip", {{0.5f, 0.5f}, {0, -130}, {900, 96}}, ui::kPanel);
   ui::label(s, tip, "FirstMatchTipText", {{0.5f, 0.5f}, {0, 0}, {880, 90}},
@@ -206,18 +219,23 @@ PauseMenu& pausePanel(Scene& s, Object& c) {
   auto& menu = c.add<PauseMenu>();
   Object& dim = ui::fullScreen(s, c, "PausePanel");
   dim.add<Image>().color = Color{0.05f, 0.04f, 0.1f, 0.6f};
+  // Turned sideways, a wide box with the three controls in a row.
   Object& box =
       ui::panel(s, dim, "PauseBox", {{0.5f, 0.5f}, {0, 0}, {720, 820}}, Color{0.2f, 0.18f, 0.33f, 1});
+  ui::turned(box, {{0.5f, 0}, {0, 440}, {1500, 560}});
   ui::label(s, box, "PauseTitle", {{0.5f, 1}, {0, -110}, {640, 130}}, "PAUSED", 104, ui::kSunny).bold = true;
   auto& resume =
       ui::button(s, box, "ResumeButton", {{0.5f, 0.5f}, {0, 90}, {520, 150}}, "RESUME", ui::kGo, 72);
   resume.bind(menu, &PauseMenu::Resume, "PauseMenu.Resume");
+  ui::turned(resume.object(), {{0.5f, 0.5f}, {-480, -70}, {440, 150}});
   auto& settings = ui::button(s, box, "PauseSettingsButton", {{0.5f, 0.5f}, {0, -90}, {520, 130}}, "SETTINGS",
                               ui::kSky, 60);
   settings.bind(menu, &PauseMenu::Settings, "PauseMenu.Settings");
+  ui::turned(settings.object(), {{0.5f, 0.5f}, {0, -70}, {440, 150}});
   auto& restart =
       ui::button(s, box, "RestartButton", {{0.5f, 0.5f}, {0, -250}, {520, 130}}, "RESTART", ui::kCoral, 60);
   restart.bind(menu, &PauseMenu::Restart, "PauseMenu.Restart");
+  ui::turned(restart.object(), {{0.5f, 0.5f}, {480, -70}, {440, 150}});
   dim.setActive(false);
   menu._pausePanel = dim;
   menu._settingsButton = settings.object();
@@ -277,34 +295,53 @@ void endBoxes(Scene& s, Object& c, Manager& m) {
 }
 
 /// Match end: place, reward, final standings (ten rows), the new-best badge, then on to the
-/// rewards.
+/// rewards. Upright it is one column short enough to stand below the banner wherever the
+/// banner is; turned sideways the standings take the right half and the rest the left.
 void matchEnd(Scene& s, Object& c, Manager& m) {
-  Object& end = ui::panel(s, c, "MatchEndPanel", {{0.5f, 0.5f}, {0, 0}, {960, 1600}}, ui::kPanel);
+  Object& end = ui::panel(s, c, "MatchEndPanel", {{0.5f, 0.5f}, {0, 0}, {960, 1420}}, ui::kPanel);
+  ui::turned(end, {{0.5f, 0}, {0, 448}, {1760, 696}});
   // The coins are paid as the panel shows; a moment after the continue control's own click.
   auto& paid = end.add<ShowCue>();
   paid.clip = sounds::coin;
   paid.delay = 0.25f;
-  ui::label(s, end, "MatchEndTitle", {{0.5f, 1}, {0, -90}, {900, 120}}, "MATCH OVER", 96, ui::kSunny).bold =
-      true;
-  m.playerPosText = ui::label(s, end, "Place", {{0.5f, 1}, {-180, -230}, {400, 140}}, "1st", 120, ui::kCream);
+  auto& title =
+      ui::label(s, end, "MatchEndTitle", {{0.5f, 1}, {0, -86}, {900, 120}}, "MATCH OVER", 96, ui::kSunny);
+  title.bold = true;
+  ui::turned(title.object(), {{0.5f, 1}, {-460, -80}, {800, 110}});
+  m.playerPosText = ui::label(s, end, "Place", {{0.5f, 1}, {-180, -226}, {400, 140}}, "1st", 120, ui::kCream);
   m.playerPosText->bold = true;
-  ui::label(s, end, "RewardCaption", {{0.5f, 1}, {200, -186}, {360, 50}}, "COINS EARNED", 40, ui::kSunny);
-  m._rewardCoinsText = ui::label(s, end, "RewardCoins", {{0.5f, 1}, {200, -268}, {360, 90}}, "0", 72);
+  ui::turned(m.playerPosText->object(), {{0.5f, 1}, {-640, -250}, {340, 140}});
+  auto& caption =
+      ui::label(s, end, "RewardCaption", {{0.5f, 1}, {200, -182}, {360, 50}}, "COINS EARNED", 40, ui::kSunny);
+  ui::turned(caption.object(), {{0.5f, 1}, {-280, -206}, {360, 50}});
+  m._rewardCoinsText = ui::label(s, end, "RewardCoins", {{0.5f, 1}, {200, -264}, {360, 90}}, "0", 72);
+  ui::turned(m._rewardCoinsText->object(), {{0.5f, 1}, {-280, -288}, {360, 90}});
   auto& marks = end.add<PlayerRowMark>();
   for (int i = 0; i < 10; ++i) {
     std::string n = std::to_string(i + 1);
-    float y = -390 - 84.f * float(i);
-    Object& row = ui::panel(s, end, "Final Row " + n, {{0.5f, 1}, {0, y}, {860, 76}}, Color{1, 1, 1, 0.12f});
-    marks.rows.push_back(rowMark(s, row, "Final Mark " + n, {0, 0}, {852, 68}));
-    ui::label(s, row, "Final Place " + n, {{0.5f, 0.5f}, {-380, 0}, {80, 70}}, n, 44, ui::kSunny);
-    m._finalNamesText.push_back(ui::label(s, row, "Final Name " + n, {{0.5f, 0.5f}, {-60, 0}, {520, 70}}, "",
-                                          44, ui::kCream, mt::TextAlign::Left));
-    m._finalPointsText.push_back(ui::label(s, row, "Final Points " + n, {{0.5f, 0.5f}, {320, 0}, {180, 70}},
-                                           "", 44, ui::kCream, mt::TextAlign::Right));
+    float y = -350 - 78.f * float(i);
+    Object& row = ui::panel(s, end, "Final Row " + n, {{0.5f, 1}, {0, y}, {860, 72}}, Color{1, 1, 1, 0.12f});
+    ui::turned(row, {{0.5f, 1}, {430, -68 - 62.f * float(i)}, {860, 58}});
+    Object& mark = rowMark(s, row, "Final Mark " + n, {0, 0}, {852, 64});
+    ui::turned(mark, {{0.5f, 0.5f}, {0, 0}, {852, 52}});
+    marks.rows.push_back(mark);
+    // The row's three labels, their boxes as high as a turned screen's row allows.
+    auto cell = [&](mt::Text& t) {
+      mt::RectTransform& r = *t.object().get<mt::RectTransform>();
+      ui::turned(t.object(), {r.anchor, r.anchoredPosition, {r.size().x, 58}});
+      return mt::Ref<mt::Text>(t);
+    };
+    cell(ui::label(s, row, "Final Place " + n, {{0.5f, 0.5f}, {-380, 0}, {80, 70}}, n, 44, ui::kSunny));
+    m._finalNamesText.push_back(cell(ui::label(s, row, "Final Name " + n, {{0.5f, 0.5f}, {-60, 0}, {520, 70}},
+                                               "", 44, ui::kCream, mt::TextAlign::Left)));
+    m._finalPointsText.push_back(
+        cell(ui::label(s, row, "Final Points " + n, {{0.5f, 0.5f}, {320, 0}, {180, 70}}, "", 44, ui::kCream,
+                       mt::TextAlign::Right)));
     row.setActive(false);
     m.finalscores.push_back(row);
   }
-  Object& badge = ui::panel(s, end, "NewHighScore", {{0.5f, 0}, {0, 310}, {700, 110}}, ui::kSunny);
+  Object& badge = ui::panel(s, end, "NewHighScore", {{0.5f, 0}, {0, 270}, {700, 110}}, ui::kSunny);
+  ui::turned(badge, {{0.5f, 0}, {-460, 250}, {700, 110}});
   ui::label(s, badge, "NewHighScoreCaption", {{0.5f, 0.5f}, {-110, 0}, {420, 100}}, "NEW BEST!", 60, ui::kInk)
       .bold = true;
   m._newHighscoreText =
@@ -315,7 +352,8 @@ void matchEnd(Scene& s, Object& c, Manager& m) {
   fanfare.delay = 0.7f;
   badge.setActive(false);
   m._newHighScore = badge;
-  auto& next = ui::button(s, end, "ContinueButton", {{0.5f, 0}, {0, 130}, {500, 150}}, "NEXT", ui::kGo, 72);
+  auto& next = ui::button(s, end, "ContinueButton", {{0.5f, 0}, {0, 110}, {500, 150}}, "NEXT", ui::kGo, 72);
+  ui::turned(next.object(), {{0.5f, 0}, {-460, 100}, {500, 150}});
   next.bind(m, &Manager::ContinueBtn1, "Manager.ContinueBtn1");
   next.object().setActive(false);
   m.Btn1 = next.object();
@@ -329,11 +367,16 @@ void rewards(Scene& s, Object& c, Manager& m, const town::TownData& t) {
   // Over the match end, on a dimmed screen.
   Object& screen = ui::fullScreen(s, c, "RewardsScreen");
   screen.add<Image>().color = Color{0.05f, 0.04f, 0.1f, 0.6f};
+  // Turned sideways: the balance on the left, the offer and its notices on the right.
   Object& rewards =
-      ui::panel(s, screen, "RewardsPanel", {{0.5f, 0.5f}, {0, 0}, {960, 1600}}, Color{0.2f, 0.18f, 0.33f, 1});
-  ui::label(s, rewards, "RewardsTitle", {{0.5f, 1}, {0, -110}, {900, 120}}, "REWARDS", 96, ui::kSunny).bold =
-      true;
+      ui::panel(s, screen, "RewardsPanel", {{0.5f, 0.5f}, {0, 0}, {960, 1400}}, Color{0.2f, 0.18f, 0.33f, 1});
+  ui::turned(rewards, {{0.5f, 0}, {0, 448}, {1600, 696}});
+  auto& title =
+      ui::label(s, rewards, "RewardsTitle", {{0.5f, 1}, {0, -110}, {900, 120}}, "REWARDS", 96, ui::kSunny);
+  title.bold = true;
+  ui::turned(title.object(), {{0.5f, 1}, {0, -80}, {900, 110}});
   Object& balance = ui::panel(s, rewards, "CoinBalance", {{0.5f, 1}, {0, -300}, {640, 130}}, ui::kPanel);
+  ui::turned(balance, {{0.5f, 0.5f}, {-380, 88}, {640, 130}});
   ui::label(s, balance, "CoinBalanceCaption", {{0.5f, 0.5f}, {-150, 0}, {300, 110}}, "YOUR COINS", 48,
             ui::kSunny)
       .bold = true;
@@ -346,20 +389,25 @@ void rewards(Scene& s, Object& c, Manager& m, const town::TownData& t) {
   auto& r2x = offer.add<Reward2x>();
   auto& watch = ui::button(s, rewards, "DoubleCoinsButton", {{0.5f, 0.5f}, {0, 150}, {640, 170}},
                            "WATCH: 2x COINS", ui::kSky, 60);
+  const ui::Place offerTurned{{0.5f, 0.5f}, {380, 88}, {640, 150}};
+  ui::turned(watch.object(), offerTurned);
   r2x.Btn2x = watch.object();
   r2x.videoGameId = t.ads.videoGameId;
   // The offer shows with the rewards panel; the button hides itself once pressed.
   watch.bind(r2x, &Reward2x::ShowRewardedVideo, "Reward2x.ShowRewardedVideo");
   auto notice = [&](const std::string& name, const std::string& text, Color color) {
     auto& l = ui::label(s, rewards, name, {{0.5f, 0.5f}, {0, -40}, {860, 100}}, text, 56, color);
+    ui::turned(l.object(), {offerTurned.anchor, offerTurned.position, {700, 100}});
     l.object().setActive(false);
     return &l;
   };
   // The paid notice says what the number is: the bonus coins just added to the balance, the
   // caption above the number, both centred whatever the number's width.
   Object& paidNotice = ui::group(s, rewards, "RewardNotice", {{0.5f, 0.5f}, {0, -60}, {860, 220}});
-  ui::label(s, paidNotice, "RewardNoticeCaption", {{0.5f, 0.5f}, {0, 55}, {860, 80}}, "BONUS COINS PAID", 52,
-            ui::kSunny);
+  ui::turned(paidNotice, {offerTurned.anchor, {380, 60}, {700, 220}});
+  auto& paidCaption = ui::label(s, paidNotice, "RewardNoticeCaption", {{0.5f, 0.5f}, {0, 55}, {860, 80}},
+                                "BONUS COINS PAID", 52, ui::kSunny);
+  ui::turned(paidCaption.object(), {{0.5f, 0.5f}, {0, 55}, {700, 80}});
   mt::Text& paid =
       ui::label(s, paidNotice, "RewardNoticeValue", {{0.5f, 0.5f}, {0, -45}, {500, 120}}, "", 96, ui::kCream);
   paid.bold = true;
@@ -371,12 +419,68 @@ void rewards(Scene& s, Object& c, Manager& m, const town::TownData& t) {
   r2x.Failed = notice("FailedNotice", "No video right now", ui::kCoral)->object();
   auto& again =
       ui::button(s, rewards, "NextMatchButton", {{0.5f, 0}, {0, 150}, {560, 170}}, "PLAY AGAIN", ui::kGo, 72);
+  ui::turned(again.object(), {{0.5f, 0}, {0, 110}, {560, 150}});
   again.bind(m, &Manager::RestartGame, "Manager.RestartGame");
   again.object().setActive(false);
   m.Btn2 = again.object();
   screen.setActive(false);
   m._rewardsPanel = screen;
   m._reward = r2x;
+}
+
+using Bands = std::vector<std::vector<const char*>>;
+
+/// One screen's banner room: its bands from top to bottom by the names of their panels, and
+/// where the screen is laid out otherwise when turned, its turned bands.
+void bannerRoom(Scene& s, Object& c, const std::string& name, const Bands& bands, const Bands& turned = {}) {
+  auto& room = s.create(name, &c).add<BannerRoom>();
+  auto resolve = [&](const Bands& names, std::vector<std::vector<mt::Ref<Object>>>& out) {
+    for (const auto& band : names) {
+      out.emplace_back();
+      for (const char* n : band)
+        if (Object* o = s.findObject(n)) out.back().push_back(*o);
+    }
+  };
+  resolve(bands, room.bands);
+  resolve(turned, room.turnedBands);
+}
+
+void bannerRooms(Scene& s, Object& c) {
+  bannerRoom(s, c, "MenuBannerRoom",
+             {{"ExperiencePanel", "Wallet"},
+              {"Title"},
+              {"Tagline"},
+              {"BestPanel"},
+              {"NameField", "SettingsButton"},
+              {"NameHint"},
+              {"BottleHint"},
+              {"SpeedCard", "DamageCard"},
+              {"SkinsButton", "StartButton", "RateUsButton", "MoreGamesButton"}},
+             {{"ExperiencePanel", "Title", "Wallet"},
+              {"Tagline", "BestPanel", "NameField", "NameHint", "BottleHint", "SpeedCard", "DamageCard",
+               "SkinsButton", "SettingsButton", "StartButton", "RateUsButton", "MoreGamesButton"}});
+  bannerRoom(s, c, "ShopBannerRoom",
+             {{"SkinsBackButton", "SkinsTitle", "SkinsCoins"},
+              {"SkinName"},
+              {"PrevSkinButton", "NextSkinButton"},
+              {"PriceTag"},
+              {"SelectSkinButton", "BuySkinButton", "SelectedSkin"}},
+             {{"SkinsBackButton", "SkinsTitle", "SkinsCoins"},
+              {"SkinName", "PrevSkinButton", "NextSkinButton", "PriceTag", "SelectSkinButton",
+               "BuySkinButton", "SelectedSkin"}});
+  // The match's HUD: the panels along the top, and the steering hint.
+  bannerRoom(s, c, "HudBannerRoom", {{"Timer", "PauseButton", "KillFeed", "Leaderboard"}, {"SteeringHint"}});
+  // The boxes and panels that stand alone over the rest.
+  const char* single[][2] = {
+      {"EndBannerRoom", "YouDiedBox"},          {"MatchEndBannerRoom", "MatchEndPanel"},
+      {"RewardsBannerRoom", "RewardsPanel"},    {"PauseBannerRoom", "PauseBox"},
+      {"SettingsBannerRoom", "SettingsDialog"}, {"RankBannerRoom", "RankAchievedBox"},
+      {"NoCashBannerRoom", "NoCashDialog Box"}, {"UnlockedBannerRoom", "UnlockedDialog Box"},
+  };
+  for (const auto& [room, panel] : single) bannerRoom(s, c, room, {{panel}});
+  // The two end boxes move as one.
+  if (Object* o = s.findObject("EndBannerRoom"))
+    if (Object* timeUp = s.findObject("TimeUpBox")) o->get<BannerRoom>()->bands[0].push_back(*timeUp);
 }
 
 }  // namespace
@@ -395,12 +499,8 @@ void buildMatchUi(Scene& s, Manager& m, const town::TownData& t) {
   // Settings open over the pause panel too.
   buildSettingsPanel(s, c, settings);
   pause._settingsPanel = settings._settingsPanel;
-  // The HUD makes room for the banner wherever it stands.
-  auto& room = c.add<BannerRoom>();
-  for (const char* top : {"Timer", "PauseButton", "KillFeed", "Leaderboard"})
-    if (Object* o = s.findObject(top)) room.fromTop.push_back(*o);
-  for (const char* bottom : {"SteeringHint", "StartButton"})
-    if (Object* o = s.findObject(bottom)) room.fromBottom.push_back(*o);
+  // Every screen makes room for the banner wherever it stands.
+  bannerRooms(s, c);
   // The arrows keep below the panels along the top.
   if (Object* arrows = s.findObject("Arrows"))
     if (auto* layout = arrows->get<ArrowLayout>())

@@ -45,6 +45,7 @@ Object& dialog(Scene& s, Object& parent, const std::string& name, const std::str
   Object& d = ui::fullScreen(s, parent, name);
   d.add<Image>().color = kShade;
   Object& box = ui::panel(s, d, name + " Box", {{0.5f, 0.5f}, {0, 60}, {800, 460}}, kDialog);
+  ui::turned(box, {{0.5f, 0}, {0, 420}, {800, 460}});
   ui::label(s, box, name + " Title", {{0.5f, 0.5f}, {0, 120}, {760, 110}}, title, 76, titleColor).bold = true;
   ui::label(s, box, name + " Text", {{0.5f, 0.5f}, {0, 20}, {760, 70}}, line, 42);
   okButton(s, box, d, name + " OK", {{0.5f, 0.5f}, {0, -125}, {260, 126}});
@@ -93,6 +94,7 @@ void buildRankNotice(Scene& s, Object& menu, ExperienceManager& xp) {
   Object& notice = ui::fullScreen(s, menu, "RankAchieved");
   notice.add<Image>().color = kShade;
   Object& box = ui::panel(s, notice, "RankAchievedBox", {{0.5f, 0.5f}, {0, 120}, {820, 560}}, kDialog);
+  ui::turned(box, {{0.5f, 0}, {0, 430}, {820, 560}});
   notice.add<ShowCue>().clip = sounds::rank;
   ui::panel(s, box, "RankAchievedStar", {{0.5f, 0.5f}, {0, 175}, {150, 150}}, ui::kSunny, Image::Shape::Star);
   ui::label(s, box, "RankAchievedTitle", {{0.5f, 0.5f}, {0, 40}, {780, 110}}, "NEW RANK!", 84, ui::kSunny)
@@ -113,9 +115,10 @@ struct BottleCard {
 };
 
 BottleCard bottleCard(Scene& s, Object& menu, const std::string& kind, const std::string& title, Place place,
-                      Color color, int price) {
+                      Place turned, Color color, int price) {
   BottleCard out;
   Object& card = ui::panel(s, menu, kind + "Card", place, ui::kPanel);
+  ui::turned(card, turned);
   ui::label(s, card, kind + "Title", {{0.5f, 0.5f}, {0, 218}, {240, 60}}, title, 46, color).bold = true;
   ui::panel(s, card, kind + "Bottle", {{0.5f, 0.5f}, {-10, 110}, {104, 140}}, color, Image::Shape::Bottle);
   Object& badge = ui::panel(s, card, kind + "CountBadge", {{0.5f, 0.5f}, {62, 62}, {76, 76}}, ui::kInk,
@@ -166,10 +169,12 @@ PowerupManager& buildBottles(Scene& s, Object& menu, const town::TownData& t) {
   p._dmgBottlestext2 = counter(s, wallet, "DamageStock", {{0, 0.5f}, {450, 0}, {130, 80}},
                                Image::Shape::Bottle, ui::kCoral, "3");
 
-  BottleCard speed = bottleCard(s, menu, "Speed", "SPEED", {{0, 0.5f}, {152, -180}, {256, 520}}, ui::kSky,
-                                PowerupManager::kSpeedBottlePrice);
-  BottleCard dmg = bottleCard(s, menu, "Damage", "DAMAGE", {{1, 0.5f}, {-152, -180}, {256, 520}}, ui::kCoral,
-                              PowerupManager::kDmgBottlePrice);
+  // Turned sideways, the cards stand on the bottom edge, at the sides of the middle column.
+  BottleCard speed =
+      bottleCard(s, menu, "Speed", "SPEED", {{0, 0.5f}, {152, -180}, {256, 520}},
+                 {{0, 0}, {152, 366}, {256, 520}}, ui::kSky, PowerupManager::kSpeedBottlePrice);
+  BottleCard dmg = bottleCard(s, menu, "Damage", "DAMAGE", {{1, 0.5f}, {-152, -180}, {256, 520}},
+                              {{1, 0}, {-152, 366}, {256, 520}}, ui::kCoral, PowerupManager::kDmgBottlePrice);
   p._speedBottlestext = speed.count;
   p._useSpeedBtn = speed.use;
   p._buySpeedBtn = speed.buy;
@@ -186,6 +191,7 @@ PowerupManager& buildBottles(Scene& s, Object& menu, const town::TownData& t) {
   dmg.buy->bind(p, &PowerupManager::BuyDmgBottle, "PowerupManager.BuyDmgBottle");
 
   Object& hint = ui::panel(s, menu, "BottleHint", {{0.5f, 0.5f}, {0, 148}, {760, 76}}, ui::kSky);
+  ui::turned(hint, {{0.5f, 0}, {0, 355}, {760, 76}});
   ui::label(s, hint, "BottleHintText", {{0.5f, 0.5f}, {0, 0}, {740, 70}}, "Tap USE to boost your next match!",
             36)
       .bold = true;
@@ -195,9 +201,11 @@ PowerupManager& buildBottles(Scene& s, Object& menu, const town::TownData& t) {
   auto& rate =
       ui::button(s, menu, "RateUsButton", {{1, 0}, {-128, 424}, {196, 126}}, "RATE US", ui::kSky, 36);
   rate.bind(p, &PowerupManager::RateUs, "PowerupManager.RateUs");
+  ui::turned(rate.object(), {{1, 0}, {-420, 500}, {196, 126}});
   auto& more =
       ui::button(s, menu, "MoreGamesButton", {{1, 0}, {-128, 286}, {196, 126}}, "MORE GAMES", ui::kSky, 30);
   more.bind(p, &PowerupManager::MoreGames, "PowerupManager.MoreGames");
+  ui::turned(more.object(), {{1, 0}, {-420, 330}, {196, 126}});
   return p;
 }
 
@@ -233,14 +241,21 @@ void buildSkinShop(Scene& s, Object& canvas, Object& menu, PowerupManager& bottl
   shop.SelectionPanel = panel;
   auto& back =
       ui::button(s, panel, "SkinsBackButton", {{0, 1}, {150, -96}, {240, 126}}, "BACK", ui::kCoral, 52);
+  // Turned sideways, the top row keeps above the strip where the banner goes after a turn, and
+  // the rest stands below it, the price and the action low so the animal shows between them.
+  ui::turned(back.object(), {{0, 1}, {150, -88}, {240, 126}});
   // Back in the menu, the wallet and the bottle buttons show what a skin purchase left.
   back.onClick = [from = mt::Ref<SelectionManager>(shop), wallet = mt::Ref<PowerupManager>(bottles)] {
     if (SelectionManager* m = from.get()) m->BackBtn();
     if (PowerupManager* p = wallet.get()) p->UpdateUI();
   };
   back.boundTo = "SelectionManager.BackBtn";
-  ui::label(s, panel, "SkinsTitle", {{0.5f, 1}, {0, -90}, {420, 120}}, "SKINS", 96, ui::kSunny).bold = true;
+  auto& shopTitle =
+      ui::label(s, panel, "SkinsTitle", {{0.5f, 1}, {0, -90}, {420, 120}}, "SKINS", 96, ui::kSunny);
+  shopTitle.bold = true;
+  ui::turned(shopTitle.object(), {{0.5f, 1}, {0, -88}, {420, 120}});
   Object& coins = ui::panel(s, panel, "SkinsCoins", {{1, 1}, {-170, -90}, {280, 110}}, ui::kPanel);
+  ui::turned(coins, {{1, 1}, {-170, -88}, {280, 110}});
   shop.T_Coins = counter(s, coins, "SkinsBalance", {{0.5f, 0.5f}, {0, 0}, {250, 90}}, Image::Shape::Coin,
                          ui::kSunny, "100");
   shop.T_Coins->bold = true;
@@ -248,6 +263,7 @@ void buildSkinShop(Scene& s, Object& canvas, Object& menu, PowerupManager& bottl
   auto& name = panel.add<LiveLabel>();
   name.label = ui::label(s, panel, "SkinName", {{0.5f, 1}, {0, -250}, {900, 110}}, "", 80, ui::kCream);
   name.label->bold = true;
+  ui::turned(name.label->object(), {{0.5f, 0}, {0, 740}, {900, 100}});
   std::vector<std::string> names;
   for (const town::Skin& skin : t.skins) names.push_back(skin.name);
   name.source = [names, from = mt::Ref<SelectionManager>(shop)] {
@@ -256,30 +272,36 @@ void buildSkinShop(Scene& s, Object& canvas, Object& menu, PowerupManager& bottl
   };
 
   // The arrow heads point outwards at the screen edges: previous on the left, next on the right.
-  auto arrow = [&](const std::string& n, Place place, void (SelectionManager::*op)(),
+  auto arrow = [&](const std::string& n, Place place, Place turned, void (SelectionManager::*op)(),
                    const std::string& opName) {
     Object& o = ui::panel(s, panel, n, place, ui::kSunny, Image::Shape::Arrow);
+    ui::turned(o, turned);
     auto& b = o.add<mt::Button>();
     b.bind(shop, op, opName);
     b.pressSound = sounds::click;
   };
-  arrow("PrevSkinButton", {{0, 0.5f}, {110, -40}, {190, 190}}, &SelectionManager::PreCar,
-        "SelectionManager.PreCar");
-  arrow("NextSkinButton", {{1, 0.5f}, {-110, -40}, {190, 190}}, &SelectionManager::NextCar,
-        "SelectionManager.NextCar");
+  arrow("PrevSkinButton", {{0, 0.5f}, {110, -40}, {190, 190}}, {{0, 0}, {150, 450}, {190, 190}},
+        &SelectionManager::PreCar, "SelectionManager.PreCar");
+  arrow("NextSkinButton", {{1, 0.5f}, {-110, -40}, {190, 190}}, {{1, 0}, {-150, 450}, {190, 190}},
+        &SelectionManager::NextCar, "SelectionManager.NextCar");
 
   Object& tag = ui::panel(s, panel, "PriceTag", {{0.5f, 0}, {0, 520}, {340, 110}}, ui::kPanel);
+  ui::turned(tag, {{0.5f, 0}, {0, 345}, {340, 110}});
   shop._PriceText = ui::label(s, tag, "SkinPrice", {{0.5f, 0.5f}, {0, 0}, {320, 100}}, "$ 0", 68, ui::kSunny);
   shop._PriceText->bold = true;
 
   Place action{{0.5f, 0}, {0, 350}, {520, 160}};
+  Place actionTurned{{0.5f, 0}, {0, 190}, action.size};
   auto& select = ui::button(s, panel, "SelectSkinButton", action, "SELECT", ui::kSky, 80);
+  ui::turned(select.object(), actionTurned);
   select.bind(shop, &SelectionManager::OnSelectPlayer, "SelectionManager.OnSelectPlayer");
   shop.selectbtn = select.object();
   auto& buy = ui::button(s, panel, "BuySkinButton", action, "BUY", ui::kGo, 80);
+  ui::turned(buy.object(), actionTurned);
   buy.bind(shop, &SelectionManager::Buy, "SelectionManager.Buy");
   shop.BuyBtn = buy.object();
   Object& chosen = ui::panel(s, panel, "SelectedSkin", action, Color{1, 1, 1, 0.16f});
+  ui::turned(chosen, actionTurned);
   ui::label(s, chosen, "SelectedSkinText", {{0.5f, 0.5f}, {0, 0}, action.size}, "SELECTED", 72, ui::kSunny)
       .bold = true;
   shop._selected = chosen;
@@ -291,6 +313,7 @@ void buildSkinShop(Scene& s, Object& canvas, Object& menu, PowerupManager& bottl
 
   // The menu's way in: the shop opens on the skin being worn, its buttons and price set.
   auto& open = ui::button(s, menu, "SkinsButton", {{0, 0}, {128, 330}, {196, 190}}, "SKINS", ui::kSky, 52);
+  ui::turned(open.object(), {{0, 0}, {420, 500}, {196, 190}});
   open.onClick = [from = mt::Ref<SelectionManager>(shop), shown = mt::Ref<Object>(panel)] {
     SelectionManager* m = from.get();
     if (!m) return;

@@ -54,6 +54,15 @@ mt::Text& label(mt::Scene& scene, mt::Object& parent, const std::string& name, P
   return t;
 }
 
+mt::Object& turned(mt::Object& element, Place place) {
+  if (auto* r = element.get<mt::RectTransform>()) r->turned = {place.anchor, place.position, place.size};
+  if (element.get<mt::Button>())
+    if (mt::Object* caption = element.find(element.name + " Caption"))
+      if (auto* r = caption->get<mt::RectTransform>())
+        r->turned = {r->anchor, r->anchoredPosition, place.size};
+  return element;
+}
+
 mt::Button& button(mt::Scene& scene, mt::Object& parent, const std::string& name, Place place,
                    const std::string& caption, mt::Color color, float fontSize) {
   mt::Object& o = panel(scene, parent, name, place, color);

@@ -38,6 +38,10 @@ mt::Object& panel(mt::Scene& scene, mt::Object& parent, const std::string& name,
 mt::Text& label(mt::Scene& scene, mt::Object& parent, const std::string& name, Place place,
                 const std::string& text, float fontSize, mt::Color color = kCream,
                 mt::TextAlign align = mt::TextAlign::Center);
+/// Gives `element` a place of its own on a turned screen, reference pixels of the turned
+/// canvas (1920 x 1080 at least): where the upright place would not do on a screen wider than
+/// high. A button's caption follows the button's new size.
+mt::Object& turned(mt::Object& element, Place place);
 /// A button with a caption, bound to nothing yet; it clicks audibly.
 mt::Button& button(mt::Scene& scene, mt::Object& parent, const std::string& name, Place place,
                    const std::string& caption, mt::Color color, float fontSize = 64);

@@ -16,8 +16,8 @@ using namespace mt::desktop;
 
 namespace {
 
-// The screens the game is laid out for: phones of 9:16, 9:19.5 and 9:21, a 3:4 tablet and a
-// landscape desktop window.
+// The screens the game is laid out for, each upright and turned: phones of 9:16 (turned, the
+// 16:9 of a desktop window), 9:19.5 and 9:21, and a 3:4 tablet.
 struct Shape {
   const char* name;
   int width, height;
@@ -26,8 +26,8 @@ void PrintTo(const Shape& s, std::ostream* os) {
   *os << s.name;
 }
 constexpr Shape kShapes[] = {
-    {"9:16", 1080, 1920}, {"9:19.5", 1080, 2340},    {"9:21", 1080, 2520},
-    {"3:4", 1536, 2048},  {"landscape", 1920, 1080},
+    {"9:16", 1080, 1920}, {"9:19.5", 1080, 2340}, {"9:21", 1080, 2520}, {"3:4", 1536, 2048},
+    {"16:9", 1920, 1080}, {"19.5:9", 2340, 1080}, {"21:9", 2520, 1080}, {"4:3", 2048, 1536},
 };
 
 // A fourteen-character name, the longest the name field takes, and a balance of seven figures.
@@ -88,13 +88,11 @@ class HudLayout : public ::testing::TestWithParam<Shape> {
         EXPECT_FALSE(strip.overlaps({e.min, e.size})) << moment << ": the readout covers " << e.name;
       }
     }
-    // Every control is thumb-sized: 48 dp or more each way, the screen taken as a 420-dpi phone.
-    // Upright screens only: turned sideways, the canvas is the upright one scaled to the screen's
-    // height, and its controls come out at about 27 dp.
+    // Every control is thumb-sized: 48 dp or more each way, the screen taken as a 420-dpi phone,
+    // upright or turned.
     const float dp = dpPerPixel();
-    const bool upright = rt.screen().height > rt.screen().width;
     for (const UiElement& e : elements)
-      if (upright && !e.world && (e.kind == "button" || e.kind == "input")) {
+      if (!e.world && (e.kind == "button" || e.kind == "input")) {
         EXPECT_GE(std::min(e.size.x, e.size.y) * dp, 48.f - 0.05f) << moment << ": " << e.name;
       }
     // Everything shown on the screen stays on it.
@@ -105,6 +103,39 @@ class HudLayout : public ::testing::TestWithParam<Shape> {
         EXPECT_LE(e.min.x + e.size.x, float(rt.screen().width) + 1) << moment << ": " << e.name;
         EXPECT_LE(e.min.y + e.size.y, float(rt.screen().height) + 1) << moment << ": " << e.name;
       }
+  }
+  /// Nothing shown lies under the banner's strip as the window draws it: 50 of the network's 640
+  /// points of screen height, at the top, the bottom or the custom offset.
+  void expectClearOfBanner(const char* moment) {
+    const SimulatedAds::BannerView* b = rt.service<SimulatedAds>().banner();
+    ASSERT_NE(b, nullptr) << moment;
+    const float pt = float(rt.screen().height) / 640.f, h = 50 * pt;
+    const float top = b->position == BannerPosition::Top      ? float(rt.screen().height)
+                      : b->position == BannerPosition::Bottom ? h
+                                                              : float(rt.screen().height) - b->offset * pt;
+    PixelBox strip{{0, top - h}, {float(rt.screen().width), h}};
+    std::vector<UiElement> elements = describeUi(rt, rt.screen().width, rt.screen().height, sharedGlyphs());
+    const float screen = float(rt.screen().width * rt.screen().height);
+    for (const UiElement& e : elements) {
+      if (e.world || !e.visible || e.size.x * e.size.y >= 0.9f * screen) continue;
+      EXPECT_FALSE(strip.overlaps({e.min, e.size}))
+          << moment << ", banner " << bannerPositionName(b->position) << ": " << e.name
+          << " under the banner";
+    }
+    for (const std::string& p : layoutProblems(elements, rt.screen().width, rt.screen().height))
+      ADD_FAILURE() << moment << ", banner " << bannerPositionName(b->position) << ": " << p;
+  }
+  /// The check above with the banner at the bottom, at the top and at the custom offset.
+  void expectClearOfBannerEverywhere(const char* moment) {
+    FBAdsManager* ads = FBAdsManager::instance.get();
+    ASSERT_TRUE(ads && ads->adView);
+    for (BannerPosition where : {BannerPosition::Bottom, BannerPosition::Top, BannerPosition::Custom}) {
+      ads->SetAdViewPosition(where);
+      runner.runFrames(2);
+      expectClearOfBanner(moment);
+    }
+    ads->SetAdViewPosition(BannerPosition::Bottom);
+    runner.runFrames(2);
   }
   int shownArrows() {
     int n = 0;
@@ -256,21 +287,57 @@ TEST_P(HudLayout, TheHudKeepsOffTheBannerAtTheTopAtTheBottomAndWhereATurnMovedIt
     const SimulatedAds::BannerView* b = networks.banner();
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->position, where);
-    // The strip as the window draws it: 50 of the network's 640 points of screen height.
-    const float pt = float(rt.screen().height) / 640.f, h = 50 * pt;
-    const float top = where == BannerPosition::Top      ? float(rt.screen().height)
-                      : where == BannerPosition::Bottom ? h
-                                                        : float(rt.screen().height) - b->offset * pt;
-    PixelBox strip{{0, top - h}, {float(rt.screen().width), h}};
-    std::vector<UiElement> elements = describeUi(rt, rt.screen().width, rt.screen().height, sharedGlyphs());
-    const float screen = float(rt.screen().width * rt.screen().height);
-    for (const UiElement& e : elements) {
-      if (e.world || !e.visible || e.size.x * e.size.y >= 0.9f * screen) continue;
-      EXPECT_FALSE(strip.overlaps({e.min, e.size})) << e.name << " under the banner";
-    }
-    std::vector<std::string> problems = layoutProblems(elements, rt.screen().width, rt.screen().height);
-    for (const std::string& p : problems) ADD_FAILURE() << p;
+    expectClearOfBanner("a running match");
   }
+}
+
+TEST_P(HudLayout, MenuShopSettingsAndMatchEndPanelsKeepOffTheBannerWhereverItStands) {
+  runner.runFor(2.0);  // the banner has loaded
+  expectClearOfBannerEverywhere("the menu");
+  ASSERT_TRUE(named("BottleHint").get<RectTransform>());
+  named("BottleHint").setActive(true);  // the bottle hint shown over the menu
+  expectClearOfBannerEverywhere("the menu with its bottle hint");
+  named("BottleHint").setActive(false);
+  ASSERT_TRUE(named("SettingsButton").get<Button>()->click());
+  runner.runFrames(2);
+  expectClearOfBannerEverywhere("the settings");
+  ASSERT_TRUE(named("SettingsBack").get<Button>()->click());
+  ASSERT_TRUE(named("SkinsButton").get<Button>()->click());
+  runner.runFrames(2);
+  expectClearOfBannerEverywhere("the skin shop");
+  ASSERT_TRUE(named("SkinsBackButton").get<Button>()->click());
+
+  ASSERT_TRUE(named("StartButton").get<Button>()->click());
+  runner.runFor(4.5);
+  Manager* m = Manager::Instance.get();
+  ASSERT_TRUE(m && m->_timeStart);
+  // The match stands still while paused, so the banner moves before the pause.
+  FBAdsManager* ads = FBAdsManager::instance.get();
+  for (BannerPosition where : {BannerPosition::Bottom, BannerPosition::Top, BannerPosition::Custom}) {
+    ads->SetAdViewPosition(where);
+    runner.runFrames(2);
+    ASSERT_TRUE(named("PauseButton").get<Button>()->click());
+    runner.runFrames(2);
+    expectClearOfBanner("the pause panel");
+    ASSERT_TRUE(named("PauseSettingsButton").get<Button>()->click());
+    runner.runFrames(2);
+    expectClearOfBanner("the settings over the pause panel");
+    ASSERT_TRUE(named("SettingsBack").get<Button>()->click());
+    ASSERT_TRUE(named("ResumeButton").get<Button>()->click());
+  }
+  m->PlayerKilled();
+  m->_t = 0.01f;
+  runner.runFor(0.5);
+  ASSERT_TRUE(shown("YouDiedBox") && shown("TimeUpBox"));
+  expectClearOfBannerEverywhere("both end boxes");
+  m->_Player->get<xpAnimal>()->points = 5000;
+  m->PlayerKilledContinue();
+  runner.runFor(5.0);
+  ASSERT_TRUE(shown("Final Row 10"));
+  expectClearOfBannerEverywhere("the final standings");
+  ASSERT_TRUE(named("ContinueButton").get<Button>()->click());
+  runner.runFor(2.0);
+  expectClearOfBannerEverywhere("the rewards");
 }
 
 TEST_P(HudLayout, LevelUpNoticeNeverCoversThePlayersOwnLabel) {

@@ -14,12 +14,17 @@ TEST(UiLayout_ScreenCanvasTakesTheWindowsShapeAndHoldsTheReference, Table) {
     float scale;
     Vec2 canvas;
   } cases[] = {
-      {1080, 1920, 1.f, {1080, 1920}},       // the reference itself
-      {540, 960, 0.5f, {1080, 1920}},        // the default window
-      {1080, 2340, 1.f, {1080, 2340}},       // 9:19.5: taller
-      {1080, 2520, 1.f, {1080, 2520}},       // 9:21
-      {1536, 2048, 1.0667f, {1440, 1920}},   // 3:4: wider
-      {1280, 720, 0.375f, {3413.3f, 1920}},  // a landscape window: much wider
+      {1080, 1920, 1.f, {1080, 1920}},      // the reference itself
+      {540, 960, 0.5f, {1080, 1920}},       // the default window
+      {1080, 2340, 1.f, {1080, 2340}},      // 9:19.5: taller
+      {1080, 2520, 1.f, {1080, 2520}},      // 9:21
+      {1536, 2048, 1.0667f, {1440, 1920}},  // 3:4: wider
+      // Turned sideways, the reference turns too: a reference pixel stays the size it was.
+      {1920, 1080, 1.f, {1920, 1080}},      // 9:16 turned
+      {2340, 1080, 1.f, {2340, 1080}},      // 9:19.5 turned: wider
+      {2048, 1536, 1.0667f, {1920, 1440}},  // 3:4 turned: higher
+      {1280, 720, 0.6667f, {1920, 1080}},   // a landscape desktop window
+      {1000, 1000, 0.5208f, {1920, 1920}},  // square: taken as upright
   };
   for (const Case& c : cases) {
     UiMapping m = fitReferenceCanvas(c.w, c.h);
@@ -27,8 +32,9 @@ TEST(UiLayout_ScreenCanvasTakesTheWindowsShapeAndHoldsTheReference, Table) {
     EXPECT_NEAR(m.scale, c.scale, 1e-3f) << c.w << "x" << c.h;
     EXPECT_NEAR(canvas.x, c.canvas.x, 0.5f) << c.w << "x" << c.h;
     EXPECT_NEAR(canvas.y, c.canvas.y, 0.5f) << c.w << "x" << c.h;
-    EXPECT_GE(canvas.x, kReferenceCanvas.x - 0.01f);
-    EXPECT_GE(canvas.y, kReferenceCanvas.y - 0.01f);
+    const Vec2 reference = c.w > c.h ? kTurnedReferenceCanvas : kReferenceCanvas;
+    EXPECT_GE(canvas.x, reference.x - 0.01f);
+    EXPECT_GE(canvas.y, reference.y - 0.01f);
     // It covers the window exactly.
     Vec2 corner = m.toWindow(canvas);
     EXPECT_NEAR(corner.x, float(c.w), 0.5f);
@@ -101,6 +107,38 @@ TEST(UiLayout_PressGoesToTheTopmostShownButton, OverlapsSortOrderAndCovers) {
   Object& caption = ui.element(under.object(), "Caption", {200, 100}, {400, 200});
   caption.add<Text>().text = "GO";
   EXPECT_EQ(buttonAt(ui.items(), centre), &under);
+}
+
+TEST(UiLayout_AnElementWithATurnedPlaceTakesItOnTurnedScreensOnly, UprightTurnedAndBack) {
+  UiScene ui;
+  Object& c = ui.canvas(0);
+  c.get<RectTransform>()->stretch = true;
+  Object& top = ui.element(c, "TopRow", {540, 1800}, {400, 120});
+  top.get<RectTransform>()->turned = RectTransform::Placement{{1, 1}, {-250, -80}, {500, 124}};
+  Object& plain = ui.element(c, "Plain", {540, 960}, {200, 200});
+  Screen& screen = ui.runner.runtime().screen();
+  struct Case {
+    int w, h;
+    Vec2 topMin, topSize;
+  } cases[] = {
+      {1080, 1920, {340, 1740}, {400, 120}},  // upright: the designed place
+      {1920, 1080, {1420, 938}, {500, 124}},  // turned: hung from the top-right corner
+      {2340, 1080, {1840, 938}, {500, 124}},  // a wider turned screen: the corner moves with it
+      {1080, 2340, {340, 1740}, {400, 120}},  // upright again
+  };
+  for (const Case& k : cases) {
+    screen.width = k.w;
+    screen.height = k.h;
+    RectTransform::Rect r = top.get<RectTransform>()->canvasRect();
+    EXPECT_NEAR(r.min.x, k.topMin.x, 0.01f) << k.w << "x" << k.h;
+    EXPECT_NEAR(r.min.y, k.topMin.y, 0.01f) << k.w << "x" << k.h;
+    EXPECT_EQ(r.size, k.topSize) << k.w << "x" << k.h;
+    // An element without a turned place keeps its upright one on every screen.
+    RectTransform::Rect p = plain.get<RectTransform>()->canvasRect();
+    EXPECT_EQ(p.min, Vec2(440, 860)) << k.w << "x" << k.h;
+  }
+  // The element's own upright fields are left as they were.
+  EXPECT_EQ(top.get<RectTransform>()->size(), Vec2(400, 120));
 }
 
 TEST(UiLayout_WorldCanvasFollowsItsObjectOnScreen, PlacedByPivotAndSizedByDistance) {

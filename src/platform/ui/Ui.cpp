@@ -30,7 +30,8 @@ void InputField::submit(std::string typed) {
 
 Vec2 screenCanvasSize(int width, int height) {
   Vec2 screen(float(std::max(width, 1)), float(std::max(height, 1)));
-  float scale = std::min(screen.x / kReferenceCanvas.x, screen.y / kReferenceCanvas.y);
+  Vec2 reference = isTurned(width, height) ? kTurnedReferenceCanvas : kReferenceCanvas;
+  float scale = std::min(screen.x / reference.x, screen.y / reference.y);
   return screen / scale;
 }
 
@@ -53,9 +54,12 @@ RectTransform::Rect RectTransform::canvasRect() const {
   if (const Object* p = object().parent())
     if (const auto* prt = p->get<RectTransform>()) parentRect = prt->canvasRect();
   if (stretch) return parentRect;
-  Vec2 anchorPoint = parentRect.min + parentRect.size * anchor;
-  Vec2 origin = anchorPoint + anchoredPosition + layoutOffset - size_ * pivot;
-  return Rect{origin, size_};
+  const bool sideways = turned && Runtime::exists() &&
+                        isTurned(Runtime::current().screen().width, Runtime::current().screen().height);
+  const Placement place = sideways ? *turned : Placement{anchor, anchoredPosition, size_};
+  Vec2 anchorPoint = parentRect.min + parentRect.size * place.anchor;
+  Vec2 origin = anchorPoint + place.position + layoutOffset - place.size * pivot;
+  return Rect{origin, place.size};
 }
 
 }  // namespace mt

@@ -3,6 +3,7 @@
 // are scene objects (showing = activating) with a RectTransform; the desktop renderer draws
 // them, the headless runner only keeps their state.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,20 @@
 namespace mt {
 
 inline constexpr Vec2 kReferenceCanvas{1080, 1920};
+/// The reference canvas of a screen held sideways: the upright one turned, so that a reference
+/// pixel is as big on the turned phone as on the upright one.
+inline constexpr Vec2 kTurnedReferenceCanvas{1920, 1080};
 
-/// The screen canvas of a screen of `width` x `height` pixels: the reference canvas scaled by
-/// the smaller of the two ratios and widened or heightened to the screen's shape, so that a
-/// 9:19.5 phone gets a taller canvas (1080 x 2340) and a landscape window a wider one. Elements
-/// anchored to an edge follow that edge; the reference size is what every shape holds at least.
+/// Whether a screen of `width` x `height` pixels is held sideways (wider than high).
+inline bool isTurned(int width, int height) {
+  return width > height;
+}
+
+/// The screen canvas of a screen of `width` x `height` pixels: the reference canvas of its
+/// orientation (upright or turned) scaled by the smaller of the two ratios and widened or
+/// heightened to the screen's shape, so that a 9:19.5 phone gets a taller canvas (1080 x 2340)
+/// and the same phone turned a wider one (2340 x 1080). Elements anchored to an edge follow that
+/// edge; the reference size is what every shape of that orientation holds at least.
 Vec2 screenCanvasSize(int width, int height);
 
 /// A root of UI elements. Screen canvases fill the window; world canvases float at their object's
@@ -50,6 +60,16 @@ class RectTransform : public Component {
   /// Moved by a layout helper on top of its position (reference pixels), so that a game rule's
   /// own position stays as the rule set it.
   Vec2 layoutOffset{0, 0};
+
+  /// A place of its own on a turned screen: anchor, position and size (reference pixels of the
+  /// turned canvas) used instead of the upright ones while the screen is wider than high.
+  struct Placement {
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 position{0, 0};
+    Vec2 size{100, 100};
+  };
+  /// Set for elements laid out anew on a turned screen; the others keep their upright place.
+  std::optional<Placement> turned;
 
   Vec2 size() const { return size_; }
   /// Changes the size and tells the behaviours of this object (onRectSizeChanged).

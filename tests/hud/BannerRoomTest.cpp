@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "hud/BannerRoom.h"
+
+using Span = BannerRoom::Span;
+
+namespace {
+
+// A screen of bands from top to bottom on a canvas 1920 high, laid out for a banner at the
+// bottom: a top row, a title, a tall middle and a bottom row of controls.
+const std::vector<Span> kScreen = {{1778, 1902}, {1605, 1775}, {700, 1500}, {235, 425}};
+constexpr float kHeight = 1920, kGap = 12;
+
+}  // namespace
+
+TEST(BannerRoom_BandsMoveAsLittleAsTheyCanToClearTheStrip, TopBottomAndCustomStrips) {
+  struct Case {
+    const char* where;
+    std::vector<Span> bands;
+    Span strip;
+    std::vector<float> shifts;
+  } cases[] = {
+      // The bands clear the strip as designed: nothing moves.
+      {"bottom", kScreen, {0, 150}, {0, 0, 0, 0}},
+      // At the top: the top row moves below the strip and pushes the title down, which closes up
+      // on the middle and pushes it a little; the bottom row keeps its place.
+      {"top", kScreen, {1770, 1920}, {-144, -144, -51, 0}},
+      // Under the top row (a turned screen's custom offset): the top row stays above it, the
+      // title goes below it and pushes the middle down, which pushes the bottom row.
+      {"custom", kScreen, {1470, 1620}, {0, -317, -224, 0}},
+      // A strip across a band: it goes below (92 down) rather than above (92 up, and pushing
+      // the band over it 4 more).
+      {"middle", {{800, 900}, {600, 700}, {300, 400}}, {620, 680}, {0, -92, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> got = BannerRoom::shifts(c.bands, c.strip, kHeight, kGap);
+    ASSERT_EQ(got.size(), c.shifts.size()) << c.where;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i], c.shifts[i], 0.01f) << c.where << ": band " << i;
+      // Whatever moved, each band keeps off the strip, its neighbours and the canvas's edges.
+      Span b{c.bands[i].low + got[i], c.bands[i].high + got[i]};
+      EXPECT_TRUE(b.high <= c.strip.low - kGap + 0.01f || b.low >= c.strip.high + kGap - 0.01f)
+          << c.where << ": band " << i << " under the strip";
+      EXPECT_GE(b.low, -0.01f) << c.where;
+      EXPECT_LE(b.high, kHeight + 0.01f) << c.where;
+      if (i > 0) {
+        EXPECT_LE(b.high, c.bands[i - 1].low + got[i - 1] + 0.01f) << c.where << ": band " << i;
+      }
+    }
+  }
+}
+
+TEST(BannerRoom_BandsMoveAsLittleAsTheyCanToClearTheStrip, NoRoomLeavesTheDesignAsItIs) {
+  // A screen full from edge to edge has no room for the strip anywhere: it stands as designed
+  // rather than being pushed off the canvas.
+  std::vector<Span> full = {{1000, 1920}, {0, 990}};
+  EXPECT_EQ(BannerRoom::shifts(full, {1770, 1920}, kHeight, kGap), std::vector<float>(2, 0.f));
+  EXPECT_EQ(BannerRoom::shifts({}, {1770, 1920}, kHeight, kGap), std::vector<float>());
+}
