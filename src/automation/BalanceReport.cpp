@@ -201,12 +201,11 @@ struct Plot {
   }
 };
 
-/// Bars of values per category, one bar per series side by side; category labels are thinned
-/// out so that none touches the next.
+}  // namespace
+
 std::string barChart(const std::string& label, const std::vector<std::string>& categories,
                      const std::vector<std::vector<double>>& series, const std::vector<std::string>& names,
-                     const std::string& xTitle, const std::string& yTitle = "share of matches",
-                     bool yPercent = true) {
+                     const std::string& xTitle, const std::string& yTitle, bool yPercent) {
   Plot p;
   p.xMax = double(std::max<size_t>(categories.size(), 1));
   double top = yPercent ? 0.05 : 1;
@@ -235,6 +234,8 @@ std::string barChart(const std::string& label, const std::vector<std::string>& c
   s << "</svg>\n";
   return s.str();
 }
+
+namespace {
 
 /// The SVG path through `v` (one value per whole second).
 std::string pathOf(const Plot& p, const std::vector<double>& v) {

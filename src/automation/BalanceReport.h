@@ -39,5 +39,11 @@ std::string escaped(const std::string& s);
 std::string percent(double share);
 /// A number with `decimals` decimals.
 std::string fixed(double v, int decimals);
+/// An SVG chart of bars: per category, one bar per series side by side, in the series' colours
+/// (`names` labels them); the y axis reads shares as percentages unless `yPercent` is false.
+std::string barChart(const std::string& label, const std::vector<std::string>& categories,
+                     const std::vector<std::vector<double>>& series, const std::vector<std::string>& names,
+                     const std::string& xTitle, const std::string& yTitle = "share of matches",
+                     bool yPercent = true);
 
 }  // namespace automation

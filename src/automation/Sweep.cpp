@@ -486,6 +486,39 @@ std::string shareCell(double share) {
          "</td>";
 }
 
+/// One figure of every variant, per bot: the series of a chart whose categories are the variants.
+struct Figure {
+  std::string title, axis;
+  bool share;
+  double (*of)(const Tally&);
+};
+
+const Figure kFigures[] = {
+    {"Wins", "share of matches", true, [](const Tally& t) { return shareOf(t.wins, t.matches); }},
+    {"Lives to the end", "share of matches", true,
+     [](const Tally& t) { return 1 - shareOf(t.deathSecond.count(), t.matches); }},
+    {"Median points", "points", false, [](const Tally& t) { return t.points.median(); }},
+    {"Median final level", "level", false, [](const Tally& t) { return t.finalLevels.median(); }},
+};
+
+/// The swept figures side by side, variant by variant, a bar per bot.
+std::string figureCharts(const Grid& grid, const std::vector<Tallies>& tallies) {
+  if (tallies.empty()) return "";
+  std::vector<std::string> variants, bots;
+  for (size_t v = 0; v < tallies.size(); ++v) variants.push_back(grid.variants[v].name);
+  for (const auto& [bot, t] : tallies.front()) bots.push_back(nameOf(bot));
+  std::string out;
+  for (const Figure& f : kFigures) {
+    std::vector<std::vector<double>> series(bots.size(), std::vector<double>(tallies.size(), 0));
+    for (size_t v = 0; v < tallies.size(); ++v)
+      for (size_t b = 0; b < bots.size() && b < tallies[v].size(); ++b)
+        series[b][v] = f.of(tallies[v][b].second);
+    out += "<h2>" + escaped(f.title) + "</h2>\n" +
+           barChart(f.title + " by variant", variants, series, bots, "variant", f.axis, f.share);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string sweepHtml(const Grid& grid, const std::vector<Tallies>& tallies,
@@ -528,6 +561,7 @@ std::string sweepHtml(const Grid& grid, const std::vector<Tallies>& tallies,
     }
   h << "</table>\n<p class=\"note\">Level columns: share of matches in which the player reached that "
        "level.</p>\n";
+  h << figureCharts(grid, tallies);
   h << "</body></html>\n";
   return h.str();
 }

@@ -37,6 +37,10 @@ page = open(os.path.join(out, "sweep.html")).read()
 for folder, name in zip(folders, names):
     assert name in page and folder + "/report.html" in page, name
 assert page.count("<tr>") == 5, "a header and one row per variant"
+# A chart per swept figure, drawn in the page itself, a bar per variant: the steep short match is
+# won every time (the verdict below says so too).
+assert page.count("<svg") == 4 and "<script" not in page and "http" not in page, "four inline charts"
+assert "<title>greedy, steep, matchTime=8: 100%</title>" in page, "the wins chart's bar"
 assert json.load(open(os.path.join(out, "run.json")))["state"] == "complete"
 EOF_PY
 # Both verdicts: the short steep match is won every time, past the limit; the gentle one is not.
