@@ -8,13 +8,15 @@ using namespace mt;
 
 void npcController::start() {
   match::push(match::VillagerArrived{});
-  startRoutine(changeDirection());
   _rb = Ref<RigidBody>(object().get<RigidBody>());
+  walk();
+  startRoutine(changeDirection());
 }
 
-void npcController::fixedUpdate() {
-  // Villagers always walk: in the menu, during the countdown and after the match.
-  if (RigidBody* body = _rb.get()) body->setVelocity(transform().forward() * _playerSpeed);
+void npcController::walk() {
+  // Villagers always walk: in the menu, during the countdown and after the match. The body keeps
+  // the pace between turns, whatever bumps into it.
+  if (RigidBody* body = _rb.get()) body->holdVelocity(transform().forward() * _playerSpeed);
 }
 
 Routine npcController::changeDirection() {
@@ -25,14 +27,16 @@ Routine npcController::changeDirection() {
     float b = Random::range(-1.01f, 1.01f);
     Transform& tr = transform();
     tr.lookAt(tr.position() + Vec3(a * 10, 0, b * 10), kUp);
+    walk();
     co_await seconds(Random::range(1.f, 2.5f));
   }
 }
 
 const inspect::ClassInfo& npcController::describe() {
-  static const inspect::ClassInfo info = inspect::ClassBuilder<npcController>("npcController")
-                                             .field("_rb", &npcController::_rb)
-                                             .field("_playerSpeed", &npcController::_playerSpeed)
-                                             .build();
+  static const inspect::ClassInfo info =
+      inspect::ClassBuilder<npcController>("npcController")
+          .field("_rb", &npcController::_rb)
+          .field("_playerSpeed", &npcController::_playerSpeed, &npcController::walk)
+          .build();
   return info;
 }

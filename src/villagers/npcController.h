@@ -13,11 +13,14 @@ class npcController : public mt::Behaviour {
   mt::Ref<mt::RigidBody> _rb;
 
  public:
-  /// Walking speed (world units per second).
+  /// Walking speed (world units per second), taken up at each turn; a write through automation
+  /// takes effect at once.
   float _playerSpeed = 2;
 
   void start() override;
-  void fixedUpdate() override;
+
+  /// Sets off along the villager's heading at its speed, held until the next turn.
+  void walk();
 
   /// Turns to a random heading every 1 to 2.5 s until the villager is gone.
   mt::Routine changeDirection();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/inspect/Inspect.h"
 #include "support/MatchStub.h"
 #include "villagers/NpcSpawner.h"
 #include "villagers/npcController.h"
@@ -163,6 +164,8 @@ TEST(npcController, WalksAtItsSpeedAndTurnsEveryOneToTwoAndAHalfSeconds) {
     Vec3 vel = rb.velocity();
     if (match.runtime().stepCount() > 0) {
       ASSERT_NEAR(glm::length(Vec3(vel.x, 0, vel.z)), 2.f, 1e-3f);
+      ASSERT_NEAR(glm::dot(glm::normalize(vel), v.transform().forward()), 1.f, 1e-4f)
+          << "walks where it faces";
     }
     float now = fixture::headingDegrees(v);
     if (now != heading) turns.push_back(Time::time());
@@ -175,4 +178,29 @@ TEST(npcController, WalksAtItsSpeedAndTurnsEveryOneToTwoAndAHalfSeconds) {
     EXPECT_GE(turns[i] - turns[i - 1], 1.0 - 1e-6);
     EXPECT_LE(turns[i] - turns[i - 1], 2.5 + 1.0 / 60 + 1e-6);
   }
+}
+
+TEST(npcController, KeepsItsPaceAfterABumpAndTakesANewSpeedAtOnce) {
+  fixture::MatchStub match(3, 0.02);  // one physics step a frame
+  Object& v = match.scene().create("villager");
+  RigidBody& rb = v.add<RigidBody>();
+  rb.setMass(tuning::kVillagerMass);
+  rb.setFlat(true);
+  addCollider(v, {.shape = Shape::Box, .size = tuning::kVillagerSize, .center = tuning::kVillagerCenter});
+  auto& npc = v.add<npcController>();
+  npc._playerSpeed = 2;
+  match.runner.runFrames(5);  // well before its first turn
+  const Vec3 heading = v.transform().forward();
+
+  rb.addImpulse(v.transform().right() * 3.f);  // shoved sideways, as by a passing animal
+  match.runner.runFrames(1);
+  Vec3 vel = rb.velocity();
+  EXPECT_NEAR(vel.x, heading.x * 2, 1e-5f);
+  EXPECT_NEAR(vel.z, heading.z * 2, 1e-5f);
+
+  // A designer's new speed, written as automation writes it, walks from the next step on.
+  ASSERT_TRUE(npcController::describe().field("_playerSpeed")->set(&npc, inspect::Value::ofReal(3.5)));
+  match.runner.runFrames(1);
+  EXPECT_NEAR(glm::length(rb.velocity()), 3.5f, 1e-5f);
+  EXPECT_EQ(v.transform().forward(), heading);
 }

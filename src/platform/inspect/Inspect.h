@@ -206,6 +206,19 @@ class ClassBuilder {
     info_.fields.push_back(std::move(f));
     return *this;
   }
+  /// A field whose every write is followed by `changed`, for a value that must reach what it
+  /// drives at once (a new walking speed, the body's pace).
+  template <class T>
+  ClassBuilder& field(std::string name, T C::*member, void (C::*changed)()) {
+    field(std::move(name), member);
+    Field& f = info_.fields.back();
+    f.set = [write = std::move(f.set), changed](Behaviour* self, const Value& v) {
+      if (!write(self, v)) return false;
+      (dynamic_cast<C*>(self)->*changed)();
+      return true;
+    };
+    return *this;
+  }
   template <class T>
   ClassBuilder& staticField(std::string name, T* variable) {
     Field f;

@@ -73,6 +73,7 @@ struct BodyRecord {
   std::vector<ColliderRecord*> solids;  // compound child order
   std::vector<ColliderRecord*> triggers;
   Vec3 builtScale{1};
+  Vec3 heldVelocity{0};  // world units per second, while the body holds its velocity
 };
 
 /// What every step reads and writes of one body in the simulation, kept in a packed array so
@@ -83,11 +84,15 @@ struct LiveBody {
   BodyRecord* record = nullptr;
   uint64_t placedStamp = 0;         // change counts up the object's chain when physics last placed it
   btVector3 objectOrigin{0, 0, 0};  // the object's origin in the simulated body's frame
-  bool kinematic = false;
-  bool turns = true;
-  bool triggers = false;  // it carries triggers, placed before every step
-  bool childVolumes = false;
+  Vec3 heldVelocity{0};             // put back before every step while holdsVelocity
+  // Flags in bits, so that an entry keeps to one cache line.
+  bool kinematic : 1 = false;
+  bool turns : 1 = true;
+  bool triggers : 1 = false;  // it carries triggers, placed before every step
+  bool childVolumes : 1 = false;
+  bool holdsVelocity : 1 = false;
 };
+static_assert(sizeof(LiveBody) <= 64, "one body's entry in the step's walks fits a cache line");
 
 /// A trigger contact that began in the last step, keyed by creation order (not pointers).
 struct PairKey {
@@ -133,6 +138,7 @@ struct PhysicsWorld::Impl {
   void applyKinematic(physics_internal::BodyRecord& b);
   void applyMassProps(physics_internal::BodyRecord& b);
   void applyGravity(physics_internal::BodyRecord& b);
+  void holdVelocity(physics_internal::BodyRecord& b, Vec3 velocity);
 
   // Internals.
   void reconcile(physics_internal::BodyRecord& b);

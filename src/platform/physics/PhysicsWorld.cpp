@@ -505,6 +505,13 @@ void PhysicsWorld::Impl::refreshLive(const BodyRecord& b) {
   l.turns = b.turns;
   l.triggers = !b.triggers.empty();
   l.childVolumes = b.childVolumes;
+  l.holdsVelocity = b.body->holdsVelocity_;
+  l.heldVelocity = b.heldVelocity;
+}
+
+void PhysicsWorld::Impl::holdVelocity(BodyRecord& b, Vec3 velocity) {
+  b.heldVelocity = velocity;
+  refreshLive(b);
 }
 
 void PhysicsWorld::Impl::addBodyToWorld(BodyRecord& b) {
@@ -692,6 +699,7 @@ void PhysicsWorld::Impl::placeBodies() {
       btTransform frame = l.rb->getWorldTransform() * b.shapeOffsetInverse;
       for (ColliderRecord* c : b.triggers) world.place(*c->object, frame * c->localToBody);
     }
+    if (l.holdsVelocity) l.rb->setLinearVelocity(toBt(l.heldVelocity));
   }
 }
 

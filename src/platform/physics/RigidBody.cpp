@@ -76,6 +76,21 @@ void RigidBody::setVelocity(Vec3 v) {
     simulated_->setLinearVelocity(toBt(v));
   else
     pendingVelocity_ = v;
+  if (holdsVelocity_) {
+    holdsVelocity_ = false;
+    if (record_) world_->impl().refreshLive(*record_);
+  }
+}
+
+void RigidBody::holdVelocity(Vec3 v) {
+  if (kinematic_) return;
+  if (flat_) v.y = 0;
+  if (simulated_)
+    simulated_->setLinearVelocity(toBt(v));
+  else
+    pendingVelocity_ = v;
+  holdsVelocity_ = true;
+  if (record_) world_->impl().holdVelocity(*record_, v);
 }
 
 void RigidBody::addImpulse(Vec3 impulse) {
@@ -90,7 +105,10 @@ void RigidBody::addImpulse(Vec3 impulse) {
 void RigidBody::setKinematic(bool kinematic) {
   if (kinematic_ == kinematic) return;
   kinematic_ = kinematic;
-  if (kinematic) pendingVelocity_ = Vec3(0);
+  if (kinematic) {
+    pendingVelocity_ = Vec3(0);
+    holdsVelocity_ = false;
+  }
   if (record_ && record_->rb) world_->impl().applyKinematic(*record_);
 }
 

@@ -38,6 +38,13 @@ class RigidBody : public Component {
   Vec3 velocity() const;
   void setVelocity(Vec3 worldUnitsPerSecond);
 
+  /// Sets the velocity (world units per second) and keeps it: before every step the body is put
+  /// back to it, whatever contacts and impulses did to it in the last one, so a walker keeps its
+  /// pace past every bump. setVelocity, or turning kinematic, lets go.
+  void holdVelocity(Vec3 worldUnitsPerSecond);
+  /// Whether the body's velocity is held (holdVelocity).
+  bool holdsVelocity() const { return holdsVelocity_; }
+
   /// An instant change of momentum (unit: kg · world units / s): the velocity changes by
   /// impulse / mass at once. Ignored while kinematic.
   void addImpulse(Vec3 impulse);
@@ -88,6 +95,7 @@ class RigidBody : public Component {
   bool freezeRotation_ = false;
   bool useGravity_ = true;
   bool flat_ = false;
+  bool holdsVelocity_ = false;
   float bounciness_ = 0;
   float linearDamping_ = 0;
   Vec3 pendingVelocity_{0};  // held until the world creates the simulated body

@@ -304,6 +304,54 @@ TEST_F(RigidBodyScene, FlatBodyKeepsItsHeightAndUprightWithNothingUnderIt) {
   EXPECT_EQ(rb.velocity(), Vec3(1, 0, 2));
 }
 
+TEST_F(RigidBodyScene, AHeldVelocityComesBackAfterEveryBumpUntilLetGo) {
+  // Each way of letting go, and none: after a glancing bump off a post and a sideways shove, a
+  // held body walks on exactly as it was set to, and a released one keeps what the bumps left.
+  struct Case {
+    const char* name;
+    void (*letGo)(RigidBody&);
+    bool held;
+  };
+  const Case cases[] = {
+      {"held", [](RigidBody&) {}, true},
+      {"set velocity",
+       [](RigidBody& rb) {
+         rb.setVelocity({0, 0, 2});
+       },
+       false},
+      {"kinematic and back",
+       [](RigidBody& rb) {
+         rb.setKinematic(true);
+         rb.setKinematic(false);
+         rb.setVelocity({0, 0, 2});
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    Object& w = walker(c.name, {0, 0.3f, 0});
+    RigidBody& rb = *w.get<RigidBody>();
+    rb.setFlat(true);
+    Object& post = staticBox("post", {0.9f, 1, 3}, {1, 2, 1});  // in the way of the walker's side
+    rb.holdVelocity({0, 0, 2});
+    EXPECT_TRUE(rb.holdsVelocity());
+    c.letGo(rb);
+    EXPECT_EQ(rb.holdsVelocity(), c.held) << c.name;
+    steps(100);  // past the post, which pushed it aside
+    rb.addImpulse({1, 0, 0});
+    steps(1);
+    if (c.held) {
+      EXPECT_EQ(rb.velocity(), Vec3(0, 0, 2)) << c.name;
+      EXPECT_LT(w.transform().position().x, -0.05f) << c.name << ": the post never pushed it aside";
+      EXPECT_GT(w.transform().position().z, 3.9f) << c.name;
+    } else {
+      EXPECT_NE(rb.velocity(), Vec3(0, 0, 2)) << c.name;
+    }
+    destroy(w);
+    destroy(post);
+    steps(1);
+  }
+}
+
 TEST_F(RigidBodyScene, OnlyABodyFreeToTurnIsSpunByAnOffCentreHit) {
   struct Case {
     const char* name;
