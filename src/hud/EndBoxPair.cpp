@@ -38,6 +38,7 @@ void EndBoxPair::apply(float width, float shift) {
     const bool isBox = o == left.get() || o == right.get();
     if (isBox) {
       rt->setSize({width, d.size.y});
+      if (rt->turned) rt->turned->size.x = width;  // a turned place narrows alike
       rt->layoutOffset.x = o == left.get() ? -shift : shift;
       continue;
     }

@@ -146,11 +146,17 @@ void countdownAndHint(Scene& s, Object& play, Manager& m) {
   m._startTimerText = countdown;
 
   Object& hint = ui::panel(s, play, "SteeringHint", {{0.5f, 0}, {0, 520}, {760, 150}}, ui::kPanel);
-  ui::turned(hint, {{0.5f, 0}, {0, 330}, {760, 150}});
-  ui::label(s, hint, "SteeringHintText", {{0.5f, 0.5f}, {0, 0}, {740, 140}}, "Drag anywhere to steer", 60);
+  // Turned sideways, the hint and the first match's tip stand side by side, low, so the end
+  // boxes keep clear of them.
+  ui::turned(hint, {{0.5f, 0}, {-450, 300}, {720, 130}});
+  auto& hintText = ui::label(s, hint, "SteeringHintText", {{0.5f, 0.5f}, {0, 0}, {740, 140}},
+                             "Drag anywhere to steer", 60);
+  ui::turned(hintText.object(), {{0.5f, 0.5f}, {0, 0}, {700, 120}});
   Object& tip = ui::panel(s, hint, "FirstMatchTip", {{0.5f, 0.5f}, {0, -130}, {900, 96}}, ui::kPanel);
-  ui::label(s, tip, "FirstMatchTipText", {{0.5f, 0.5f}, {0, 0}, {880, 90}},
-            "Eat smaller animals, run from bigger ones!", 46, ui::kSunny);
+  ui::turned(tip, {{0.5f, 0.5f}, {860, 0}, {820, 96}});
+  auto& tipText = ui::label(s, tip, "FirstMatchTipText", {{0.5f, 0.5f}, {0, 0}, {880, 90}},
+                            "Eat smaller animals, run from bigger ones!", 46, ui::kSunny);
+  ui::turned(tipText.object(), {{0.5f, 0.5f}, {0, 0}, {800, 90}});
   // Added before the bottle shop's first frame marks the profile as started.
   hint.add<FirstMatchTip>().tip = tip;
   hint.setActive(false);
@@ -206,6 +212,7 @@ void gamePlay(Scene& s, Object& c, Manager& m, const town::TownData& t) {
   auto& levelUp =
       ui::label(s, play, "LevelUpNotice", {{0.5f, 0.5f}, {0, -290}, {560, 110}}, "LEVEL UP!", 80, ui::kSunny);
   levelUp.bold = true;
+  ui::turned(levelUp.object(), {{0.5f, 0.5f}, {0, -200}, {560, 110}});
   levelUp.object().setActive(false);
   auto& pause = ui::button(s, play, "PauseButton",
                            {{1, 1}, {-kSideMargin - 65, -kTopMargin - 65}, {130, 130}}, "II", ui::kPanel, 64);
@@ -271,6 +278,8 @@ void leaderboard(Scene& s, Object& c, Manager& m) {
 Object& endBox(Scene& s, Object& parent, Manager& m, const std::string& name, const std::string& title,
                Color color, const std::string& buttonName) {
   Object& b = ui::panel(s, parent, name, {{0.5f, 0.5f}, {0, 60}, {860, 520}}, ui::kPanel);
+  // Turned sideways: shorter and higher up, clear of the steering hint below.
+  ui::turned(b, {{0.5f, 0.5f}, {0, 130}, {860, 420}});
   ui::label(s, b, name + " Title", {{0.5f, 0.5f}, {0, 120}, {820, 150}}, title, 104, color).bold = true;
   auto& go = ui::button(s, b, buttonName, {{0.5f, 0.5f}, {0, -120}, {500, 150}}, "CONTINUE", ui::kGo, 72);
   go.bind(m, &Manager::PlayerKilledContinue, "Manager.PlayerKilledContinue");
@@ -468,8 +477,11 @@ void bannerRooms(Scene& s, Object& c) {
              {{"SkinsBackButton", "SkinsTitle", "SkinsCoins"},
               {"SkinName", "PrevSkinButton", "NextSkinButton", "PriceTag", "SelectSkinButton",
                "BuySkinButton", "SelectedSkin"}});
-  // The match's HUD: the panels along the top, and the steering hint.
-  bannerRoom(s, c, "HudBannerRoom", {{"Timer", "PauseButton", "KillFeed", "Leaderboard"}, {"SteeringHint"}});
+  // The match's HUD: the panels along the top, and the steering hint. Turned sideways, the
+  // timer and the pause button stay above a banner under them, and the deeper leaderboard and
+  // kill feed go below it without taking the timer off the top.
+  bannerRoom(s, c, "HudBannerRoom", {{"Timer", "PauseButton", "KillFeed", "Leaderboard"}, {"SteeringHint"}},
+             {{"Timer", "PauseButton"}, {"KillFeed", "Leaderboard"}, {"SteeringHint"}});
   // The boxes and panels that stand alone over the rest.
   const char* single[][2] = {
       {"EndBannerRoom", "YouDiedBox"},          {"MatchEndBannerRoom", "MatchEndPanel"},

@@ -242,7 +242,7 @@ void buildSkinShop(Scene& s, Object& canvas, Object& menu, PowerupManager& bottl
   auto& back =
       ui::button(s, panel, "SkinsBackButton", {{0, 1}, {150, -96}, {240, 126}}, "BACK", ui::kCoral, 52);
   // Turned sideways, the top row keeps above the strip where the banner goes after a turn, and
-  // the rest stands below it, the price and the action low so the animal shows between them.
+  // the rest stands below it, the price beside the action at the bottom so the animal shows.
   ui::turned(back.object(), {{0, 1}, {150, -88}, {240, 126}});
   // Back in the menu, the wallet and the bottle buttons show what a skin purchase left.
   back.onClick = [from = mt::Ref<SelectionManager>(shop), wallet = mt::Ref<PowerupManager>(bottles)] {
@@ -286,7 +286,7 @@ void buildSkinShop(Scene& s, Object& canvas, Object& menu, PowerupManager& bottl
         &SelectionManager::NextCar, "SelectionManager.NextCar");
 
   Object& tag = ui::panel(s, panel, "PriceTag", {{0.5f, 0}, {0, 520}, {340, 110}}, ui::kPanel);
-  ui::turned(tag, {{0.5f, 0}, {0, 345}, {340, 110}});
+  ui::turned(tag, {{0.5f, 0}, {-450, 190}, {340, 110}});
   shop._PriceText = ui::label(s, tag, "SkinPrice", {{0.5f, 0.5f}, {0, 0}, {320, 100}}, "$ 0", 68, ui::kSunny);
   shop._PriceText->bold = true;
 
