@@ -15,6 +15,7 @@
 #include "platform/ads/SimulatedAds.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Transcendental.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
 
@@ -56,8 +57,20 @@ bool usable(const Object* o) {
   return o && o->activeInHierarchy() && !o->isBeingDestroyed();
 }
 
+// The camera's projection (left-handed, depth to [-1, 1]) for a vertical field of view in radians.
+Mat4 perspective(float fieldOfView, float aspect, float near, float far) {
+  const float t = mt::maths::tan(fieldOfView / 2);
+  Mat4 m(0.f);
+  m[0][0] = 1 / (aspect * t);
+  m[1][1] = 1 / t;
+  m[2][2] = (far + near) / (far - near);
+  m[2][3] = 1;
+  m[3][2] = -(2 * far * near) / (far - near);
+  return m;
+}
+
 Vec3 turned(Vec3 v, float degrees) {
-  float a = glm::radians(degrees), c = std::cos(a), s = std::sin(a);
+  float a = glm::radians(degrees), c = mt::maths::cos(a), s = mt::maths::sin(a);
   return {v.x * c + v.z * s, 0, -v.x * s + v.z * c};
 }
 
@@ -261,9 +274,9 @@ void Autoplay::takeView() {
   const Quat q = t.rotation();
   // The world is left-handed, as the renderer draws it.
   const Mat4 view = glm::lookAtLH(eye, eye + q * kForward, q * kUp);
-  const Mat4 projection = glm::perspectiveLH_NO(
-      glm::radians(cam->fieldOfView), float(std::max(screen.width, 1)) / float(std::max(screen.height, 1)),
-      cam->nearPlane, cam->farPlane);
+  const Mat4 projection = perspective(glm::radians(cam->fieldOfView),
+                                      float(std::max(screen.width, 1)) / float(std::max(screen.height, 1)),
+                                      cam->nearPlane, cam->farPlane);
   view_ = projection * view;
   viewKnown_ = true;
 }

@@ -6,6 +6,7 @@
 #include "match/Manager.h"
 #include "match/MatchEvents.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Transcendental.h"
 #include "platform/physics/Collider.h"
 #include "progression/SettingsManager.h"
 
@@ -37,6 +38,6 @@ void FallShake::update() {
   // touched and a replay shakes the same.
   const float left = 1.f - age_ / seconds;
   const float s = strength_ * left * left;
-  cam->jolt =
-      mt::Vec3(s * std::sin(age_ * 71.f), s * 0.6f * std::sin(age_ * 53.f + 1.f), s * std::cos(age_ * 61.f));
+  cam->jolt = mt::Vec3(s * mt::maths::sin(age_ * 71.f), s * 0.6f * mt::maths::sin(age_ * 53.f + 1.f),
+                       s * mt::maths::cos(age_ * 61.f));
 }

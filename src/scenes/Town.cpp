@@ -11,6 +11,7 @@
 #include "creatures/ContentNames.h"
 #include "creatures/health.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Transcendental.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/MeshNames.h"
 #include "scenes/UiKit.h"
@@ -132,7 +133,7 @@ std::vector<Vec3> edgeLine(mt::Vec2 groundSize, float cornerRadius) {
     int pieces = r > 0 ? kCornerPieces : 0;
     for (int i = 0; i <= pieces; ++i) {
       float a = (float(corner) + float(i) / float(std::max(pieces, 1))) * 1.5707963f;
-      line.push_back(centres[corner] + Vec3(std::cos(a), 0, std::sin(a)) * r);
+      line.push_back(centres[corner] + Vec3(mt::maths::cos(a), 0, mt::maths::sin(a)) * r);
     }
   }
   return line;
@@ -153,7 +154,7 @@ std::vector<Stretch> stretchesOf(const std::vector<Vec3>& line) {
     float length = glm::distance(from, to);
     if (length < 1e-3f) continue;
     Vec3 along = (to - from) / length;
-    out.push_back({from, to, along, length, glm::degrees(std::atan2(-along.z, along.x))});
+    out.push_back({from, to, along, length, glm::degrees(mt::maths::atan2(-along.z, along.x))});
   }
   return out;
 }
@@ -258,7 +259,7 @@ mt::Template villagerGroupTemplate(const town::VillagerGroup& g) {
       v.tag = content::kTagPickups;
       // A loose ring around the spawn point.
       float a = float(i) * 6.2831853f / float(g.count);
-      v.transform().setLocalPosition({std::cos(a) * g.spread, 0, std::sin(a) * g.spread});
+      v.transform().setLocalPosition({mt::maths::cos(a) * g.spread, 0, mt::maths::sin(a) * g.spread});
       auto& rb = v.add<mt::RigidBody>();
       rb.setMass(tuning::kVillagerMass);
       rb.setFlat(true);

@@ -1,12 +1,14 @@
 #include "scenes/WorldKit.h"
 
 #include "platform/audio/Audio.h"
+#include "platform/core/Transcendental.h"
 #include "scenes/EffectLifetime.h"
 
 namespace world {
 
 mt::Quat yaw(float degrees) {
-  return glm::angleAxis(glm::radians(degrees), mt::kUp);
+  const float half = glm::radians(degrees) / 2;
+  return mt::Quat(mt::maths::cos(half), 0, mt::maths::sin(half), 0);  // about the up axis
 }
 
 mt::MeshRenderer& addMesh(mt::Object& o, const std::string& mesh, mt::Color color, bool shadow) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/core/Transcendental.h"
+
 namespace mt {
 
 Quat lookRotation(Vec3 forward, Vec3 up, Quat fallback) {
@@ -18,7 +20,18 @@ Quat lookRotation(Vec3 forward, Vec3 up, Quat fallback) {
 }
 
 Quat slerpClamped(Quat a, Quat b, float t) {
-  return glm::normalize(glm::slerp(a, b, clampf(t, 0.f, 1.f)));
+  t = clampf(t, 0.f, 1.f);
+  float cosine = glm::dot(a, b);
+  if (cosine < 0) {  // the short way round
+    b = -b;
+    cosine = -cosine;
+  }
+  if (cosine > 1 - 1e-6f)
+    return glm::normalize(
+        Quat(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t));
+  const float angle = maths::acos(cosine), across = maths::sin(angle);
+  const float wa = maths::sin((1 - t) * angle) / across, wb = maths::sin(t * angle) / across;
+  return glm::normalize(a * wa + b * wb);
 }
 
 Vec3 normalizedOrZero(Vec3 v) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Handle.h"
+#include "platform/core/Transcendental.h"
 #include "platform/physics/CollisionSetup.h"
 #include "platform/physics/ContactSolver.h"
 #include "platform/physics/DynamicsWorld.h"
@@ -21,7 +22,7 @@ struct BodyRecord;
 
 /// Bullet's damping is the fraction lost per second; ours is an exponential rate.
 inline float bulletDamping(float ratePerSecond) {
-  return 1.f - std::exp(-ratePerSecond);
+  return 1.f - maths::exp(-ratePerSecond);
 }
 
 /// What a Bullet collision object stands for (its user index).

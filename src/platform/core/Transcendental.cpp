@@ -1,0 +1,446 @@
+// Built from +, -, *, / and square roots only, with no fused multiply-adds (the build compiles
+// this file with contraction off): those are exact and alike on every machine and in WebAssembly.
+// No C library maths is called from here, so nothing of the system's leaks in.
+#include "platform/core/Transcendental.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace mt::maths {
+namespace {
+
+using u32 = std::uint32_t;
+using u64 = std::uint64_t;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// pi and pi/2 as a sum of two doubles (the second holds the bits the first cannot).
+constexpr double kPiHi = 0x1.921fb54442d18p+1, kPiLo = 0x1.1a62633145c07p-53;
+constexpr double kHalfPiHi = 0x1.921fb54442d18p+0, kHalfPiLo = 0x1.1a62633145c07p-54;
+constexpr double kQuarterPi = 0x1.921fb54442d18p-1;
+constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+// pi/2 in pieces of 33 bits, so that k times a piece is exact for |k| < 2^20, and the rest.
+constexpr double kHalfPi1 = 0x1.921fb544p+0, kHalfPi2 = 0x1.0b4611a6p-34, kHalfPi3 = 0x1.3198a2ep-69,
+                 kHalfPi4 = 0x1.b839a252049c1p-104;
+// Below this the pieces above reduce exactly; above it the long product with 2/pi does.
+constexpr double kShortReductionLimit = 0x1p19;
+
+// 2/pi as 1280 bits after the binary point, 32 to a word, most significant first.
+constexpr u32 kTwoOverPiBits[] = {
+    0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0, 0xdb629599, 0x3c439041, 0xfe5163ab, 0xdebbc561,
+    0xb7246e3a, 0x424dd2e0, 0x06492eea, 0x09d1921c, 0xfe1deb1c, 0xb129a73e, 0xe88235f5, 0x2ebb4484,
+    0xe99c7026, 0xb45f7e41, 0x3991d639, 0x835339f4, 0x9c845f8b, 0xbdf9283b, 0x1ff897ff, 0xde05980f,
+    0xef2f118b, 0x5a0a6d1f, 0x6d367ecf, 0x27cb09b7, 0x4f463f66, 0x9e5fea2d, 0x7527bac7, 0xebe5f17b,
+    0x3d0739f7, 0x8a5292ea, 0x6bfb5fb1, 0x1f8d5d08, 0x56033046, 0xfc7b6bab, 0xf0cfbc20, 0x9af4361d};
+
+// ln 2 with its first part short enough that k times it is exact for every exponent k.
+constexpr double kLn2Hi = 0x1.62e42feep-1, kLn2Lo = 0x1.a39ef35793c76p-33;
+constexpr double kLog2e = 0x1.71547652b82fep+0;
+
+// atan(k/4) for k = 0..10, each as a sum of two doubles.
+constexpr double kAtanQuarterHi[] = {0,
+                                     0x1.f5b75f92c80ddp-3,
+                                     0x1.dac670561bb4fp-2,
+                                     0x1.4978fa3269ee1p-1,
+                                     0x1.921fb54442d18p-1,
+                                     0x1.cac7c57846f9ep-1,
+                                     0x1.f730bd281f69bp-1,
+                                     0x1.0d38f2c5ba09fp+0,
+                                     0x1.1b6e192ebbe44p+0,
+                                     0x1.270ef55a53a25p+0,
+                                     0x1.30b6d796a4da8p+0};
+constexpr double kAtanQuarterLo[] = {0,
+                                     0x1.8ab6e3cf7afbdp-57,
+                                     0x1.a2b7f222f65e2p-56,
+                                     0x1.2419a87f2a458p-56,
+                                     0x1.1a62633145c07p-55,
+                                     0x1.0dae13ad18a6bp-55,
+                                     0x1.007887af0cbbdp-56,
+                                     -0x1.bd0dc231bfd70p-54,
+                                     0x1.b1b466a88828ep-54,
+                                     -0x1.a66b1af5f84fbp-54,
+                                     0x1.6254cb03bb199p-54};
+
+// c[0] + z (c[1] + z (c[2] + ...)), innermost first.
+template <std::size_t N>
+double horner(double z, const double (&c)[N]) {
+  double sum = c[N - 1];
+  for (std::size_t i = N - 1; i-- > 0;) sum = c[i] + z * sum;
+  return sum;
+}
+
+constexpr double factorial(int n) {
+  double f = 1;
+  for (int i = 2; i <= n; ++i) f *= i;  // exact up to 22!
+  return f;
+}
+
+bool isNaN(double x) {
+  return x != x;
+}
+double absolute(double x) {
+  return std::bit_cast<double>(std::bit_cast<u64>(x) & ~(u64(1) << 63));
+}
+bool negative(double x) {
+  return (std::bit_cast<u64>(x) >> 63) != 0;
+}
+double withSignOf(double magnitude, double sign) {
+  return negative(sign) ? -absolute(magnitude) : absolute(magnitude);
+}
+double squareRoot(double x) {
+  return __builtin_sqrt(x);  // one IEEE instruction on every target
+}
+// Rounds to the nearest whole number (ties to even); valid for |x| < 2^51.
+double nearestWhole(double x) {
+  constexpr double shifter = 0x1.8p52;
+  return (x + shifter) - shifter;
+}
+// 2^n for a normal exponent n (-1022..1023).
+double powerOfTwo(int n) {
+  return std::bit_cast<double>(u64(n + 1023) << 52);
+}
+
+// A value carried as the sum of two doubles, the second far smaller than the first.
+struct Pair {
+  double hi, lo;
+};
+Pair twoSum(double a, double b) {
+  double s = a + b, bb = s - a;
+  return {s, (a - (s - bb)) + (b - bb)};
+}
+// The exact product of two doubles (splitting each into halves of 26 bits).
+Pair twoProduct(double a, double b) {
+  auto split = [](double v) {
+    double t = 134217729.0 * v;  // 2^27 + 1
+    double hi = t - (t - v);
+    return Pair{hi, v - hi};
+  };
+  Pair sa = split(a), sb = split(b);
+  double p = a * b;
+  double err = ((sa.hi * sb.hi - p) + sa.hi * sb.lo + sa.lo * sb.hi) + sa.lo * sb.lo;
+  return {p, err};
+}
+
+// ---- Reduction of an angle to [-pi/4, pi/4] plus a count of quarter turns.
+
+struct Reduced {
+  int quarterTurns;  // modulo 4
+  double hi, lo;     // the remaining angle, as a pair
+};
+
+Reduced reduceShort(double x) {
+  double k = nearestWhole(x * kTwoOverPi);
+  double t = x - k * kHalfPi1;  // exact: t and x are within a factor of two
+  Pair r = twoSum(t, -k * kHalfPi2);
+  Pair s = twoSum(r.hi, -k * kHalfPi3);
+  double lo = (r.lo + s.lo) - k * kHalfPi4;
+  Pair out = twoSum(s.hi, lo);
+  return {int(static_cast<std::int64_t>(k) & 3), out.hi, out.lo};
+}
+
+// 32 bits of 2/pi starting at bit `first` after the binary point (1 is the first).
+u32 twoOverPiWindow(int first) {
+  int word = (first - 1) / 32, shift = (first - 1) % 32;
+  u64 joined = (u64(kTwoOverPiBits[word]) << 32) | kTwoOverPiBits[word + 1];
+  return u32(joined >> (32 - shift));
+}
+
+// Bits [from, from + 64) of a little-endian number of 8 limbs of 32 bits (zeros beyond them).
+u64 bitsAt(const u32 (&limbs)[8], int from) {
+  u64 out = 0;
+  for (int i = 0; i < 64; ++i) {
+    int bit = from + i;
+    if (bit >= 0 && bit < 256 && ((limbs[bit / 32] >> (bit % 32)) & 1)) out |= u64(1) << i;
+  }
+  return out;
+}
+
+// For any finite |x| >= kShortReductionLimit: x * 2/pi with the bits of 2/pi that matter to x.
+// With x = m * 2^e, only a window of 192 bits of 2/pi starting near bit e changes the result
+// modulo 4; the product m * window is taken exactly.
+Reduced reduceLong(double x) {
+  const u64 bits = std::bit_cast<u64>(x);
+  const u64 mantissa = (bits & ((u64(1) << 52) - 1)) | (u64(1) << 52);
+  const int e = int((bits >> 52) & 0x7ff) - 1075;  // |x| = mantissa * 2^e
+  const int skipped = e > 3 ? e - 3 : 0;           // bits of 2/pi whose products are multiples of 8
+  u32 window[6];                                   // little-endian
+  for (int i = 0; i < 6; ++i) window[5 - i] = twoOverPiWindow(skipped + 1 + 32 * i);
+  const u32 m[2] = {u32(mantissa), u32(mantissa >> 32)};
+  u32 product[8] = {};
+  for (int j = 0; j < 2; ++j) {
+    u64 carry = 0;
+    for (int i = 0; i < 6; ++i) {
+      u64 t = u64(window[i]) * m[j] + product[i + j] + carry;
+      product[i + j] = u32(t);
+      carry = t >> 32;
+    }
+    product[j + 6] = u32(carry);
+  }
+  // |x| * 2/pi = product / 2^point, modulo 4.
+  const int point = skipped + 192 - e;
+  int turns = int(bitsAt(product, point) & 3);
+  const u64 upper = bitsAt(product, point - 64), lower = bitsAt(product, point - 128);
+  double head = double(upper >> 12) * 0x1p-52;  // exact: 52 bits
+  double tail = double(((upper & 0xfff) << 52) | (lower >> 12)) * 0x1p-116;
+  if (head >= 0.5) {
+    head -= 1;  // exact
+    turns += 1;
+  }
+  Pair fraction = twoSum(head, tail);
+  Pair angle = twoProduct(fraction.hi, kHalfPiHi);
+  angle.lo += fraction.hi * kHalfPiLo + fraction.lo * kHalfPiHi;
+  Pair out = twoSum(angle.hi, angle.lo);
+  if (negative(x)) return {(4 - (turns & 3)) & 3, -out.hi, -out.lo};
+  return {turns & 3, out.hi, out.lo};
+}
+
+Reduced reduce(double x) {
+  if (absolute(x) <= kQuarterPi) return {0, x, 0};
+  if (absolute(x) < kShortReductionLimit) return reduceShort(x);
+  return reduceLong(x);
+}
+
+// ---- Polynomials on the reduced range.
+
+// sin(hi + lo) for |hi| <= pi/4: the series to the 19th power (the next term is below 2^-72).
+double sineKernel(double hi, double lo) {
+  static constexpr double c[] = {-1 / factorial(3),  1 / factorial(5),   -1 / factorial(7),
+                                 1 / factorial(9),   -1 / factorial(11), 1 / factorial(13),
+                                 -1 / factorial(15), 1 / factorial(17),  -1 / factorial(19)};
+  double z = hi * hi;
+  double p = z * horner(z, c);
+  return hi + (hi * p + lo * (1 - 0.5 * z));
+}
+
+// cos(hi + lo) for |hi| <= pi/4: the series to the 20th power; 1 - z/2 keeps its rounding error.
+double cosineKernel(double hi, double lo) {
+  static constexpr double c[] = {1 / factorial(4),   -1 / factorial(6),  1 / factorial(8),
+                                 -1 / factorial(10), 1 / factorial(12),  -1 / factorial(14),
+                                 1 / factorial(16),  -1 / factorial(18), 1 / factorial(20)};
+  double z = hi * hi, half = 0.5 * z;
+  double q = z * z * horner(z, c);
+  double w = 1 - half;
+  return w + (((1 - w) - half) + (q - hi * lo));
+}
+
+// atan(u) for |u| <= 1/8: the series to the 23rd power.
+double atanSeries(double u) {
+  static constexpr double c[] = {-1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9,  -1.0 / 11, 1.0 / 13,
+                                 -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21, -1.0 / 23};
+  double z = u * u;
+  return u + u * (z * horner(z, c));
+}
+
+// atan(a) for 0 <= a <= 2.5: from the nearest k/4, atan(a) = atan(k/4) + atan((a - k/4) / (1 + a k/4)).
+double atanNear(double a) {
+  int k = int(a * 4 + 0.5);
+  if (k == 0) return atanSeries(a);
+  double c = k * 0.25;
+  double u = (a - c) / (1 + a * c);  // a - c is exact
+  return kAtanQuarterHi[k] + (kAtanQuarterLo[k] + atanSeries(u));
+}
+
+// atan(a) for a >= 0 (not NaN).
+double atanPositive(double a) {
+  if (a <= 2.5) return atanNear(a);
+  if (a >= 0x1p54) return kHalfPiHi + kHalfPiLo;
+  return kHalfPiHi - (atanNear(1 / a) - kHalfPiLo);
+}
+
+}  // namespace
+
+double sin(double x) {
+  if (absolute(x) < 0x1p-26) return x;  // also keeps the sign of zero
+  if (!(absolute(x) < kInf)) return x - x;
+  Reduced r = reduce(x);
+  switch (r.quarterTurns) {
+    case 0:
+      return sineKernel(r.hi, r.lo);
+    case 1:
+      return cosineKernel(r.hi, r.lo);
+    case 2:
+      return -sineKernel(r.hi, r.lo);
+    default:
+      return -cosineKernel(r.hi, r.lo);
+  }
+}
+
+double cos(double x) {
+  if (absolute(x) < 0x1p-27) return 1;
+  if (!(absolute(x) < kInf)) return x - x;
+  Reduced r = reduce(x);
+  switch (r.quarterTurns) {
+    case 0:
+      return cosineKernel(r.hi, r.lo);
+    case 1:
+      return -sineKernel(r.hi, r.lo);
+    case 2:
+      return -cosineKernel(r.hi, r.lo);
+    default:
+      return sineKernel(r.hi, r.lo);
+  }
+}
+
+double tan(double x) {
+  if (absolute(x) < 0x1p-27) return x;
+  if (!(absolute(x) < kInf)) return x - x;
+  Reduced r = reduce(x);
+  double s = sineKernel(r.hi, r.lo), c = cosineKernel(r.hi, r.lo);
+  return (r.quarterTurns & 1) ? -c / s : s / c;
+}
+
+double atan(double x) {
+  if (isNaN(x)) return x;
+  if (absolute(x) < 0x1p-27) return x;
+  return withSignOf(atanPositive(absolute(x)), x);
+}
+
+double atan2(double y, double x) {
+  if (isNaN(x) || isNaN(y)) return x + y;
+  const bool left = negative(x);  // -0 counts as the left side, as in the C library
+  if (y == 0) return withSignOf(left ? kPiHi : 0.0, y);
+  if (x == 0) return withSignOf(kHalfPiHi, y);
+  const double ay = absolute(y), ax = absolute(x);
+  double angle;
+  if (ax == kInf) {
+    angle = ay == kInf ? (left ? 3 * kQuarterPi : kQuarterPi) : (left ? kPiHi : 0.0);
+  } else if (ay == kInf) {
+    angle = kHalfPiHi;
+  } else {
+    double a = atanPositive(ay / ax);
+    angle = left ? kPiHi - (a - kPiLo) : a;
+  }
+  return withSignOf(angle, y);
+}
+
+double asin(double x) {
+  if (isNaN(x)) return x;
+  if (absolute(x) > 1) return kNaN;
+  if (absolute(x) < 0x1p-27) return x;
+  return atan2(x, squareRoot((1 - x) * (1 + x)));
+}
+
+double acos(double x) {
+  if (isNaN(x)) return x;
+  if (absolute(x) > 1) return kNaN;
+  return atan2(squareRoot((1 - x) * (1 + x)), x);
+}
+
+double exp(double x) {
+  if (isNaN(x)) return x;
+  if (x > 709.8) return kInf;
+  if (x < -745.2) return 0;
+  if (absolute(x) < 0x1p-54) return 1 + x;
+  // x = k ln2 + r with |r| <= ln2 / 2; e^r by its series to the 16th power.
+  const double k = nearestWhole(x * kLog2e);
+  const double t = x - k * kLn2Hi;  // exact
+  const double rHi = t - k * kLn2Lo, rLo = (t - rHi) - k * kLn2Lo;
+  static constexpr double c[] = {1 / factorial(2),  1 / factorial(3),  1 / factorial(4),  1 / factorial(5),
+                                 1 / factorial(6),  1 / factorial(7),  1 / factorial(8),  1 / factorial(9),
+                                 1 / factorial(10), 1 / factorial(11), 1 / factorial(12), 1 / factorial(13),
+                                 1 / factorial(14), 1 / factorial(15), 1 / factorial(16)};
+  const double r = rHi;
+  const double p = horner(r, c);
+  const double y = 1 + (r + (r * r * p + rLo * (1 + r)));
+  const int n = int(k);
+  if (n > 1023) return y * 2 * powerOfTwo(n - 1);
+  if (n < -1021) return y * powerOfTwo(n + 1000) * 0x1p-1000;
+  return y * powerOfTwo(n);
+}
+
+double log(double x) {
+  if (isNaN(x)) return x;
+  if (x < 0) return kNaN;
+  if (x == 0) return -kInf;
+  if (x == kInf) return x;
+  int e = 0;
+  if (x < 0x1p-1022) {  // subnormal: make it normal first
+    x *= 0x1p54;
+    e = -54;
+  }
+  u64 bits = std::bit_cast<u64>(x);
+  e += int(bits >> 52) - 1023;
+  double m = std::bit_cast<double>((bits & ((u64(1) << 52) - 1)) | (u64(1023) << 52));  // in [1, 2)
+  if (m > 0x1.6a09e667f3bcdp+0) {                                                       // sqrt(2)
+    m *= 0.5;
+    e += 1;
+  }
+  // log(1 + f) = 2 atanh(s) with s = f / (2 + f), |s| <= 0.172, written as f - s (f - R).
+  const double f = m - 1;  // exact
+  const double s = f / (2 + f), z = s * s;
+  static constexpr double c[] = {2.0 / 3,  2.0 / 5,  2.0 / 7,  2.0 / 9,  2.0 / 11, 2.0 / 13,
+                                 2.0 / 15, 2.0 / 17, 2.0 / 19, 2.0 / 21, 2.0 / 23, 2.0 / 25};
+  const double series = z * horner(z, c);
+  const double logM = f - s * (f - series);
+  return e * kLn2Hi + (e * kLn2Lo + logM);
+}
+
+float sin(float x) {
+  return float(sin(double(x)));
+}
+float cos(float x) {
+  return float(cos(double(x)));
+}
+void sincos(float x, float& sine, float& cosine) {
+  sine = sin(x);
+  cosine = cos(x);
+}
+float tan(float x) {
+  return float(tan(double(x)));
+}
+float atan(float x) {
+  return float(atan(double(x)));
+}
+float atan2(float y, float x) {
+  return float(atan2(double(y), double(x)));
+}
+float asin(float x) {
+  return float(asin(double(x)));
+}
+float acos(float x) {
+  return float(acos(double(x)));
+}
+float exp(float x) {
+  return float(exp(double(x)));
+}
+float log(float x) {
+  return float(log(double(x)));
+}
+
+namespace {
+
+// 0 for a float that is not a whole number, 1 for an odd one, 2 for an even one.
+int wholeKind(float y) {
+  if (!(absolute(y) < kInf)) return 0;
+  if (absolute(y) >= 0x1p24f) return 2;  // floats this large are even
+  const auto whole = static_cast<std::int32_t>(y);
+  if (float(whole) != y) return 0;
+  return (whole & 1) ? 1 : 2;
+}
+
+}  // namespace
+
+float pow(float x, float y) {
+  if (y == 0 || x == 1) return 1;
+  if (isNaN(x) || isNaN(y)) return x + y;
+  const double ax = absolute(x);
+  const int kind = wholeKind(y);
+  if (!(absolute(y) < kInf)) {
+    if (ax == 1) return 1;
+    return (ax < 1) == (y < 0) ? float(kInf) : 0.f;
+  }
+  if (ax == 0 || ax == kInf) {
+    // 0^y and inf^y: zero or infinity by which way y points, signed for odd y and a negative x.
+    const bool big = (ax == 0) == (y < 0);
+    const float magnitude = big ? float(kInf) : 0.f;
+    return (kind == 1 && negative(x)) ? -magnitude : magnitude;
+  }
+  if (negative(x) && kind == 0) return float(kNaN);
+  const double magnitude = exp(double(y) * log(ax));
+  return float((kind == 1 && negative(x)) ? -magnitude : magnitude);
+}
+
+}  // namespace mt::maths
