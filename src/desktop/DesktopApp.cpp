@@ -362,10 +362,11 @@ class WindowSession {
     while (paused_ && !quit_ && !screenshotMode_ && SDL_WaitEventTimeout(&e, pausedWaitMs())) {
       waited = true;
       if (e.type == SDL_QUIT) quit_ = true;
-      if (e.type == SDL_WINDOWEVENT &&
-          (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED ||
-           e.window.event == SDL_WINDOWEVENT_SHOWN))
-        paused_ = false;
+      if (!bringsBack(e)) continue;
+      paused_ = false;
+      // A tap on the window in the background is a tap like any other, however short: its
+      // release, read next, clicks what it went down on.
+      if (!options_.ignoreInput) input_.handle(e);
     }
     if (waited) last_ = SDL_GetPerformanceCounter();
   }

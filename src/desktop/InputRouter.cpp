@@ -28,6 +28,13 @@ Vec2 InputRouter::fromFinger(const SDL_TouchFingerEvent& f) const {
   return {f.x * float(pixelW_), (1.f - f.y) * float(pixelH_)};
 }
 
+bool bringsBack(const SDL_Event& e) {
+  if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) return true;
+  if (e.type != SDL_WINDOWEVENT) return false;
+  return e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED ||
+         e.window.event == SDL_WINDOWEVENT_SHOWN;
+}
+
 Button* buttonUnder(Runtime& runtime, int width, int height, Vec2 px, MotionHistory* history) {
   std::vector<UiItem> items = collectUi(runtime.scene(), width, height,
                                         cameraView(runtime, width, height, history).projector(history));

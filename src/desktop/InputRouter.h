@@ -26,6 +26,10 @@ class MotionHistory;
 /// the window draws (with a motion history, world canvases where they are drawn this frame).
 Button* buttonUnder(Runtime& runtime, int width, int height, Vec2 px, MotionHistory* history = nullptr);
 
+/// Whether `e`, read while the window is in the background, brings it back: the window comes to
+/// the front or is restored, or a press lands on it (the press may come before the focus does).
+bool bringsBack(const SDL_Event& e);
+
 class InputRouter {
  public:
   InputRouter(Runtime& runtime, UiState& ui, MotionHistory* history)

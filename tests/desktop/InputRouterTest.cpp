@@ -68,6 +68,43 @@ TEST_F(Menu, PressOnAButtonClicksItOnReleaseAndNeverSteers) {
   EXPECT_FALSE(rt.pointer().wentDown());
 }
 
+TEST_F(Menu, ATapOnTheWindowInTheBackgroundBringsItBackAndClicks) {
+  auto event = [](Uint32 type, Uint8 windowEvent = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.window.event = windowEvent;
+    return e;
+  };
+  struct Case {
+    const char* what;
+    SDL_Event e;
+    bool back;
+  };
+  const Case cases[] = {
+      {"focus gained", event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED), true},
+      {"restored", event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED), true},
+      {"shown", event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_SHOWN), true},
+      {"mouse press", event(SDL_MOUSEBUTTONDOWN), true},
+      {"finger down", event(SDL_FINGERDOWN), true},
+      {"focus lost", event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST), false},
+      {"mouse moved over it", event(SDL_MOUSEMOTION), false},
+      {"mouse release", event(SDL_MOUSEBUTTONUP), false},
+      {"a key", event(SDL_KEYDOWN), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bringsBack(c.e), c.back) << c.what;
+
+  // The press that brought the window back, then its release in the same frame: one click.
+  SDL_Event down = event(SDL_MOUSEBUTTONDOWN), up = event(SDL_MOUSEBUTTONUP);
+  down.button.button = up.button.button = SDL_BUTTON_LEFT;
+  down.button.x = up.button.x = 270;
+  down.button.y = up.button.y = 760;  // from the top: the start button
+  ASSERT_TRUE(bringsBack(down));
+  input.handle(down);
+  input.handle(up);
+  runner.runFrames(1);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(Menu, PressBesideTheButtonsSteers) {
   input.press({100, 800});
   runner.runFrames(1);
