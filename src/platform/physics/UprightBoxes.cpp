@@ -41,6 +41,22 @@ Footprint footprintOf(const btBoxShape& box, const btTransform& frame) {
   return {frame.getOrigin(), {{m[0][0], m[2][0]}, {m[0][2], m[2][2]}}, {h.x(), h.z()}, h.y()};
 }
 
+/// Whether contacts can turn the object: a body that is free to turn and can be moved at all.
+bool turns(const btCollisionObject& o) {
+  const btRigidBody* body = btRigidBody::upcast(&o);
+  return body && body->getInvMass() != 0 && !body->getAngularFactor().isZero();
+}
+
+/// Leaves only the deepest of the contact's points (the first of equals).
+void keepDeepest(UprightContact& contact) {
+  int deepest = 0;
+  for (int i = 1; i < contact.points; ++i)
+    if (contact.depth[i] > contact.depth[deepest]) deepest = i;
+  contact.onB[0] = contact.onB[deepest];
+  contact.depth[0] = contact.depth[deepest];
+  contact.points = std::min(contact.points, 1);
+}
+
 }  // namespace
 
 bool standsUpright(const btTransform& frame) {
@@ -184,6 +200,11 @@ void UprightBoxAlgorithm::processCollision(const btCollisionObjectWrapper* a,
   // A trigger's contact only tells that the two touch: the one point of a vertical contact does.
   const bool trigger =
       !a->getCollisionObject()->hasContactResponse() || !b->getCollisionObject()->hasContactResponse();
+  // Between two volumes that contacts cannot turn every point of a face contact pushes along the
+  // same normal, so the deepest one alone moves the bodies as all of them would; a trigger only
+  // needs to know that the two touch.
+  if (settled && (trigger || (!turns(*a->getCollisionObject()) && !turns(*b->getCollisionObject()))))
+    keepDeepest(contact);
   if (settled || (contact.vertical && trigger)) {
     for (int i = 0; i < contact.points; ++i)
       result->addContactPoint(-contact.normal, contact.onB[i], -contact.depth[i]);

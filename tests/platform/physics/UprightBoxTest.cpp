@@ -29,8 +29,10 @@ struct Contact {
 };
 
 /// Two boxes in a collision world of their own, with Bullet's narrow phase or ours; the second one
-/// a trigger (no contact response) when asked.
-Contact collide(const BoxPose& first, const BoxPose& second, bool secondIsTrigger, bool ours) {
+/// a trigger (no contact response) when asked. The first is a body that contacts can turn unless
+/// `fixed`: then neither can be turned.
+Contact collide(const BoxPose& first, const BoxPose& second, bool secondIsTrigger, bool ours,
+                bool fixed = false) {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher(&config);
   btDbvtBroadphase broadphase;
@@ -40,7 +42,14 @@ Contact collide(const BoxPose& first, const BoxPose& second, bool secondIsTrigge
   std::vector<std::unique_ptr<btCollisionObject>> objects;
   for (const BoxPose* p : {&first, &second}) {
     shapes.push_back(std::make_unique<btBoxShape>(p->size / 2));
-    auto o = std::make_unique<btCollisionObject>();
+    std::unique_ptr<btCollisionObject> o;
+    if (p == &first && !fixed) {
+      btVector3 inertia;
+      shapes.back()->calculateLocalInertia(1, inertia);
+      o = std::make_unique<btRigidBody>(1, nullptr, shapes.back().get(), inertia);
+    } else {
+      o = std::make_unique<btCollisionObject>();
+    }
     o->setCollisionFlags(p == &second && secondIsTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0);
     o->setCollisionShape(shapes.back().get());
     btQuaternion turn(btVector3(0, 1, 0), btRadians(p->yawDegrees));
@@ -103,6 +112,13 @@ TEST_P(UprightBoxes, GiveTheNormalDepthAndPointsOfBulletsBoxTest) {
     EXPECT_LT(nearest, 1e-4f) << "Bullet's point " << i;
     EXPECT_NEAR(ours.distances[match], bullet.distances[i], 1e-5f) << "Bullet's point " << i;
   }
+  // Where contacts can turn neither box, a face contact pushes both along one normal at every
+  // point: the deepest point alone stands for them.
+  const Contact fixed = collide(c.first, c.second, c.trigger, true, true);
+  ASSERT_FALSE(fixed.points.empty());
+  EXPECT_NEAR(fixed.distances[0], *std::min_element(bullet.distances.begin(), bullet.distances.end()), 1e-5f);
+  const bool faceContact = ours.normal.y() == 0 && c.first.leanDegrees == 0 && c.second.leanDegrees == 0;
+  EXPECT_EQ(fixed.points.size(), faceContact ? 1u : ours.points.size());
 }
 
 const btVector3 kVillager(0.6f, 1.8f, 0.6f);
@@ -156,6 +172,29 @@ TEST_P(FarOut, WalkerReportsTheZoneItEntersAndStopsAtTheWall) {
 
 INSTANTIATE_TEST_SUITE_P(Places, FarOut,
                          ::testing::Values(Vec3(0, 0, 0), Vec3(4000, 0, -2500), Vec3(-30000, 50, 20000)));
+
+TEST_F(PhysicsScene, AVillagerHeldIntoATurnedWallStopsAtItAndSlidesAlongIt) {
+  // A corner of the villager's box meets the wall's face: one point of contact at a time holds it.
+  const Quat turn = glm::angleAxis(glm::radians(30.f), kUp);
+  staticBox("wall", {0, 1, 5}, {20, 2, 1}).transform().setRotation(turn);
+  Object& w = scene().create("villager");
+  RigidBody& rb = w.add<RigidBody>();
+  rb.setFlat(true);
+  addCollider(w, {.shape = Shape::Box, .size = {0.6f, 1.8f, 0.6f}, .center = {0, 0.9f, 0}});
+  rb.holdVelocity({0, 0, 2});
+  float deepest = -1e9f;
+  const Vec3 normal = turn * kForward;  // the wall's thickness runs along it
+  auto towardWall = [&] { return glm::dot(w.transform().position() - Vec3(0, 0, 5), normal); };
+  for (int i = 0; i < 150; ++i) {  // three seconds: it reaches the wall half way
+    steps(1);
+    deepest = std::max(deepest, towardWall());
+  }
+  const float touching = -0.5f - 0.3f * (std::abs(normal.x) + std::abs(normal.z));  // corner on the face
+  EXPECT_NEAR(towardWall(), touching, 0.03f);
+  EXPECT_LT(deepest, touching + 0.04f) << "it sank into the wall";
+  EXPECT_LT(w.transform().position().x, -0.8f) << "it did not slide along the wall";
+  EXPECT_EQ(w.transform().rotation(), Quat(1, 0, 0, 0));
+}
 
 }  // namespace
 }  // namespace fixture
