@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "desktop/MeshEdges.h"
 #include "desktop/MeshLibrary.h"
 #include "desktop/MotionHistory.h"
 #include "desktop/Pose.h"
@@ -46,6 +47,13 @@ float variantOf(const Object& o) {
   return float(h % 256);
 }
 
+/// The outline instances of mesh `outline` in the draw list, a new entry the first time.
+std::vector<Instance>& outlineOfMesh(DrawList& list, int outline) {
+  for (auto& [mesh, instances] : list.outlines)
+    if (mesh == outline) return instances;
+  return list.outlines.emplace_back(outline, std::vector<Instance>{}).second;
+}
+
 float maxScale(const Mat4& m) {
   return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
                              glm::dot(Vec3(m[2]), Vec3(m[2]))}));
@@ -78,6 +86,25 @@ int MeshCatalog::add(const std::string& name, MeshData data) {
   return i;
 }
 
+int MeshCatalog::companion(int index, const char* kind, MeshData (*make)(const std::string& name)) {
+  std::string name = info(index).name + kind;
+  auto it = companions_.find(name);
+  if (it != companions_.end()) return it->second;
+  MeshData data = make(info(index).name);
+  const int made = data.vertices.empty() ? -1 : add(name, std::move(data));
+  companions_[name] = made;
+  return made;
+}
+
+int MeshCatalog::outlineOf(int index) {
+  return companion(index, " (outline)",
+                   [](const std::string& name) { return desktop::outlineOf(buildMesh(name)); });
+}
+
+int MeshCatalog::cracksOf(int index) {
+  return companion(index, " (cracks)", [](const std::string& name) { return buildCracksOf(name); });
+}
+
 void DrawListBuilder::collect(Runtime& runtime, const CameraView& view, MotionHistory* history,
                               MeshCatalog& meshes, DrawList& out) {
   Frustum frustum(view.viewProjection);
@@ -86,6 +113,7 @@ void DrawListBuilder::collect(Runtime& runtime, const CameraView& view, MotionHi
   for (auto& list : clear_) list.clear();
   out.clear.clear();
   out.shadows.clear();
+  out.outlines.clear();
   std::vector<std::pair<uint32_t, Mat4>> corrections;  // per root handle, this frame
 
   for (MeshRenderer* r : MeshRenderer::all()) {
@@ -100,8 +128,11 @@ void DrawListBuilder::collect(Runtime& runtime, const CameraView& view, MotionHi
       c.generation = r->handleGeneration();
       c.meshName = r->mesh;
       c.mesh = meshes.index(r->mesh);
+      c.cracks = meshes.cracksOf(c.mesh);
       c.variant = variantOf(*o);
     }
+    const bool clearMaterial = r->material && r->material->transparent;
+    const int outline = clearMaterial && r->material->outlined ? meshes.outlineOf(c.mesh) : -1;
     if (out.opaque.size() < meshes.size()) {
       out.opaque.resize(meshes.size());
       clear_.resize(meshes.size());
@@ -162,11 +193,22 @@ void DrawListBuilder::collect(Runtime& runtime, const CameraView& view, MotionHi
       world = world * poseMatrix(pose);
     }
     inst.model = world;
-    bool seeThrough = m.effect || (r->material && r->material->transparent);
-    if (seeThrough)
-      clear_[size_t(c.mesh)].emplace_back(glm::dot(center - view.eye, view.forward), inst);
-    else
-      out.opaque[size_t(c.mesh)].push_back(inst);
+    const bool seeThrough = m.effect || clearMaterial;
+    const float depth = glm::dot(center - view.eye, view.forward);
+    auto place = [&](int mesh, const Instance& in) {
+      if (seeThrough)
+        clear_[size_t(mesh)].emplace_back(depth, in);
+      else
+        out.opaque[size_t(mesh)].push_back(in);
+    };
+    place(c.mesh, inst);
+    // Its cracks, grown as far as its damage, drawn the way it is drawn.
+    if (c.cracks >= 0 && r->damage > 0) {
+      Instance cracked = inst;
+      cracked.anim.z = std::min(r->damage, 1.f);
+      place(c.cracks, cracked);
+    }
+    if (outline >= 0) outlineOfMesh(out, outline).push_back(inst);
   }
 
   // Opaque things near to far, the meshes by their nearest.

@@ -41,14 +41,24 @@ class MeshCatalog {
   int index(const std::string& name);
   /// Adds a mesh that is not in the library (the shadow blob); its index.
   int add(const std::string& name, MeshData data);
+  /// Index of the outline of mesh `index` (see MeshEdges.h), added the first time it is asked for.
+  int outlineOf(int index);
+  /// Index of the cracks that damage shows on mesh `index`, added the first time it is asked
+  /// for; -1 for a mesh that shows none.
+  int cracksOf(int index);
   const MeshInfo& info(int index) const { return infos_[size_t(index)]; }
   size_t size() const { return infos_.size(); }
   /// The triangles of every mesh added since the last call, with their indices, for upload.
   std::vector<std::pair<int, MeshData>> takeNew() { return std::exchange(new_, {}); }
 
  private:
+  /// Index of the companion `kind` of mesh `index` (" (outline)", " (cracks)"), made by `make`
+  /// from the mesh's name the first time; -1 when it makes no triangles.
+  int companion(int index, const char* kind, MeshData (*make)(const std::string& name));
+
   std::vector<MeshInfo> infos_;
   std::unordered_map<std::string, int> byName_;
+  std::unordered_map<std::string, int> companions_;  // by companion name; -1: none
   std::vector<std::pair<int, MeshData>> new_;
 };
 
@@ -64,6 +74,9 @@ struct DrawList {
   std::vector<std::pair<int, std::vector<Instance>>> clear;
   /// Soft shadow blobs on the ground (drawn with the catalog's shadow mesh).
   std::vector<Instance> shadows;
+  /// Outlines of see-through things whose material asks for them, as (outline mesh index,
+  /// instances): drawn over everything see-through.
+  std::vector<std::pair<int, std::vector<Instance>>> outlines;
 };
 
 /// Collects draw lists; remembers for every renderer which mesh it draws and its palette pick.
@@ -78,6 +91,7 @@ class DrawListBuilder {
   struct RendererCache {
     uint32_t generation = 0;
     int mesh = -1;
+    int cracks = -1;  // the mesh's cracks, -1 for none
     std::string meshName;
     float variant = 0;
   };

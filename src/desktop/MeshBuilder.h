@@ -37,6 +37,7 @@ enum class Part : uint8_t {
   Road = 12,   ///< road surface: markings drawn by the shader from the object's size
   Grass = 13,  ///< ground surface: a soft pattern drawn by the shader
   Blob = 14,   ///< soft shadow disc
+  Crack = 15,  ///< a crack on a wall, shown once the instance's damage reaches its share (pivot.y)
 };
 
 struct MeshVertex {
@@ -55,6 +56,7 @@ enum class Shading : uint8_t {
   Road = 2,   ///< pavement edges and a dashed centre line
   Grass = 3,  ///< mown stripes and flowers
   Blob = 4,   ///< a soft round shadow, unlit
+  Edge = 5,   ///< a mesh's outline, widened on the screen (see MeshEdges.h)
 };
 
 /// A mesh as unindexed triangles, with the bounds the renderer culls and shadows with.

@@ -1,5 +1,6 @@
 #include "desktop/MeshLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
@@ -285,11 +286,22 @@ void addDoor(MeshBuilder& b, Vec3 center, float halfW, float halfH) {
 
 constexpr float kWall = 0.44f;  // half footprint of the walls; roofs overhang to 0.5
 
+/// Where a kind of building's walls stand, from its plinth up to its roof (model units).
+struct WallSpan {
+  float bottom, top;
+};
+constexpr WallSpan kHouseWalls{0.06f, 0.6f}, kTowerWalls{0.04f, 0.84f}, kShopWalls{0.05f, 0.86f},
+    kBarnWalls{0.05f, 0.55f};
+
+void addWalls(MeshBuilder& b, WallSpan w) {
+  b.color(kStone).boxFromTo(Vec3(-kWall - 0.01f, 0, -kWall - 0.01f),
+                            Vec3(kWall + 0.01f, w.bottom, kWall + 0.01f));
+  b.color(kWhite, Tint::Material).boxFromTo(Vec3(-kWall, w.bottom, -kWall), Vec3(kWall, w.top, kWall), false);
+}
+
 MeshData buildHouse() {
   MeshBuilder b;
-  b.color(kStone).boxFromTo(Vec3(-kWall - 0.01f, 0, -kWall - 0.01f),
-                            Vec3(kWall + 0.01f, 0.06f, kWall + 0.01f));
-  b.color(kWhite, Tint::Material).boxFromTo(Vec3(-kWall, 0.06f, -kWall), Vec3(kWall, 0.6f, kWall), false);
+  addWalls(b, kHouseWalls);
   b.color(kWhite, Tint::Accent).extrudeX(-0.5f, 0.5f, {{0.52f, 0.56f}, {0, 1.0f}, {-0.52f, 0.56f}});
   b.color(Color{0.75f, 0.38f, 0.3f, 1}).boxFromTo(Vec3(0.18f, 0.7f, -0.22f), Vec3(0.3f, 0.98f, -0.1f));
   addDoor(b, Vec3(0, 0.22f, kWall), 0.08f, 0.16f);
@@ -303,9 +315,7 @@ MeshData buildHouse() {
 
 MeshData buildTower() {
   MeshBuilder b;
-  b.color(kStone).boxFromTo(Vec3(-kWall - 0.01f, 0, -kWall - 0.01f),
-                            Vec3(kWall + 0.01f, 0.04f, kWall + 0.01f));
-  b.color(kWhite, Tint::Material).boxFromTo(Vec3(-kWall, 0.04f, -kWall), Vec3(kWall, 0.84f, kWall), false);
+  addWalls(b, kTowerWalls);
   b.color(kFrame).boxFromTo(Vec3(-kWall - 0.015f, 0.82f, -kWall - 0.015f),
                             Vec3(kWall + 0.015f, 0.86f, kWall + 0.015f), false);
   b.place(rotationY(kPi * 0.25f));
@@ -325,9 +335,7 @@ MeshData buildTower() {
 
 MeshData buildShop() {
   MeshBuilder b;
-  b.color(kStone).boxFromTo(Vec3(-kWall - 0.01f, 0, -kWall - 0.01f),
-                            Vec3(kWall + 0.01f, 0.05f, kWall + 0.01f));
-  b.color(kWhite, Tint::Material).boxFromTo(Vec3(-kWall, 0.05f, -kWall), Vec3(kWall, 0.86f, kWall), false);
+  addWalls(b, kShopWalls);
   b.color(kFrame).boxFromTo(Vec3(-0.48f, 0.86f, -0.48f), Vec3(0.48f, 0.94f, 0.48f));
   b.color(Color{0.7f, 0.7f, 0.72f, 1}).boxFromTo(Vec3(-0.2f, 0.94f, -0.2f), Vec3(0.05f, 1.0f, 0.05f));
   // Shop front: a wide window, a door and a striped awning.
@@ -349,9 +357,7 @@ MeshData buildShop() {
 
 MeshData buildBarn() {
   MeshBuilder b;
-  b.color(kStone).boxFromTo(Vec3(-kWall - 0.01f, 0, -kWall - 0.01f),
-                            Vec3(kWall + 0.01f, 0.05f, kWall + 0.01f));
-  b.color(kWhite, Tint::Material).boxFromTo(Vec3(-kWall, 0.05f, -kWall), Vec3(kWall, 0.55f, kWall), false);
+  addWalls(b, kBarnWalls);
   // Gambrel roof along z, so the big gable with the door faces the front.
   b.place(rotationY(kPi * 0.5f));
   b.color(Color{0.8f, 0.8f, 0.82f, 1}, Tint::Accent)
@@ -369,6 +375,158 @@ MeshData buildBarn() {
   b.color(kFrame).box(Vec3(0, 0.72f, 0.5f), Vec3(0.08f, 0.07f, 0.01f));
   b.color(Color{0.95f, 0.82f, 0.4f, 1}).box(Vec3(0, 0.72f, 0.508f), Vec3(0.06f, 0.05f, 0.008f));
   for (float s : {-1.f, 1.f}) addWindow(b, Vec3(s * kWall, 0.3f, 0.1f), {s, 0, 0}, 0.1f, 0.08f);
+  return b.finish(0);
+}
+
+// ---- Damage marks --------------------------------------------------------------------------
+
+// Cracks are drawn dark on the plaster, just in front of the walls and behind the window frames,
+// so that they seem to run under the windows.
+constexpr Color kCrack{0.28f, 0.22f, 0.25f, 1};
+constexpr float kCrackLift = 0.004f;  // model units in front of the wall
+
+/// A small random source of our own: the cracks come out the same on every machine.
+struct CrackDice {
+  uint32_t state;
+  float next() {  // in [0, 1)
+    state = state * 1664525u + 1013904223u;
+    return float(state >> 8) * (1.f / 16777216.f);
+  }
+  float between(float lo, float hi) { return lo + (hi - lo) * next(); }
+};
+
+/// A flat face of a building that cracks: a wall or a roof's slope. Its points are `origin` +
+/// u `across` + v `up` for u and v within `min` and `max` (model units); `up` runs from the
+/// face's bottom edge (the plinth, the eaves) to its top.
+struct CrackFace {
+  Vec3 origin, across, up;
+  Vec2 min, max;
+  Vec3 normal() const { return glm::normalize(glm::cross(across, up)); }
+  Vec3 at(Vec2 p) const { return origin + across * p.x + up * p.y + normal() * kCrackLift; }
+};
+
+/// How a crack grows: where it starts on its face, where it heads (radians, 0 across, pi/2 up),
+/// how many strokes and how wide its first is (model units), and the share of the building's
+/// health lost at which its first and its last stroke show.
+struct CrackPath {
+  Vec2 start;
+  float heading;
+  int strokes;
+  float width;
+  float from, to;
+};
+
+/// One stroke of a crack from `a` to `c` on the face, `wa` wide at a and `wc` at c, shown from
+/// `share` of the health lost. It runs on a little past both ends so that the bends stay closed.
+void addStroke(MeshBuilder& b, const CrackFace& face, Vec2 a, Vec2 c, float wa, float wc, float share) {
+  Vec2 dir = glm::normalize(c - a), side(-dir.y, dir.x);
+  Vec2 a0 = a - dir * wa * 0.5f, c0 = c + dir * wc * 0.5f;
+  b.part(Part::Crack, Vec3(0, share, 0))
+      .quad(face.at(a0 - side * wa * 0.5f), face.at(c0 - side * wc * 0.5f), face.at(c0 + side * wc * 0.5f),
+            face.at(a0 + side * wa * 0.5f), face.normal());
+}
+
+/// A crack as a zigzag of tapering strokes, with one branch from its middle.
+void addCrack(MeshBuilder& b, const CrackFace& face, CrackPath path, CrackDice& dice, bool branch) {
+  Vec2 at = path.start;
+  float zig = dice.next() < 0.5f ? -1.f : 1.f;
+  const Vec2 inset(0.02f);
+  for (int i = 0; i < path.strokes; ++i) {
+    const float t0 = float(i) / float(path.strokes), t1 = float(i + 1) / float(path.strokes);
+    const float share = path.from + (path.to - path.from) * t0;
+    // Zigzag about the crack's heading, as plaster splits.
+    zig = -zig;
+    const float heading = path.heading + zig * dice.between(0.25f, 0.7f);
+    Vec2 next = at + dice.between(0.035f, 0.065f) * Vec2(std::cos(heading), std::sin(heading));
+    next = glm::clamp(next, face.min + inset, face.max - inset);
+    if (glm::distance(next, at) < 0.01f) break;  // ran into the face's edge
+    const float wa = path.width * (1 - 0.55f * t0), wc = path.width * (1 - 0.55f * t1);
+    addStroke(b, face, at, next, wa, wc, share);
+    if (branch && i == path.strokes / 2) {
+      const float turn = dice.next() < 0.5f ? -0.9f : 0.9f;
+      addCrack(b, face, {next, path.heading + turn, path.strokes / 2, wc * 0.85f, share, path.to}, dice,
+               false);
+    }
+    at = next;
+  }
+}
+
+/// The four walls of a building whose walls stand over `span`.
+std::vector<CrackFace> wallFaces(WallSpan span) {
+  std::vector<CrackFace> out;
+  for (Vec3 normal : {Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(-1, 0, 0)}) {
+    const Vec3 across = glm::cross(Vec3(0, 1, 0), normal);
+    out.push_back({normal * kWall, across, {0, 1, 0}, {-kWall, span.bottom}, {kWall, span.top}});
+  }
+  return out;
+}
+
+/// A sloped roof face from its eave `eave` up to `ridge` (points in the x-y plane at z = 0,
+/// turned about y by `turn` radians), `halfLength` either side along the roof.
+CrackFace slope(Vec2 eave, Vec2 ridge, float halfLength, float turn = 0, float uptoShare = 1) {
+  const Mat4 r = rotationY(turn);
+  const Vec3 e = Vec3(r * glm::vec4(eave.x, eave.y, 0, 1)), t = Vec3(r * glm::vec4(ridge.x, ridge.y, 0, 1));
+  const float length = glm::distance(e, t);
+  const Vec3 up = (t - e) / length;
+  Vec3 across(r * glm::vec4(0, 0, 1, 0));                                           // along the ridge
+  if (glm::dot(glm::cross(across, up), e - Vec3(0, e.y, 0)) < 0) across = -across;  // facing outwards
+  const float half = halfLength * (uptoShare < 1 ? 0.5f : 1.f);
+  return {e, across, up, {-half, 0}, {half, length * uptoShare}};
+}
+
+/// The faces of each kind of building that crack: its walls and the slopes of its roof as the
+/// building meshes above shape them.
+std::vector<CrackFace> crackFaces(WallSpan span, std::string_view kind) {
+  std::vector<CrackFace> faces = wallFaces(span);
+  auto add = [&](CrackFace f) { faces.push_back(f); };
+  if (kind == mesh::kHouse) {
+    for (float turn : {kPi * 0.5f, -kPi * 0.5f}) add(slope({0.52f, 0.56f}, {0, 1.0f}, 0.5f, turn));
+  } else if (kind == mesh::kTower) {
+    // A low pyramid: its triangles are cracked only near the middle of their eaves.
+    for (int i = 0; i < 4; ++i) add(slope({0.495f, 0.86f}, {0, 1.02f}, 0.495f, kPi * 0.5f * float(i), 0.5f));
+  } else if (kind == mesh::kShop) {
+    add({{0, 0.94f, 0}, {1, 0, 0}, {0, 0, -1}, {-0.46f, -0.46f}, {0.46f, 0.46f}});
+  } else if (kind == mesh::kBarn) {
+    for (float turn : {0.f, kPi}) add(slope({0.34f, 0.82f}, {0, 1.0f}, 0.5f, turn));
+  }
+  return faces;
+}
+
+/// Cracks over a building's walls and roof: first one on every face, from its top edge down,
+/// showing with the first bites; then one from a side inwards and one from the bottom up on
+/// every face, each starting as the building weakens and growing stroke by stroke, so that every
+/// bite adds to them.
+MeshData buildCracks(WallSpan span, std::string_view kind, uint32_t seed) {
+  const std::vector<CrackFace> faces = crackFaces(span, kind);
+  constexpr int kPerFace = 3;
+  const int total = kPerFace * int(faces.size());
+  CrackDice dice{seed};
+  MeshBuilder b;
+  b.color(kCrack);
+  for (int k = 0; k < total; ++k) {
+    const CrackFace& face = faces[size_t(k) % faces.size()];
+    const Vec2 size = face.max - face.min;
+    const float from = 0.01f + 0.6f * float(k) / float(total);
+    CrackPath path{{0, 0}, 0, 6 + int(size.y * 9), 0.026f, from, std::min(1.f, from + 0.4f)};
+    const float side = dice.next() < 0.5f ? -1.f : 1.f;
+    const float middle = (face.min.x + face.max.x) * 0.5f;
+    switch (k / int(faces.size())) {
+      case 0:
+        path.start = {middle + size.x * dice.between(-0.35f, 0.35f), face.max.y - 0.02f};
+        path.heading = -kPi / 2 + dice.between(-0.5f, 0.5f);
+        break;
+      case 1:
+        path.start = {side > 0 ? face.max.x - 0.02f : face.min.x + 0.02f,
+                      face.min.y + size.y * dice.between(0.4f, 0.8f)};
+        path.heading = side > 0 ? kPi + 0.4f : -0.4f;
+        break;
+      default:
+        path.start = {middle + size.x * dice.between(-0.4f, 0.4f), face.min.y + 0.02f};
+        path.heading = kPi / 2 + dice.between(-0.5f, 0.5f);
+        break;
+    }
+    addCrack(b, face, path, dice, true);
+  }
   return b.finish(0);
 }
 
@@ -571,7 +729,22 @@ const std::map<std::string, Maker, std::less<>>& makers() {
   return table;
 }
 
+const std::map<std::string, Maker, std::less<>>& crackMakers() {
+  static const std::map<std::string, Maker, std::less<>> table = {
+      {mesh::kHouse, [] { return buildCracks(kHouseWalls, mesh::kHouse, 11); }},
+      {mesh::kShop, [] { return buildCracks(kShopWalls, mesh::kShop, 23); }},
+      {mesh::kTower, [] { return buildCracks(kTowerWalls, mesh::kTower, 37); }},
+      {mesh::kBarn, [] { return buildCracks(kBarnWalls, mesh::kBarn, 41); }},
+  };
+  return table;
+}
+
 }  // namespace
+
+MeshData buildCracksOf(std::string_view name) {
+  auto it = crackMakers().find(name);
+  return it != crackMakers().end() ? it->second() : MeshData{};
+}
 
 MeshData buildMesh(std::string_view name, bool* known) {
   auto it = makers().find(name);

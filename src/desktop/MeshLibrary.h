@@ -12,6 +12,10 @@ namespace mt::desktop {
 /// object, and `known` (when given) is set false.
 MeshData buildMesh(std::string_view name, bool* known = nullptr);
 
+/// The cracks that damage shows on the mesh `name` (a building's walls; strokes of Part::Crack),
+/// none (no vertices) for a mesh that shows no damage.
+MeshData buildCracksOf(std::string_view name);
+
 /// Every name the library builds.
 const std::vector<std::string>& libraryMeshNames();
 

@@ -25,7 +25,9 @@ const char* kVaryings = R"(
 #endif
 )";
 
-const char* kVertex = R"(
+// What every vertex program reads: a mesh corner, and its instance's placement, colour and
+// animation (see DrawList.h).
+const char* kVertexInputs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -37,6 +39,9 @@ layout(location = 7) in vec4 iM3;
 layout(location = 8) in vec4 iColor;
 layout(location = 9) in vec4 iAnim;
 uniform mat4 uViewProj;
+)";
+
+const char* kVertex = R"(
 uniform float uTime;
 uniform vec3 uAccent[8];
 uniform vec3 uSkin[4];
@@ -92,6 +97,9 @@ void main() {
     alpha *= 1.0 - a * a;
   }
 #endif
+  // A crack shows once the damage (iAnim.z) reaches its share (pivot.y); until then its corners
+  // meet in one point, which draws nothing.
+  if (part == 15 && aPart.z > iAnim.z) p = vec3(0.0);
   mat4 model = mat4(iM0, iM1, iM2, iM3);
   vec4 world = model * vec4(p, 1.0);
   vec3 s2 = max(vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz)), vec3(1e-8));
@@ -190,6 +198,57 @@ void main() {
 }
 )";
 
+// The outline of a see-through mesh: each edge is a strip whose corners are pushed apart on the
+// screen to a width in pixels, so that it reads at any distance (wide lines are not to be had
+// on every GL ES 3 driver). Where the faces at an edge both turn away from the eye, the edge is
+// a hidden one and drawn fainter. See MeshEdges.h for what the corners carry.
+const char* kEdgeVertex = R"(
+uniform vec3 uEye;
+uniform vec2 uViewport;
+uniform float uEdgeWidth;
+flat out float vAlpha;
+flat out float vHalf;
+out float vAcross;
+
+void main() {
+  mat4 model = mat4(iM0, iM1, iM2, iM3);
+  vec3 here = (model * vec4(aPos, 1.0)).xyz;
+  vec3 s2 = max(vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz)), vec3(1e-8));
+  vec3 toEye = uEye - here;
+  bool front = dot(mat3(model) * (aColor.rgb / s2), toEye) > 0.0 || dot(mat3(model) * (aPart.yzw / s2), toEye) > 0.0;
+  vAlpha = clamp(iColor.a * (front ? 2.4 : 0.7), 0.0, 1.0);
+  vec4 a = uViewProj * vec4(here, 1.0);
+  vec4 b = uViewProj * (model * vec4(aNormal, 1.0));
+  // An end behind the eye cannot be projected: it is moved along the edge to just in front.
+  const float nearW = 0.05;
+  if (a.w < nearW && b.w > nearW) a = mix(a, b, (nearW - a.w) / (b.w - a.w));
+  vec2 pa = a.xy / a.w * uViewport * 0.5, pb = b.xy / b.w * uViewport * 0.5;
+  vec2 along = pb - pa;
+  along = dot(along, along) > 1e-6 ? normalize(along) : vec2(1.0, 0.0);
+  if (aPart.x > 0.5) along = -along;  // from the first end to the second at both ends
+  vec2 side = vec2(-along.y, along.x);
+  float outward = aPart.x > 0.5 ? 1.0 : -1.0;
+  vHalf = uEdgeWidth * 0.5 + 0.5;  // half a pixel more for the soft rim
+  vAcross = aColor.a * vHalf;
+  vec2 offset = (side * aColor.a + along * outward) * vHalf;
+  a.xy += offset * 2.0 / uViewport * a.w;
+  // A hair towards the eye, so that an edge on the ground is not lost in it.
+  a.z -= 0.0005 * a.w;
+  gl_Position = a;
+}
+)";
+
+const char* kEdgeFragment = R"(
+flat in float vAlpha;
+flat in float vHalf;
+in float vAcross;
+out vec4 fragColor;
+
+void main() {
+  fragColor = vec4(0.16, 0.19, 0.3, vAlpha * clamp(vHalf - abs(vAcross), 0.0, 1.0));
+}
+)";
+
 const Vec3 kAccent[8] = {{0.92f, 0.38f, 0.33f}, {0.36f, 0.6f, 0.9f},   {0.25f, 0.72f, 0.68f},
                          {0.98f, 0.76f, 0.25f}, {0.62f, 0.45f, 0.82f}, {0.98f, 0.58f, 0.28f},
                          {0.95f, 0.5f, 0.66f},  {0.45f, 0.75f, 0.38f}};
@@ -212,18 +271,26 @@ ScenePass::~ScenePass() {
 }
 
 bool ScenePass::init(std::string& error) {
-  const char* defines[kPrograms] = {"#define SHADING_LIT\n",  "#define SHADING_PLAIN\n",
-                                    "#define SHADING_ROAD\n", "#define SHADING_GRASS\n",
-                                    "#define SHADING_BLOB\n", "#define SHADING_LIT\n#define MOVING\n"};
+  const char* defines[kPrograms] = {"#define SHADING_LIT\n",
+                                    "#define SHADING_PLAIN\n",
+                                    "#define SHADING_ROAD\n",
+                                    "#define SHADING_GRASS\n",
+                                    "#define SHADING_BLOB\n",
+                                    "",
+                                    "#define SHADING_LIT\n#define MOVING\n"};
   for (int i = 0; i < kPrograms; ++i) {
-    GLuint p = gl::buildProgram(std::string(defines[i]) + kVaryings + kVertex,
-                                std::string(defines[i]) + kVaryings + kFragment, error);
+    const bool edge = i == int(Shading::Edge);
+    GLuint p =
+        gl::buildProgram(edge ? std::string(kVertexInputs) + kEdgeVertex
+                              : std::string(defines[i]) + kVaryings + kVertexInputs + kVertex,
+                         edge ? kEdgeFragment : std::string(defines[i]) + kVaryings + kFragment, error);
     if (!p) return false;
     programs_[i] = p;
     auto loc = [&](const char* n) { return glGetUniformLocation(p, n); };
     uniforms_[i] = {loc("uViewProj"),   loc("uTime"),          loc("uAccent"), loc("uSkin"),
                     loc("uHair"),       loc("uEye"),           loc("uSunDir"), loc("uSun"),
-                    loc("uSkyAmbient"), loc("uGroundAmbient"), loc("uFog"),    loc("uFogRange")};
+                    loc("uSkyAmbient"), loc("uGroundAmbient"), loc("uFog"),    loc("uFogRange"),
+                    loc("uViewport"),   loc("uEdgeWidth")};
   }
   for (const std::string& name : libraryMeshNames()) catalog_.index(name);
   MeshBuilder b;
@@ -306,8 +373,14 @@ void ScenePass::setUniforms(const CameraView& view, double now) {
     glUniform3f(u.groundAmbient, 0.44f, 0.41f, 0.37f);
     glUniform3fv(u.fog, 1, glm::value_ptr(fog));
     glUniform2f(u.fogRange, 45.f, std::max(90.f, view.farPlane * 0.6f));
+    glUniform2f(u.viewport, float(view.width), float(view.height));
+    glUniform1f(u.edgeWidth, edgeWidth(view));
   }
   using_ = kPrograms - 1;
+}
+
+float ScenePass::edgeWidth(const CameraView& view) {
+  return std::max(1.5f, float(std::min(view.width, view.height)) / 200.f);
 }
 
 void ScenePass::use(const MeshInfo& mesh) {
@@ -356,6 +429,9 @@ void ScenePass::warmUp() {
   everyProgram();
   seeThroughState();
   everyProgram();
+  glDisable(GL_CULL_FACE);
+  everyProgram();
+  glEnable(GL_CULL_FACE);
   shadowOffset(true);
   everyProgram();
   shadowOffset(false);
@@ -392,6 +468,13 @@ void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* hi
     use(catalog_.info(mesh));
     drawBatch(meshes_[size_t(mesh)], instances.data(), instances.size(), stats);
   }
+  // Outlines over the faded things: a strip is widened on the screen, so it may face either way.
+  glDisable(GL_CULL_FACE);
+  for (auto& [mesh, instances] : list_.outlines) {
+    use(catalog_.info(mesh));
+    drawBatch(meshes_[size_t(mesh)], instances.data(), instances.size(), stats);
+  }
+  glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

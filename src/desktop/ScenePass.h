@@ -1,8 +1,8 @@
 #pragma once
 // The 3D pass: every MeshRenderer of the scene, one instanced draw per mesh (all colours of a
 // mesh go in one draw), the small meshes first and the wide ground last (so that what stands on
-// the ground hides it before it is shaded), then the soft shadows, then the see-through pass. What to draw
-// comes from the draw list; this pass owns the GPU side.
+// the ground hides it before it is shaded), then the soft shadows, then the see-through pass and
+// the outlines of what is faded. What to draw comes from the draw list; this pass owns the GPU side.
 #include <string>
 #include <vector>
 
@@ -18,7 +18,7 @@ class ScenePass {
   bool init(std::string& error);
   ~ScenePass();
   /// Collects this frame's draw list and submits it: opaque meshes, the shadows, then the
-  /// see-through pass.
+  /// see-through pass and the outlines.
   void draw(Runtime& runtime, const CameraView& view, MotionHistory* history, RenderStats& stats);
   /// Draws with every program in each state the pass draws in (solid, the shadows', see-through),
   /// into the bottom-left pixel of the bound framebuffer (see Renderer::init).
@@ -35,10 +35,12 @@ class ScenePass {
   /// The shader's uniform locations, looked up once.
   struct Uniforms {
     GLint viewProj = -1, time = -1, accent = -1, skin = -1, hair = -1, eye = -1, sunDir = -1, sun = -1,
-          skyAmbient = -1, groundAmbient = -1, fog = -1, fogRange = -1;
+          skyAmbient = -1, groundAmbient = -1, fog = -1, fogRange = -1, viewport = -1, edgeWidth = -1;
   };
   // One program per Shading, and one for lit meshes with moving parts.
-  static constexpr int kMoving = 5, kPrograms = 6;
+  static constexpr int kMoving = 6, kPrograms = 7;
+  /// Width of an outline (pixels): a fixed share of the window's narrower side.
+  static float edgeWidth(const CameraView& view);
   /// GPU buffers for every mesh the catalog has added since the last upload.
   void uploadNew();
   /// The frame's uniforms, on every program.

@@ -7,6 +7,7 @@
 #include "match/MatchEvents.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Render.h"
 
 void BuildingDamage::awake() {
   match::listen(*this, [this](const match::Event& e) {
@@ -27,6 +28,7 @@ void BuildingDamage::bitten(mt::Object& building) {
       scale.y = box->desc().size.y * (1.f - fullSag * lost);
     model->transform().setLocalScale(scale);
     model->transform().setLocalRotation(mt::Quat(glm::vec3(glm::radians(fullLean * lost), 0, 0)));
+    if (auto* look = model->get<mt::MeshRenderer>()) look->damage = lost;  // its cracks grow as far
   }
   if (mt::Object* bar = building.find("HealthBar")) bar->setActive(true);
   const double until = mt::Time::time() + double(barSeconds);

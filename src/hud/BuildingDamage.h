@@ -1,7 +1,7 @@
 #pragma once
 // A building shows what the bites have done to it: while it is being bitten, and for a moment
-// after, its health bar stands over it, and each bite leaves it leaning a little further and
-// sagging a little lower, so that the last bites look like the last.
+// after, its health bar stands over it, and each bite leaves it leaning a little further,
+// sagging a little lower and cracked a little more, so that the last bites look like the last.
 #include <vector>
 
 #include "platform/core/Behaviour.h"

@@ -1,6 +1,8 @@
 // The 3D pass's draw list, read with no window: what is drawn, in which batch and order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "desktop/DrawList.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/HeadlessRunner.h"
@@ -124,4 +126,49 @@ TEST_F(Drawn, OpaqueThingsComeNearToFarAndMeshesByTheirNearest) {
   std::vector<int> expected = {meshes.index(mesh::kCone), meshes.index(mesh::kCrown),
                                meshes.index(mesh::kLamp)};
   EXPECT_EQ(list.nearFirst, expected);
+}
+
+// A bitten building's cracks are drawn with it, grown as far as its damage, in the same pass as
+// the building: opaque with a standing one, see-through with a faded one. A whole building and a
+// mesh that shows no damage draw none.
+TEST_F(Drawn, ABuildingsDamageGoesToItsCracksTheWayTheBuildingIsDrawn) {
+  const int cracks = meshes.cracksOf(meshes.index(mesh::kHouse));
+  ASSERT_GE(cracks, 0);
+  EXPECT_EQ(meshes.cracksOf(meshes.index(mesh::kCrate)), -1);
+  put("Whole house", mesh::kHouse, {0, 0, 10});
+  put("Bitten house", mesh::kHouse, {0, 0, 20}).damage = 0.4f;
+  put("Bitten crate", mesh::kCrate, {2, 0, 10}).damage = 0.5f;
+  put("Faded bitten house", mesh::kHouse, {0, 0, 30}, Color{1, 1, 1, 0.35f}, true).damage = 0.8f;
+  collect();
+  const auto& standing = list.opaque.at(size_t(cracks));
+  ASSERT_EQ(standing.size(), 1u);
+  EXPECT_FLOAT_EQ(standing[0].model[3].z, 20);
+  EXPECT_FLOAT_EQ(standing[0].anim.z, 0.4f);
+  auto faded = std::find_if(list.clear.begin(), list.clear.end(), [&](auto& e) { return e.first == cracks; });
+  ASSERT_NE(faded, list.clear.end());
+  ASSERT_EQ(faded->second.size(), 1u);
+  EXPECT_FLOAT_EQ(faded->second[0].anim.z, 0.8f);
+  EXPECT_FLOAT_EQ(faded->second[0].color.a, 0.35f);
+}
+
+// A faded building whose material asks for it is drawn see-through and then outlined, with the
+// same placement; other see-through things and standing buildings get no outline.
+TEST_F(Drawn, AnOutlinedFadedBuildingIsDrawnWithItsEdges) {
+  MeshRenderer& faded = put("Faded house", mesh::kHouse, {1, 0, 12}, Color{1, 1, 1, 0.35f}, true);
+  faded.material->outlined = true;
+  faded.object().transform().setLocalScale({4, 3, 5});
+  put("Clear crown", mesh::kCrown, {0, 0, 10}, Color{1, 1, 1, 0.5f}, true);
+  put("Standing house", mesh::kHouse, {0, 0, 20});
+  collect();
+  ASSERT_EQ(list.outlines.size(), 1u);
+  EXPECT_EQ(list.outlines[0].first, meshes.outlineOf(meshes.index(mesh::kHouse)));
+  EXPECT_EQ(int(meshes.info(list.outlines[0].first).shading), int(Shading::Edge));
+  ASSERT_EQ(list.outlines[0].second.size(), 1u);
+  const Instance& edges = list.outlines[0].second[0];
+  EXPECT_EQ(edges.model, faded.object().transform().localToWorld());
+  EXPECT_FLOAT_EQ(edges.color.a, 0.35f);
+  // The outline is only drawn, never made again: one mesh for every faded house.
+  const size_t before = meshes.size();
+  collect();
+  EXPECT_EQ(meshes.size(), before);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "desktop/MeshEdges.h"
 #include "desktop/MeshLibrary.h"
 #include "platform/render/MeshNames.h"
 
@@ -101,4 +104,92 @@ TEST(MeshBuilder_IndexedCornersGiveBackTheSameTriangles, Table) {
           << name << " corner " << i;
     }
   }
+}
+
+namespace {
+
+/// Whether `p`, facing `n`, lies just in front of one of `mesh`'s faces that faces the same way.
+bool liesOnAFace(const MeshData& mesh, Vec3 p, Vec3 n) {
+  for (size_t i = 0; i + 2 < mesh.vertices.size(); i += 3) {
+    const Vec3 a = mesh.vertices[i].position, b = mesh.vertices[i + 1].position,
+               c = mesh.vertices[i + 2].position;
+    const Vec3 fn = mesh.vertices[i].normal;
+    const float lift = glm::dot(p - a, fn);
+    if (glm::dot(fn, n) < 0.999f || lift < 0 || lift > 0.01f) continue;
+    const Vec3 q = p - fn * lift;  // on the face's plane: inside its triangle?
+    auto inside = [&](Vec3 u, Vec3 v) { return glm::dot(glm::cross(v - u, q - u), fn) >= -1e-5f; };
+    if (inside(a, b) && inside(b, c) && inside(c, a)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A building's cracks lie on its own walls and roof, facing out, and grow with the damage: some
+// show at the first bite, more at every further tenth of its health, all at the last.
+TEST(MeshLibrary_BuildingsCrackOnTheirOwnFacesMoreWithEveryBite, Table) {
+  for (const char* name : {mesh::kHouse, mesh::kShop, mesh::kTower, mesh::kBarn}) {
+    SCOPED_TRACE(name);
+    const MeshData building = buildMesh(name), cracks = buildCracksOf(name);
+    ASSERT_GT(cracks.triangleCount(), 50u);
+    std::vector<float> shares;
+    for (size_t i = 0; i + 2 < cracks.vertices.size(); i += 3) {
+      const MeshVertex& v = cracks.vertices[i];
+      ASSERT_EQ(int(v.part.x), int(Part::Crack));
+      const Vec3 centre =
+          (v.position + cracks.vertices[i + 1].position + cracks.vertices[i + 2].position) / 3.f;
+      ASSERT_TRUE(liesOnAFace(building, centre, v.normal))
+          << "a crack off the building at " << centre.x << ", " << centre.y << ", " << centre.z;
+      shares.push_back(v.part.z);
+    }
+    auto shown = [&](float damage) {
+      return std::count_if(shares.begin(), shares.end(), [&](float s) { return s <= damage; });
+    };
+    EXPECT_GT(shown(0.03f), 0);
+    for (int tenth = 1; tenth <= 10; ++tenth)
+      EXPECT_GT(shown(float(tenth) / 10.f), shown(float(tenth - 1) / 10.f)) << "at " << tenth << " tenths";
+    EXPECT_EQ(size_t(shown(1)), shares.size());
+  }
+  for (const char* name : {mesh::kCrate, mesh::kVillager, mesh::kTree})
+    EXPECT_TRUE(buildCracksOf(name).vertices.empty()) << name;
+}
+
+// An outline has an edge where the main surfaces fold and along their open borders, never across
+// a flat face, and none round fixed-colour details.
+TEST(MeshEdges_OutlineFollowsTheFoldsOfTheMainSurfaces, Table) {
+  auto box = [](Tint tint, bool top) {
+    MeshBuilder b;
+    return b.color(Color::white(), tint).boxFromTo(Vec3(-1, 0, -2), Vec3(1, 3, 2), top).finish(0);
+  };
+  const struct {
+    const char* what;
+    MeshData mesh;
+    size_t edges;
+  } cases[] = {{"a wall-coloured box: its twelve edges", box(Tint::Material, true), 12},
+               {"walls without a top: eight folds and four open borders", box(Tint::Material, false), 12},
+               {"a fixed-colour box (a window frame)", box(Tint::Fixed, true), 0},
+               {"a flat quad: its four borders",
+                MeshBuilder()
+                    .color(Color::white(), Tint::Accent)
+                    .quad(Vec3(0), Vec3(1, 0, 0), Vec3(1, 0, 1), Vec3(0, 0, 1), {0, 1, 0})
+                    .finish(0),
+                4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MeshData outline = outlineOf(c.mesh);
+    EXPECT_EQ(int(outline.shading), int(Shading::Edge));
+    ASSERT_EQ(outline.vertices.size(), c.edges * 6);
+    for (const MeshVertex& v : outline.vertices) {
+      // Both ends are corners of the mesh: no edge runs across a face's middle.
+      for (Vec3 end : {v.position, v.normal})
+        EXPECT_TRUE(std::any_of(c.mesh.vertices.begin(), c.mesh.vertices.end(),
+                                [&](const MeshVertex& m) { return glm::distance(m.position, end) < 1e-4f; }));
+      EXPECT_EQ(std::abs(v.color.a), 1.f);
+    }
+  }
+  // A house's outline holds its roof's ridge, right along the top.
+  const MeshData house = outlineOf(buildMesh(mesh::kHouse));
+  EXPECT_TRUE(std::any_of(house.vertices.begin(), house.vertices.end(), [](const MeshVertex& v) {
+    return v.position.y > 0.99f && v.normal.y > 0.99f && std::abs(v.position.x - v.normal.x) > 0.99f;
+  }));
 }

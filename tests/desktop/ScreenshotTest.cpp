@@ -278,3 +278,62 @@ TEST(RenderLook, TheSceneShowsWhereverTheUiDoesNotHideIt) {
                {"through a see-through panel", {540, 650}, scene * 0.5f + Vec3(0, 0, 0.5f)}};
   for (const auto& c : cases) EXPECT_LT(glm::length(at(c.reference) - c.seen), 0.05f) << c.where;
 }
+
+namespace {
+
+/// A house's front wall seen from a few steps away against a plain sky: how it is drawn with
+/// `material` and `damage`, as RGBA rows from the top.
+std::vector<uint8_t> houseFront(const MaterialRef& material, float damage, int w, int h) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  HeadlessRunner runner;
+  Scene& s = runner.scene();
+  Object& cam = s.create("Main Camera");
+  cam.add<Camera>().background = {0.55f, 0.78f, 0.95f, 1};
+  cam.transform().setPosition({0, 2.2f, -7});
+  cam.transform().setRotation(lookRotation({0, -0.6f, 7}));
+  Object& house = s.create("House");
+  house.transform().setLocalScale({4.4f, 3, 4.4f});
+  auto& r = house.add<MeshRenderer>();
+  r.mesh = mesh::kHouse;
+  r.material = material;
+  r.damage = damage;
+  std::vector<uint8_t> rgba;
+  std::string error;
+  EXPECT_TRUE(::desktop::renderOffscreen(runner.runtime(), w, h, &rgba, nullptr, error)) << error;
+  return rgba;
+}
+
+/// Pixels of a picture that pass `test`.
+template <class F>
+int pixelsWhere(const std::vector<uint8_t>& rgba, F test) {
+  int n = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) n += test(Vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.f);
+  return n;
+}
+
+}  // namespace
+
+// Each share of damage shows more cracks on the walls: none on a whole building, more at half
+// its health, the most at the last bite.
+TEST(RenderLook, ABittenBuildingsCracksGrowWithItsDamage) {
+  const MaterialRef walls = makeMaterial("walls", {0.98f, 0.85f, 0.65f, 1});
+  auto crackPixels = [&](float damage) {
+    return pixelsWhere(houseFront(walls, damage, 240, 240), [](Vec3 c) { return glm::length(c) < 0.6f; });
+  };
+  const int whole = crackPixels(0), half = crackPixels(0.5f), ruined = crackPixels(1);
+  EXPECT_GT(half, whole + 40);
+  EXPECT_GT(ruined, half + 40);
+}
+
+// A faded building is drawn see-through with its edges, not as a flat pane: its outline stands
+// out dark against what is behind it.
+TEST(RenderLook, AFadedBuildingKeepsItsEdges) {
+  auto faded = makeMaterial("faded", {1, 1, 1, 0.35f}, true);
+  auto plain = makeMaterial("plain", {1, 1, 1, 0.35f}, true);
+  faded->outlined = true;
+  auto ink = [](Vec3 c) { return glm::length(c) < 0.6f; };
+  const int outlined = pixelsWhere(houseFront(faded, 0, 240, 240), ink);
+  const int flat = pixelsWhere(houseFront(plain, 0, 240, 240), ink);
+  EXPECT_LT(flat, 20);
+  EXPECT_GT(outlined, 300);
+}

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "creatures/health.h"
 #include "creatures/xpAnimal.h"
 #include "hud/ThreatMarks.h"
 #include "match/Manager.h"
@@ -10,6 +11,7 @@
 #include "platform/core/HeadlessRunner.h"
 #include "platform/inspect/Inspect.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Render.h"
 #include "platform/ui/Ui.h"
 #include "progression/PowerupManager.h"
 #include "progression/Profile.h"
@@ -172,4 +174,29 @@ TEST_F(ReadTheMatch, ABuildingFallingNearbyShakesTheCameraByItsSizeUnlessMotionI
   EXPECT_EQ(profile::ReducedMotion.read(), 1);
   EXPECT_EQ(settings->_motionText->text, "ON");
   EXPECT_EQ(shake(*big, here), 0.f);
+}
+
+// Every bite that lands on a building cracks it further: the building's look carries the share
+// of its health gone, bite after bite, until it falls.
+TEST_F(ReadTheMatch, EachBiteOnABuildingCracksItFurther) {
+  mt::Object* building = nullptr;
+  for (mt::Object* o : runner.scene().objects())
+    if (o->tag == "Buildings" && o->get<health>() && o->get<health>()->_totalhealth >= 10) {
+      building = o;
+      break;
+    }
+  ASSERT_NE(building, nullptr);
+  health& h = *building->get<health>();
+  const mt::MeshRenderer& look = *building->find("Model")->get<mt::MeshRenderer>();
+  EXPECT_EQ(look.damage, 0.f) << "a building nobody has bitten is whole";
+  float before = 0;
+  for (int bite = 1; bite <= 3; ++bite) {
+    h.TakeDamage(3, you());
+    match::push(match::bite(*m->_Player, *building));
+    runner.runFrames(1);
+    const float lost = 1.f - float(h._currenthealth) / float(h._totalhealth);
+    EXPECT_FLOAT_EQ(look.damage, lost) << "bite " << bite;
+    EXPECT_GT(look.damage, before) << "bite " << bite;
+    before = look.damage;
+  }
 }

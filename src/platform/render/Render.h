@@ -14,6 +14,7 @@ struct Material {
   std::string name;
   Color color = Color::white();
   bool transparent = false;  ///< drawn in the blended pass with color.a
+  bool outlined = false;     ///< when transparent, its mesh's edges are drawn over it so its shape reads
 };
 using MaterialRef = std::shared_ptr<Material>;
 inline MaterialRef makeMaterial(std::string name, Color color, bool transparent = false) {
@@ -28,6 +29,8 @@ class MeshRenderer : public Component {
   MaterialRef material;
   bool skinned = false;
   bool castsShadow = false;  ///< soft blob shadow on the ground under it
+  /// Share (0 to 1) of the mesh's damage marks shown, such as a bitten building's cracks; 0 shows none.
+  float damage = 0;
   /// Game time at which the renderer was created; effect meshes animate by their age.
   double createdAt = 0;
   MeshRenderer();
