@@ -3,7 +3,6 @@
 // No C library maths is called from here, so nothing of the system's leaks in.
 #include "platform/core/Transcendental.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -13,6 +12,13 @@ namespace {
 
 using u32 = std::uint32_t;
 using u64 = std::uint64_t;
+
+// The bits of a value as another type of the same size (the browser's C++ library has no
+// std::bit_cast yet).
+template <typename To, typename From>
+To reinterpret(From v) {
+  return __builtin_bit_cast(To, v);
+}
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -82,10 +88,10 @@ bool isNaN(double x) {
   return x != x;
 }
 double absolute(double x) {
-  return std::bit_cast<double>(std::bit_cast<u64>(x) & ~(u64(1) << 63));
+  return reinterpret<double>(reinterpret<u64>(x) & ~(u64(1) << 63));
 }
 bool negative(double x) {
-  return (std::bit_cast<u64>(x) >> 63) != 0;
+  return (reinterpret<u64>(x) >> 63) != 0;
 }
 double withSignOf(double magnitude, double sign) {
   return negative(sign) ? -absolute(magnitude) : absolute(magnitude);
@@ -100,7 +106,7 @@ double nearestWhole(double x) {
 }
 // 2^n for a normal exponent n (-1022..1023).
 double powerOfTwo(int n) {
-  return std::bit_cast<double>(u64(n + 1023) << 52);
+  return reinterpret<double>(u64(n + 1023) << 52);
 }
 
 // A value carried as the sum of two doubles, the second far smaller than the first.
@@ -162,7 +168,7 @@ u64 bitsAt(const u32 (&limbs)[8], int from) {
 // With x = m * 2^e, only a window of 192 bits of 2/pi starting near bit e changes the result
 // modulo 4; the product m * window is taken exactly.
 Reduced reduceLong(double x) {
-  const u64 bits = std::bit_cast<u64>(x);
+  const u64 bits = reinterpret<u64>(x);
   const u64 mantissa = (bits & ((u64(1) << 52) - 1)) | (u64(1) << 52);
   const int e = int((bits >> 52) & 0x7ff) - 1075;  // |x| = mantissa * 2^e
   const int skipped = e > 3 ? e - 3 : 0;           // bits of 2/pi whose products are multiples of 8
@@ -361,10 +367,10 @@ double log(double x) {
     x *= 0x1p54;
     e = -54;
   }
-  u64 bits = std::bit_cast<u64>(x);
+  u64 bits = reinterpret<u64>(x);
   e += int(bits >> 52) - 1023;
-  double m = std::bit_cast<double>((bits & ((u64(1) << 52) - 1)) | (u64(1023) << 52));  // in [1, 2)
-  if (m > 0x1.6a09e667f3bcdp+0) {                                                       // sqrt(2)
+  double m = reinterpret<double>((bits & ((u64(1) << 52) - 1)) | (u64(1023) << 52));  // in [1, 2)
+  if (m > 0x1.6a09e667f3bcdp+0) {                                                     // sqrt(2)
     m *= 0.5;
     e += 1;
   }

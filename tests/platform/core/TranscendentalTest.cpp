@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -31,8 +31,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 template <typename T>
 bool sameBits(T a, T b) {
   if (a != a && b != b) return true;
-  return std::bit_cast<std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>(a) ==
-         std::bit_cast<std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>(b);
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 /// How far `got` is from `want`, in units of the last place of T at `want`.

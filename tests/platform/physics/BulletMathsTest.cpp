@@ -5,8 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
+#include <cstring>
 
 #include "platform/core/Transcendental.h"
 
@@ -25,8 +24,9 @@ TEST(BulletMaths, TheHingeAngleBulletComputesIsOurAtan2BitForBit) {
     // The second body's basis turns the hinge's second axis to (y, x, 0) in the first's frame.
     btTransform turned(btMatrix3x3(0, y, 0, 0, x, 0, 0, 0, 1));
     const float bullets = hinge.getHingeAngle(btTransform::getIdentity(), turned);
-    EXPECT_EQ(std::bit_cast<uint32_t>(bullets), std::bit_cast<uint32_t>(mt::maths::atan2(y, x)))
-        << std::hexfloat << "atan2(" << y << ", " << x << ")";
+    const float ours = mt::maths::atan2(y, x);
+    EXPECT_EQ(std::memcmp(&bullets, &ours, sizeof ours), 0)
+        << std::hexfloat << "atan2(" << y << ", " << x << "): Bullet " << bullets << ", ours " << ours;
   }
 }
 
