@@ -97,15 +97,108 @@ void PairCache::forget(btBroadphaseProxy* a, btBroadphaseProxy* b) {
   if (list.empty()) partners_.erase(it);
 }
 
+namespace {
+
+/// Adds the pairs of tree leaves it is shown, as Bullet's own tree walks do.
+struct PairUp : btDbvt::ICollide {
+  btDbvtBroadphase& broadphase;
+  btDbvtProxy* proxy = nullptr;  // the volume looked up, for walks against its bounds
+  explicit PairUp(btDbvtBroadphase& b, btDbvtProxy* p = nullptr) : broadphase(b), proxy(p) {}
+  void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+    if (a == b) return;
+    auto* pa = static_cast<btDbvtProxy*>(a->data);
+    auto* pb = static_cast<btDbvtProxy*>(b->data);
+    if (pa->m_uniqueId > pb->m_uniqueId) std::swap(pa, pb);
+    broadphase.m_paircache->addOverlappingPair(pa, pb);
+    ++broadphase.m_newpairs;
+  }
+  void Process(const btDbvtNode* n) override { Process(n, proxy->leaf); }
+};
+
+/// Hands every leaf a ray walk reaches to the ray's callback.
+struct RayVisit : btDbvt::ICollide {
+  btBroadphaseRayCallback& callback;
+  explicit RayVisit(btBroadphaseRayCallback& c) : callback(c) {}
+  void Process(const btDbvtNode* leaf) override {
+    callback.process(static_cast<btBroadphaseProxy*>(leaf->data));
+  }
+};
+
+/// Hands every leaf a bounds walk reaches to the query's callback.
+struct BoundsVisit : btDbvt::ICollide {
+  btBroadphaseAabbCallback& callback;
+  explicit BoundsVisit(btBroadphaseAabbCallback& c) : callback(c) {}
+  void Process(const btDbvtNode* leaf) override {
+    callback.process(static_cast<btBroadphaseProxy*>(leaf->data));
+  }
+};
+
+/// Members of one crowd never meet each other: they share one filter group, which they do not meet.
+bool meetsNoneOfItsOwn(int group, int mask) {
+  return group != 0 && (group & mask) == 0;
+}
+
+}  // namespace
+
 Broadphase::Broadphase() : btDbvtBroadphase(new PairCache) {
   m_releasepaircache = true;  // Bullet's own destructor frees it as one of its own
+}
+
+Broadphase::~Broadphase() = default;
+
+Broadphase::Crowd* Broadphase::crowdFor(int group, int mask, bool make) {
+  if (!meetsNoneOfItsOwn(group, mask)) return nullptr;
+  for (const auto& c : crowds_)
+    if (c->group == group) return c.get();
+  if (!make) return nullptr;
+  crowds_.push_back(std::make_unique<Crowd>());
+  crowds_.back()->group = group;
+  return crowds_.back().get();
+}
+
+Broadphase::Crowd& Broadphase::crowdOf(const btDbvtProxy& member) {
+  return *crowdFor(member.m_collisionFilterGroup, member.m_collisionFilterMask, false);
+}
+
+btBroadphaseProxy* Broadphase::createProxy(const btVector3& low, const btVector3& high, int shapeType,
+                                           void* owner, int group, int mask, btDispatcher* dispatcher) {
+  Crowd* crowd = crowdFor(group, mask, true);
+  if (!crowd) {
+    auto* proxy = static_cast<btDbvtProxy*>(
+        btDbvtBroadphase::createProxy(low, high, shapeType, owner, group, mask, dispatcher));
+    pairUp(*proxy, nullptr, false);
+    return proxy;
+  }
+  auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(low, high, owner, group, mask);
+  proxy->stage = kInCrowd;
+  proxy->m_uniqueId = ++m_gid;
+  proxy->leaf = crowd->tree.insert(btDbvtVolume::FromMM(low, high), proxy);
+  pairUp(*proxy, crowd, true);
+  return proxy;
+}
+
+void Broadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  auto* p = static_cast<btDbvtProxy*>(proxy);
+  if (p->stage != kInCrowd) {
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+    return;
+  }
+  crowdOf(*p).tree.remove(p->leaf);
+  m_paircache->removeOverlappingPairsContainingProxy(p, dispatcher);
+  btAlignedFree(p);
+  m_needcleanup = true;
 }
 
 void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& low, const btVector3& high,
                          btDispatcher* dispatcher) {
   auto* p = static_cast<btDbvtProxy*>(proxy);
+  if (p->stage == kInCrowd) {
+    moveMember(*p, low, high);
+    return;
+  }
   if (p->stage == STAGECOUNT || !p->leaf->volume.Contain(btDbvtVolume::FromMM(low, high))) {
-    btDbvtBroadphase::setAabb(proxy, low, high, dispatcher);
+    btDbvtBroadphase::setAabb(proxy, low, high, dispatcher);  // filed anew, always, on this path
+    pairUp(*p, nullptr, false);
     return;
   }
   ++m_updates_call;
@@ -125,6 +218,82 @@ void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& low, const b
   p->links[1] = to;
   if (to) to->links[0] = p;
   to = p;
+}
+
+void Broadphase::moveMember(btDbvtProxy& member, const btVector3& low, const btVector3& high) {
+  ++m_updates_call;
+  btDbvtVolume bounds = btDbvtVolume::FromMM(low, high);
+  btDbvt& tree = crowdOf(member).tree;
+  bool filed = true;
+  if (member.leaf->volume.Contain(bounds)) {
+    filed = false;
+  } else if (Intersect(member.leaf->volume, bounds)) {
+    // Moving: the leaf reaches ahead of the volume the way it goes, as Bullet's does.
+    const btVector3 delta = low - member.m_aabbMin;
+    btVector3 reach((member.m_aabbMax - member.m_aabbMin) / 2 * m_prediction);
+    for (int i = 0; i < 3; ++i)
+      if (delta[i] < 0) reach[i] = -reach[i];
+    tree.update(member.leaf, bounds, reach, gDbvtMargin);
+  } else {
+    tree.update(member.leaf, bounds);  // taken somewhere else at once
+  }
+  member.m_aabbMin = low;
+  member.m_aabbMax = high;
+  if (!filed) return;
+  ++m_updates_done;
+  m_needcleanup = true;
+  pairUp(member, &crowdOf(member), true);
+}
+
+void Broadphase::pairUp(btDbvtProxy& proxy, const Crowd* own, bool withBulletsTrees) {
+  PairUp pair(*this, &proxy);
+  if (withBulletsTrees) {
+    m_sets[FIXED_SET].collideTTpersistentStack(m_sets[FIXED_SET].m_root, proxy.leaf, pair);
+    m_sets[DYNAMIC_SET].collideTTpersistentStack(m_sets[DYNAMIC_SET].m_root, proxy.leaf, pair);
+  }
+  for (const auto& c : crowds_)
+    if (c.get() != own && c->tree.m_root) c->tree.collideTTpersistentStack(c->tree.m_root, proxy.leaf, pair);
+}
+
+void Broadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  for (const auto& c : crowds_) c->tree.optimizeIncremental(1 + (c->tree.m_leaves * m_dupdates) / 100);
+  btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+}
+
+void Broadphase::rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                         const btVector3& low, const btVector3& high) {
+  btDbvtBroadphase::rayTest(from, to, callback, low, high);
+  RayVisit visit(callback);
+  for (const auto& c : crowds_)
+    c->tree.rayTestInternal(c->tree.m_root, from, to, callback.m_rayDirectionInverse, callback.m_signs,
+                            callback.m_lambda_max, low, high, rayStack_, visit);
+}
+
+void Broadphase::aabbTest(const btVector3& low, const btVector3& high, btBroadphaseAabbCallback& callback) {
+  btDbvtBroadphase::aabbTest(low, high, callback);
+  BoundsVisit visit(callback);
+  const btDbvtVolume bounds = btDbvtVolume::FromMM(low, high);
+  for (const auto& c : crowds_) c->tree.collideTV(c->tree.m_root, bounds, visit);
+}
+
+void Broadphase::getBroadphaseAabb(btVector3& low, btVector3& high) const {
+  btDbvtBroadphase::getBroadphaseAabb(low, high);
+  for (const auto& c : crowds_) {
+    if (!c->tree.m_root) continue;
+    low.setMin(c->tree.m_root->volume.Mins());
+    high.setMax(c->tree.m_root->volume.Maxs());
+  }
+}
+
+void Broadphase::resetPool(btDispatcher* dispatcher) {
+  // Bullet starts its ids afresh once its own trees are empty: only when the crowds are too.
+  if (crowdVolumes() == 0) btDbvtBroadphase::resetPool(dispatcher);
+}
+
+int Broadphase::crowdVolumes() const {
+  int n = 0;
+  for (const auto& c : crowds_) n += c->tree.m_leaves;
+  return n;
 }
 
 void setUpCollision(btDbvtBroadphase& broadphase, btCollisionDispatcher& dispatcher, btDispatcherInfo& info) {

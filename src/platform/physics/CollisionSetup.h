@@ -3,6 +3,7 @@
 // platform/physics include this header.
 #include <btBulletDynamicsCommon.h>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -26,16 +27,52 @@ class PairCache : public btHashedOverlappingPairCache {
   std::unordered_map<int, std::vector<btBroadphaseProxy*>> partners_;  // by volume id, while it has pairs
 };
 
-/// Bullet's tree broadphase with a short path for the common update: a moving volume whose new
-/// bounds still lie inside its tree leaf (which reaches ahead of it) only has its bounds and its
-/// place in the list of volumes moved this step refreshed, as Bullet does in that case, without
-/// the rest of Bullet's update.
+/// Bullet's tree broadphase with two changes:
+/// - A short path for the common update: a moving volume whose new bounds still lie inside its
+///   tree leaf (which reaches ahead of it) only has its bounds and its place in the list of
+///   volumes moved this step refreshed, as Bullet does in that case, without the rest of
+///   Bullet's update.
+/// - Crowds: volumes that meet none of their own layers (villagers never touch villagers) are
+///   kept in a tree per layer group of their own, which is only ever looked up against the
+///   others. Bullet keeps every moving volume in one tree, so each walker filed anew looked at
+///   every walker near it only to have the pair filtered out again.
+/// Filters change only through Bullet's refreshBroadphaseProxy (the volume is put in afresh), and
+/// pairs are found as volumes move (Bullet's deferred collide is left off).
 class Broadphase : public btDbvtBroadphase {
  public:
   /// With a PairCache of its own, which goes with it.
   Broadphase();
+  ~Broadphase() override;
+  btBroadphaseProxy* createProxy(const btVector3& low, const btVector3& high, int shapeType, void* owner,
+                                 int group, int mask, btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
   void setAabb(btBroadphaseProxy* proxy, const btVector3& low, const btVector3& high,
                btDispatcher* dispatcher) override;
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+  void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+               const btVector3& low = btVector3(0, 0, 0),
+               const btVector3& high = btVector3(0, 0, 0)) override;
+  void aabbTest(const btVector3& low, const btVector3& high, btBroadphaseAabbCallback& callback) override;
+  void getBroadphaseAabb(btVector3& low, btVector3& high) const override;
+  void resetPool(btDispatcher* dispatcher) override;
+
+  /// Volumes in crowd trees (for tests and benchmarks).
+  int crowdVolumes() const;
+
+ private:
+  struct Crowd {
+    int group = 0;  // the filter group every member has
+    btDbvt tree;
+  };
+  static constexpr int kInCrowd = STAGECOUNT + 1;  // the stage of a crowd's member: in no list
+  Crowd* crowdFor(int group, int mask, bool make);
+  Crowd& crowdOf(const btDbvtProxy& member);
+  void moveMember(btDbvtProxy& member, const btVector3& low, const btVector3& high);
+  /// Pairs `proxy` with what it overlaps in every tree it is not in itself: Bullet's two trees
+  /// for a crowd's member, and every crowd but `own`.
+  void pairUp(btDbvtProxy& proxy, const Crowd* own, bool withBulletsTrees);
+  std::vector<std::unique_ptr<Crowd>> crowds_;
+  btAlignedObjectArray<const btDbvtNode*> rayStack_;
 };
 
 /// Sets up how a world finds its contacts: the tree's leaves reach ahead of moving volumes so that
