@@ -23,7 +23,51 @@ bool sweptForTunnelling(const btRigidBody& body, const btDispatcherInfo& info) {
   return info.m_useContinuous && body.getCcdSquareMotionThreshold() != 0;
 }
 
+/// A box's or a capsule's half sizes, its margin included, as Bullet's bounds take them; false
+/// for every other shape.
+bool halfSizesOf(const btCollisionShape& shape, btVector3& half) {
+  switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+      const auto& box = static_cast<const btBoxShape&>(shape);
+      const btScalar margin = box.getMargin();
+      half = box.getHalfExtentsWithoutMargin() + btVector3(margin, margin, margin);
+      return true;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+      const btScalar radius = capsule.getRadius();
+      half = btVector3(radius, radius, radius);
+      half[capsule.getUpAxis()] = radius + capsule.getHalfHeight();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+void DynamicsWorld::refreshBounds(btCollisionObject& object) {
+  btVector3 half;
+  if (getDispatchInfo().m_useContinuous || !halfSizesOf(*object.getCollisionShape(), half)) {
+    updateSingleAabb(&object);
+    return;
+  }
+  const btTransform& frame = object.getWorldTransform();
+  const btMatrix3x3 reach = frame.getBasis().absolute();
+  const btVector3 extent = half.dot3(reach[0], reach[1], reach[2]);
+  const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  btVector3 low = frame.getOrigin() - extent;
+  btVector3 high = frame.getOrigin() + extent;
+  low -= margin;
+  high += margin;
+  // Bullet takes a moving volume out of play when its bounds overflow: its own path does that.
+  if (!object.isStaticObject() && (high - low).length2() >= btScalar(1e12)) {
+    updateSingleAabb(&object);
+    return;
+  }
+  getBroadphase()->setAabb(object.getBroadphaseHandle(), low, high, getDispatcher());
+}
 
 void DynamicsWorld::addRigidBody(btRigidBody* body) {
   const int before = m_nonStaticRigidBodies.size();
@@ -133,7 +177,7 @@ void DynamicsWorld::integrateTransforms(btScalar dt) {
 void DynamicsWorld::updateAabbs() {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (!body->isStaticOrKinematicObject() && body->isActive()) updateSingleAabb(body);
+    if (!body->isStaticOrKinematicObject() && body->isActive()) refreshBounds(*body);
   }
 }
 

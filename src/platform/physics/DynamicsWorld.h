@@ -20,6 +20,7 @@ namespace mt::physics_internal {
 ///   Reading a body costs more than what is done with it, so the step walks the bodies fewer
 ///   times: gravity rides along with the kinematic state, and the damping walk notes the bodies
 ///   that continuous collision and the solver must see alone.
+/// - Bounds of boxes and capsules are worked out in line (refreshBounds).
 /// - Continuous collision's look at every body's motion is made only for bodies that use it.
 /// - Bodies that never fall asleep (and bodies out of play, DISABLE_SIMULATION) skip the sleeping
 ///   bookkeeping. While every body is one of them
@@ -37,8 +38,12 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   void place(btCollisionObject& object, const btTransform& frame) {
     if (object.getWorldTransform() == frame) return;
     object.setWorldTransform(frame);
-    if (object.getBroadphaseHandle()) updateSingleAabb(&object);
+    if (object.getBroadphaseHandle()) refreshBounds(object);
   }
+
+  /// Bullet's bounds for `object` where it stands, its contact margin included (updateSingleAabb),
+  /// worked out in line for boxes and capsules: the same sums without two calls through tables.
+  void refreshBounds(btCollisionObject& object);
 
   /// Everything put in gets the bounds the step would give it, the contact margin included.
   void addCollisionObject(btCollisionObject* object, int group = btBroadphaseProxy::StaticFilter,

@@ -90,4 +90,41 @@ TEST(DynamicsWorld, BodiesTakenOutLeaveTheOthersInBulletsOrder) {
   EXPECT_EQ(ours.getNumCollisionObjects(), 0);
 }
 
+TEST(DynamicsWorld, BoundsWorkedOutInLineAreBulletsOwn) {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  mt::physics_internal::DynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+  world.getDispatchInfo().m_useContinuous = false;  // as the layer sets it: swept bounds keep Bullet's path
+  btBoxShape box(btVector3(0.3f, 0.9f, 0.45f));
+  btCapsuleShape capsule(0.4f, 0.1f);
+  btCapsuleShapeX lying(0.25f, 1.5f);
+  btSphereShape ball(0.7f);  // other shapes take Bullet's own path
+  const btTransform frames[] = {
+      btTransform(btQuaternion::getIdentity(), btVector3(1, 0, -2)),
+      btTransform(btQuaternion(btVector3(0, 1, 0), 0.7f), btVector3(-40.5f, 0.3f, 12.25f)),
+      btTransform(btQuaternion(btVector3(1, 0.2f, -0.4f).normalized(), 2.1f), btVector3(3000, -7, 0.001f)),
+  };
+  for (btCollisionShape* shape :
+       {static_cast<btCollisionShape*>(&box), static_cast<btCollisionShape*>(&capsule),
+        static_cast<btCollisionShape*>(&lying), static_cast<btCollisionShape*>(&ball)}) {
+    for (const btTransform& frame : frames) {
+      btCollisionObject o;
+      o.setCollisionShape(shape);
+      o.setWorldTransform(frame);
+      world.addCollisionObject(&o);
+      world.updateSingleAabb(&o);
+      const btVector3 low = o.getBroadphaseHandle()->m_aabbMin, high = o.getBroadphaseHandle()->m_aabbMax;
+      o.getBroadphaseHandle()->m_aabbMin = o.getBroadphaseHandle()->m_aabbMax = btVector3(0, 0, 0);
+      world.refreshBounds(o);
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(o.getBroadphaseHandle()->m_aabbMin[k], low[k]) << shape->getName() << " axis " << k;
+        EXPECT_EQ(o.getBroadphaseHandle()->m_aabbMax[k], high[k]) << shape->getName() << " axis " << k;
+      }
+      world.removeCollisionObject(&o);
+    }
+  }
+}
+
 }  // namespace
