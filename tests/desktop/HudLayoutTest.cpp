@@ -340,6 +340,33 @@ TEST_P(HudLayout, MenuShopSettingsAndMatchEndPanelsKeepOffTheBannerWhereverItSta
   expectClearOfBannerEverywhere("the rewards");
 }
 
+TEST_P(HudLayout, TurningTheScreenMovesTheBannerAndTheMenuAndTheMatchMakeRoom) {
+  runner.runFor(2.0);  // the banner has loaded, at the bottom
+  const SimulatedAds::BannerView* b = rt.service<SimulatedAds>().banner();
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->position, BannerPosition::Bottom);
+  const int w = rt.screen().width, h = rt.screen().height;
+  auto turn = [&](int width, int height) {
+    rt.screen().width = width;
+    rt.screen().height = height;
+    runner.runFrames(2);
+  };
+  // A turn moves the banner to its custom offset, and it stays there on the turn back.
+  turn(h, w);
+  EXPECT_EQ(b->position, BannerPosition::Custom);
+  expectClearOfBanner("the menu turned");
+  turn(w, h);
+  EXPECT_EQ(b->position, BannerPosition::Custom);
+  expectClearOfBanner("the menu turned back");
+  ASSERT_TRUE(named("StartButton").get<Button>()->click());
+  runner.runFor(5.5);
+  ASSERT_TRUE(Manager::Instance && Manager::Instance->_timeStart);
+  turn(h, w);
+  expectClearOfBanner("a match turned");
+  turn(w, h);
+  expectClearOfBanner("a match turned back");
+}
+
 TEST_P(HudLayout, LevelUpNoticeNeverCoversThePlayersOwnLabel) {
   ASSERT_TRUE(named("StartButton").get<Button>()->click());
   runner.runFor(4.5);
