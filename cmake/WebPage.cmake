@@ -5,7 +5,6 @@ add_executable(munchtown app/web.cpp)
 target_link_libraries(munchtown PRIVATE ${MT_APP_LIBS})
 set_target_properties(munchtown PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MT_PAGE_DIR})
 target_link_options(munchtown PRIVATE
-  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
   # SDL built outside emscripten's own ports leaves two of the runtime's functions to the linker
   # (named in a file: their names begin with a dollar sign).
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json

@@ -15,6 +15,9 @@ const munchtown = {
   stored: 0,
   /// The game's own work in each animation frame (its frame and the drawing it asks for), ms.
   frames: {count: 0, totalMs: 0, worstMs: 0},
+  /// How the game renders now, chosen from the frame rate: the share of the device pixels drawn
+  /// each way, the samples a pixel (0: none), and the frames a second it last measured.
+  render: {scale: 1, samples: 0, fps: 0},
   /// Sound buffers asked for, and those the game filled after they should have started to play.
   audio: {buffers: 0, underruns: 0},
   /// One automation command (a JSON line) in, its JSON answer out.

@@ -18,6 +18,7 @@
 #include "desktop/MotionHistory.h"
 #include "desktop/PicturePath.h"
 #include "desktop/Platform.h"
+#include "desktop/RenderTarget.h"
 #include "desktop/Renderer.h"
 #include "platform/ads/SimulatedAds.h"
 #include "platform/audio/Audio.h"
@@ -117,7 +118,9 @@ class DrawHook : public mt::FrameService {
   /// Draws the runtime as it stands now.
   void draw() {
     present();
+    bool own = bindOwnTarget();
     renderer_.draw(rt_, width, height, &history_, &ui_);
+    if (own) target_.resolveToWindow();
     glFlush();  // start shading it now
     pending_ = true;
   }
@@ -137,13 +140,29 @@ class DrawHook : public mt::FrameService {
   bool ownFrame = false;
 
  private:
+  /// Where the platform smooths the frame itself, binds the framebuffer it is drawn into; false
+  /// when it is drawn straight into the window's (also after the driver refused the smoothing,
+  /// which is then said once and not asked for again).
+  bool bindOwnTarget() {
+    int samples = refused_ ? 0 : frameSamples();
+    if (samples <= 0) return false;
+    std::string error;
+    if (target_.bind(width, height, samples, error)) return true;
+    std::fprintf(stderr, "munchtown: %s; frames are drawn without smoothing\n", error.c_str());
+    target_.release();
+    refused_ = true;
+    return false;
+  }
+
   mt::Runtime& rt_;
   Renderer& renderer_;
   MotionHistory& history_;
   UiState& ui_;
   SDL_Window* window_;
-  bool pending_ = false;  // drawn, not shown yet
-  Uint64 waited_ = 0;     // performance counter ticks
+  RenderTarget target_{GL_RGB8};  // the frame while the platform smooths it itself (the window has no alpha)
+  bool refused_ = false;          // the driver could not give that framebuffer
+  bool pending_ = false;          // drawn, not shown yet
+  Uint64 waited_ = 0;             // performance counter ticks
 };
 
 // The hidden context behind renderToPng, made on first use and kept for the process's life
@@ -151,8 +170,7 @@ class DrawHook : public mt::FrameService {
 struct Offscreen {
   GlSurface surface;
   Renderer renderer;
-  GLuint fbo = 0, color = 0, depth = 0;
-  int w = 0, h = 0;
+  RenderTarget target;
 };
 
 Offscreen* offscreen(std::string& error) {
@@ -192,29 +210,7 @@ bool renderOffscreen(mt::Runtime& runtime, int width, int height, std::vector<ui
   Offscreen* o = offscreen(error);
   if (!o) return false;
   SDL_GL_MakeCurrent(o->surface.window, o->surface.context);
-  if (!o->fbo) {
-    glGenFramebuffers(1, &o->fbo);
-    glGenRenderbuffers(1, &o->color);
-    glGenRenderbuffers(1, &o->depth);
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, o->fbo);
-  if (o->w != width || o->h != height) {
-    glBindRenderbuffer(GL_RENDERBUFFER, o->color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, o->depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, o->color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, o->depth);
-    o->w = width;
-    o->h = height;
-  }
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    o->w = o->h = 0;
-    error = "offscreen framebuffer of " + std::to_string(width) + "x" + std::to_string(height) +
-            " is not supported";
-    return false;
-  }
+  if (!o->target.bind(width, height, 0, error)) return false;
   o->renderer.draw(runtime, width, height, runtime.findService<MotionHistory>(), nullptr);
   if (rgba) *rgba = readPixels(width, height);
   glFinish();

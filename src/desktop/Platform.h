@@ -49,7 +49,13 @@ void stopTextEntry();
 /// the player finished (the keyboard's done key, or leaving the input). False when unchanged.
 bool takeTextEntry(std::string& text, bool& confirmed);
 
-/// A note for the frame-time readout on how the frame is rendered (empty when fixed).
+/// Samples per pixel the frame is drawn with in a framebuffer of the window's session, then
+/// resolved into the window's own; 0 draws straight into the window's, whose smoothing is fixed
+/// when it opens. A page chooses it frame by frame, with its render scale.
+int frameSamples();
+
+/// A second line for the frame-time readout on how the frame is rendered, led by its line break
+/// (empty where that is fixed).
 std::string renderNote();
 
 /// The folder of the files shipped with the game (fonts): `assets/` beside the executable, the

@@ -414,9 +414,17 @@ ReadoutPlace placeReadout(const GlyphAtlas& glyphs, const std::string& line, Run
                           const std::vector<UiItem>& items, int width, int height, const Vec2* previous) {
   float px = std::max(10.f, 14.f * float(height) / 960.f);
   float margin = 0.4f * px;
-  // Widths in steps of two ems, so that the strip does not move as its figures change.
-  float textWidth = std::ceil(glyphs.measure(line, px, false) / (2 * px)) * 2 * px;
-  Vec2 size(textWidth + 2 * margin, glyphs.lineHeight(px) + margin);
+  // The figures, and under them how a page renders its frames: as wide as the widest line, in
+  // steps of two ems, so that the strip does not move as its figures change.
+  float widest = 0;
+  int lines = 0;
+  for (size_t begin = 0; begin <= line.size(); ++lines) {
+    size_t end = std::min(line.find('\n', begin), line.size());
+    widest = std::max(widest, glyphs.measure(std::string_view(line).substr(begin, end - begin), px, false));
+    begin = end + 1;
+  }
+  float textWidth = std::ceil(widest / (2 * px)) * 2 * px;
+  Vec2 size(textWidth + 2 * margin, float(lines) * glyphs.lineHeight(px) + margin);
   std::vector<PixelBox> taken = shownBoxes(items, false, width, height);
   for (const AdPiece& p : layoutAds(runtime, width, height).pieces) taken.push_back({p.min, p.max - p.min});
   std::vector<PixelBox> andLabels = shownBoxes(items, true, width, height);

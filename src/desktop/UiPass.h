@@ -24,9 +24,9 @@ struct ReadoutPlace {
   PixelBox box;
   float fontPx = 0;
 };
-/// The readout `line` over the UI `items` of a `width` x `height` window: never over the HUD or
-/// the ad banner, over a label in the town only when there is no other room; it stays at
-/// `previous` while that is free.
+/// The readout `line` (or lines, split at line breaks) over the UI `items` of a `width` x
+/// `height` window: never over the HUD or the ad banner, over a label in the town only when
+/// there is no other room; it stays at `previous` while that is free.
 ReadoutPlace placeReadout(const GlyphAtlas& glyphs, const std::string& line, Runtime& runtime,
                           const std::vector<UiItem>& items, int width, int height, const Vec2* previous);
 

@@ -34,6 +34,11 @@ async function automate(page, command) {
 async function gameReady(page) {
   await page.waitForFunction(() => window.munchtown && window.munchtown.ready, null, { timeout: 30000 });
 }
+/// Waits for the match's clock to run.
+async function matchStarted(page, timeout = 30000) {
+  await page.waitForFunction(() => JSON.parse(window.munchtown.automate(
+    '{"cmd":"get","behaviour":"Manager","field":"_timeStart"}')).value === true, null, { timeout });
+}
 /// Waits (in the page's own frames) for a UI element to be shown; where its centre is, in CSS
 /// pixels. The game's rectangles are in the canvas's pixels (origin bottom-left), read together
 /// with the canvas's size, which the page changes as it adapts its render scale.
@@ -97,8 +102,7 @@ try {
   await page.touchscreen.tap(start.x, start.y);
   const started = await shown(page, "PauseButton", 10000);
   check(started !== null, "a tap on PLAY starts the match");
-  await page.waitForFunction(() => JSON.parse(window.munchtown.automate(
-    '{"cmd":"get","behaviour":"Manager","field":"_timeStart"}')).value === true, null, { timeout: 15000 });
+  await matchStarted(page, 15000);
   const before = heading((await automate(page, { cmd: "object", name: "Player" })).rotation);
   const cdp = await context.newCDPSession(page);
   const touch = (type, x, y) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y }] });
@@ -191,15 +195,37 @@ try {
   rmSync(profileDir, { recursive: true, force: true });
 }
 
-// --- The game's work a frame at DPR 1 with 500 more villagers, and the sound at 4x CPU throttling.
+/// Plays `seconds` of a match with the bot at the controls; how the page chose to render it.
+async function rendering(page, seconds) {
+  await matchStarted(page);
+  await page.waitForTimeout(seconds * 1000);
+  return renderedNow(page);
+}
+async function renderedNow(page) {
+  return page.evaluate(() => ({ ...window.munchtown.render, ratio: devicePixelRatio, width: document.getElementById("canvas").width }));
+}
+function renderLine(r) {
+  return `${r.fps.toFixed(0)} fps, ${(r.scale * 100).toFixed(0)}% of ${r.ratio}x (${r.width} px wide), ` +
+         (r.samples > 0 ? `MSAA ${r.samples}x` : "MSAA off");
+}
+
 const browser = await chromium.launch({ executablePath: chromiumPath, args: browserArgs });
 try {
+  // --- The render scale and the smoothing, chosen from the frame time on a dense phone screen.
+  const dense = await browser.newContext(phone);
+  const densePage = await dense.newPage();
+  await densePage.goto(url + "index.html?bot=greedy&seed=2");
+  await gameReady(densePage);
+  const chosen = await rendering(densePage, 15);
+  check(chosen.scale * chosen.ratio >= 0.999 && chosen.fps > 0, "the page renders at least a device pixel per CSS pixel",
+        renderLine(chosen));
+  await dense.close();
+
   const crowd = await browser.newContext({ ...phone, deviceScaleFactor: 1 });
   const page = await crowd.newPage();
   await page.goto(url + "index.html?bot=greedy&villagers=500&seed=2");
   await gameReady(page);
-  await page.waitForFunction(() => JSON.parse(window.munchtown.automate(
-    '{"cmd":"get","behaviour":"Manager","field":"_timeStart"}')).value === true, null, { timeout: 30000 });
+  await matchStarted(page);
   await page.waitForTimeout(500);
   const villagers = ((await automate(page, { cmd: "list", behaviour: "npcController" })).objects || []).length;
   await page.evaluate(() => { window.munchtown.frames = { count: 0, totalMs: 0, worstMs: 0 }; });
@@ -208,6 +234,7 @@ try {
   const mean = work.totalMs / Math.max(work.count, 1);
   console.log(`budget game work at DPR 1 with ${villagers} villagers: ${mean.toFixed(2)} ms a frame on average ` +
               `(limit 2 ms), worst ${work.worstMs.toFixed(1)} ms, ${work.count} frames in 5 s${mean <= 2 ? "" : "  OVER"}`);
+  console.log(`render at DPR 1 with ${villagers} villagers: ${renderLine(await renderedNow(page))}`);
 
   // Sound: the first tap starts it; then the CPU runs four times slower for a stretch of the match.
   const cdp = await crowd.newCDPSession(page);

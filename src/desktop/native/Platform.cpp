@@ -82,6 +82,11 @@ bool takeTextEntry(std::string&, bool&) {
   return false;
 }  // typing arrives as SDL's text events
 
+// The window's own multisampling, chosen when it opens (--msaa), smooths every frame.
+int frameSamples() {
+  return 0;
+}
+
 std::string renderNote() {
   return {};
 }

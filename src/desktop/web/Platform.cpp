@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+
+#include "desktop/Gl.h"
+#include "desktop/RenderQuality.h"
 
 namespace mt::desktop {
 
@@ -95,56 +99,71 @@ bool takeTextEntry(std::string& text, bool& confirmed) {
 
 namespace {
 
-/// The share of the screen's device pixels the page renders, chosen from the measured frame
-/// interval: lowered while frames come slower than 60 a second, raised again while they come
-/// at 60 with time to spare, never below one pixel per CSS pixel (text stays readable there).
-class RenderScale {
+EM_JS(void, showRenderLevel, (double scale, int samples, double fps), {
+  if (window.munchtown) window.munchtown.render = {scale : scale, samples : samples, fps : fps};
+});
+
+/// How the page renders, chosen from the measured frame interval (see RenderQuality); made on the
+/// first frame, when the canvas has its context, and again when the device pixel ratio changes
+/// (the page moved to another screen, or was zoomed).
+class PageRendering {
  public:
   void frame(double nowMs) {
-    if (lastMs_ > 0) {
-      double interval = std::min(nowMs - lastMs_, 100.0);
-      sumMs_ += interval;
-      ++frames_;
+    double ratio = emscripten_get_device_pixel_ratio();
+    if (!quality_ || ratio != ratio_) {
+      GLint maxSamples = 0;
+      glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+      quality_.emplace(ratio, maxSamples);
+      ratio_ = ratio;
+      shown_ = {-1, -1};
+    } else if (lastMs_ > 0) {
+      quality_->frame(nowMs - lastMs_);
     }
     lastMs_ = nowMs;
-    if (frames_ < 60) return;  // about a second of frames for each choice
-    double mean = sumMs_ / frames_;
-    sumMs_ = 0;
-    frames_ = 0;
-    if (mean > 18.5) scale_ = std::max(floor(), scale_ - 0.15);
-    if (mean < 16.0 && scale_ < 1.0) scale_ = std::min(1.0, scale_ + 0.05);
+    sizeCanvas();
+    tellPage();
   }
-  /// Sizes the canvas's drawing buffer to its CSS size times the device pixel ratio times the
-  /// scale; SDL reads the size back as the window's drawable size.
-  void apply() const {
+  int samples() const { return quality_ ? quality_->level().samples : 0; }
+  std::string note() const { return quality_ ? "\n" + quality_->note() : std::string(); }
+
+ private:
+  /// The canvas's drawing buffer is its CSS size times the device pixel ratio times the scale;
+  /// SDL reads the size back as the window's drawable size.
+  void sizeCanvas() const {
     double cssW = 0, cssH = 0;
     if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS) return;
-    double s = emscripten_get_device_pixel_ratio() * scale_;
+    double s = ratio_ * quality_->level().scale;
     int w = std::max(1, int(cssW * s + 0.5)), h = std::max(1, int(cssH * s + 0.5));
     int haveW = 0, haveH = 0;
     emscripten_get_canvas_element_size("#canvas", &haveW, &haveH);
     if (w != haveW || h != haveH) emscripten_set_canvas_element_size("#canvas", w, h);
   }
-  double floor() const { return std::min(1.0, 1.0 / emscripten_get_device_pixel_ratio()); }
-  std::string note() const {
-    char line[96];
-    std::snprintf(line, sizeof line, "  render %.0f%% of %.1fx", scale_ * 100,
-                  emscripten_get_device_pixel_ratio());
-    return line;
+  /// The page's script (and its tests) see the level and the frame rate it was chosen from.
+  void tellPage() {
+    RenderLevel level = quality_->level();
+    if (level == shown_ && quality_->fps() == shownFps_) return;
+    shown_ = level;
+    shownFps_ = quality_->fps();
+    showRenderLevel(level.scale, level.samples, shownFps_);
   }
 
- private:
-  double scale_ = 1.0;
-  double lastMs_ = 0, sumMs_ = 0;  // ms
-  int frames_ = 0;
+  std::optional<RenderQuality> quality_;
+  double ratio_ = 0;   // device pixels per CSS pixel the levels were made for
+  double lastMs_ = 0;  // when the previous frame began (ms)
+  RenderLevel shown_{-1, -1};
+  double shownFps_ = -1;
 };
 
-RenderScale renderScale;
+PageRendering rendering;
 
 }  // namespace
 
+int frameSamples() {
+  return rendering.samples();
+}
+
 std::string renderNote() {
-  return renderScale.note();
+  return rendering.note();
 }
 
 std::filesystem::path shippedAssetsDir() {
@@ -159,8 +178,7 @@ namespace {
 LoopBody* running = nullptr;  // the game of this page, from its first frame to its last
 
 void onAnimationFrame() {
-  renderScale.frame(emscripten_get_now());
-  renderScale.apply();
+  rendering.frame(emscripten_get_now());
   if (running->turn()) return;
   emscripten_cancel_main_loop();
   running->finish();
