@@ -58,6 +58,24 @@ async function shown(page, name, timeoutMs = 20000) {
   }
   return null;
 }
+/// Colours seen in a sample of a screenshot's pixels (the browser decodes the picture itself).
+async function colourCount(page, path) {
+  const picture = readFileSync(path).toString("base64");
+  return page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + data;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height), g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, img.width, img.height).data, seen = new Set();
+    for (let i = 0; i < px.length; i += 4 * 97) seen.add((px[i] >> 4) << 8 | (px[i + 1] >> 4) << 4 | (px[i + 2] >> 4));
+    return seen.size;
+  }, picture);
+}
+/// A screen whose corners or notch keep part of it from the page (CSS pixels from each edge).
+async function cdpSafeArea(cdp, insets) {
+  await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets });
+}
 function heading(rotation) {
   const [x, y, z, w] = rotation;
   return Math.atan2(2 * (w * y + x * z), 1 - 2 * (y * y + x * x));  // about the up axis
@@ -119,18 +137,35 @@ try {
   check(turned > 0.5, "a drag to the left turns the animal", `heading ${before.toFixed(2)} -> ${during.toFixed(2)} rad`);
 
   // --- The picture of the match is not blank (the browser decodes its own screenshot).
-  const picture = readFileSync(shotPath).toString("base64");
-  const colours = await page.evaluate(async (data) => {
-    const img = new Image();
-    img.src = "data:image/png;base64," + data;
-    await img.decode();
-    const c = new OffscreenCanvas(img.width, img.height), g = c.getContext("2d");
-    g.drawImage(img, 0, 0);
-    const px = g.getImageData(0, 0, img.width, img.height).data, seen = new Set();
-    for (let i = 0; i < px.length; i += 4 * 97) seen.add((px[i] >> 4) << 8 | (px[i + 1] >> 4) << 4 | (px[i + 2] >> 4));
-    return seen.size;
-  }, picture);
+  const colours = await colourCount(page, shotPath);
   check(colours > 40, "the match's picture is not blank", `${colours} colours in a sample`);
+
+  // --- Turned sideways, with a notch's safe areas: the canvas fills the rest of the screen, the
+  // game lays itself out for it, and a tap lands on the button under the finger.
+  await page.setViewportSize({ width: 915, height: 412 });
+  await cdpSafeArea(cdp, { left: 48, right: 48, top: 0, bottom: 20 });
+  await page.waitForTimeout(1000);
+  const turnedShot = shotPath.replace(/\.png$/, "-landscape.png");
+  const fill = await page.evaluate(() => {
+    const canvas = document.getElementById("canvas"), box = canvas.getBoundingClientRect();
+    return { box: [box.left, box.top, box.width, box.height], buffer: [canvas.width, canvas.height] };
+  });
+  check(fill.box.join() === "48,0,819,392" && fill.buffer[0] > fill.buffer[1],
+        "turned sideways, the canvas fills the screen inside its safe areas", JSON.stringify(fill));
+  const pauseAt = await shown(page, "PauseButton", 5000);
+  if (pauseAt) await page.touchscreen.tap(pauseAt.x, pauseAt.y);
+  const resumeAt = await shown(page, "ResumeButton", 5000);
+  await page.screenshot({ path: turnedShot });
+  check(pauseAt !== null && resumeAt !== null, "turned sideways, a tap on the pause button pauses the match",
+        `pause ${JSON.stringify(pauseAt)}, resume ${JSON.stringify(resumeAt)}`);
+  if (resumeAt) await page.touchscreen.tap(resumeAt.x, resumeAt.y);
+  const resumed = await page.waitForFunction(() => !JSON.parse(window.munchtown.automate('{"cmd":"ui"}')).elements
+    .some((e) => e.name === "ResumeButton"), null, { timeout: 5000 }).then(() => true, () => false);
+  check(resumed, "turned sideways, a tap on RESUME goes back to the match");
+  const turnedColours = await colourCount(page, turnedShot);
+  check(turnedColours > 40, "the picture turned sideways is not blank", `${turnedColours} colours in a sample`);
+  await cdpSafeArea(cdp, { left: 0, right: 0, top: 0, bottom: 0 });
+  await page.setViewportSize(phone.viewport);
 
   // --- The game's work a frame, and the memory it holds.
   const frames = await page.evaluate(() => window.munchtown.frames);
