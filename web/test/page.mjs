@@ -1,12 +1,12 @@
 // The page in Debian's Chromium set up as a phone (412 x 915 CSS pixels, 2.6 device pixels each,
 // touch), driven by playwright-core: node web/test/page.mjs URL PAGE_DIR PLAYWRIGHT_DIR.
 // Each check prints one line; budgets are measured and printed. The last line counts the checks.
-import { readFileSync, mkdtempSync, rmSync } from "node:fs";
+import { readFileSync, writeFileSync, mkdtempSync, rmSync, cpSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { pathToFileURL } from "node:url";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 
 const [url, pageDir, playwrightDir, shotPath] = process.argv.slice(2);
 const { chromium } = await import(pathToFileURL(resolve(playwrightDir, "node_modules/playwright-core/index.mjs")).href);
@@ -240,7 +240,7 @@ async function renderedNow(page) {
   return page.evaluate(() => ({ ...window.munchtown.render, ratio: devicePixelRatio, width: document.getElementById("canvas").width }));
 }
 function renderLine(r) {
-  return `${r.fps.toFixed(0)} fps, ${(r.scale * 100).toFixed(0)}% of ${r.ratio}x (${r.width} px wide), ` +
+  return `${r.fps.toFixed(0)} fps, ${(r.scale * 100).toFixed(0)}% of ${r.ratio.toFixed(1)}x (${r.width} px wide), ` +
          (r.samples > 0 ? `MSAA ${r.samples}x` : "MSAA off");
 }
 
@@ -285,6 +285,71 @@ try {
   await crowd.close();
 } finally {
   await browser.close();
+}
+
+// --- A new version on the server is played on the next start, and kept for starting offline.
+/// Serves `dir` as web/serve.py does; its address, and the server to kill.
+async function serveFolder(dir) {
+  const server = spawn("python3", [join(dirname(fileURLToPath(import.meta.url)), "..", "serve.py"), dir, "127.0.0.1", "0"]);
+  const address = await new Promise((done, fail) => {
+    let said = "";
+    server.stdout.on("data", (chunk) => {
+      said += chunk;
+      const found = said.match(/served at (http\S+)/);
+      if (found) done(found[1]);
+    });
+    server.on("exit", () => fail(new Error("the page server stopped: " + said)));
+  });
+  return { address, server };
+}
+/// Makes the served folder a new build named `name`: its script says the name, and its service
+/// worker is a new one (its stamp names the build).
+function publish(served, name) {
+  cpSync(pageDir, served, { recursive: true });
+  writeFileSync(join(served, "page.js"), readFileSync(join(pageDir, "page.js"), "utf8") + `\nmunchtown.build = "${name}";\n`);
+  const worker = readFileSync(join(pageDir, "sw.js"), "utf8").replace(/const BUILD = "([^"]*)"/, `const BUILD = "$1-${name}"`);
+  writeFileSync(join(served, "sw.js"), worker);
+}
+async function startedBuild(context, address) {
+  const page = context.pages()[0] || (await context.newPage());
+  await page.goto(address + "index.html");
+  await gameReady(page);
+  return page.evaluate(() => window.munchtown.build);
+}
+/// Waits until the service worker of build `name` is the one in charge, with its files kept.
+async function workerOf(page, name) {
+  return page.waitForFunction(async (n) => {
+    const registration = await navigator.serviceWorker.ready;
+    return registration.active && registration.active.state === "activated" &&
+      (await caches.keys()).some((k) => k.endsWith("-" + n));
+  }, name, { timeout: 20000, polling: 200 }).then(() => true, () => false);
+}
+
+const served = mkdtempSync(join(tmpdir(), "munchtown-served-"));
+const updateProfile = mkdtempSync(join(tmpdir(), "munchtown-update-"));
+const { address, server } = await serveFolder(served);
+try {
+  const launch = () => chromium.launchPersistentContext(updateProfile, { ...phone, executablePath: chromiumPath, args: browserArgs });
+  publish(served, "A");
+  const browserA = await launch();
+  const first = await startedBuild(browserA, address);
+  const keptA = await workerOf(browserA.pages()[0], "A");
+  await browserA.close();
+
+  publish(served, "B");
+  const browserB = await launch();  // the browser started again: the next start
+  const next = await startedBuild(browserB, address);
+  check(first === "A" && keptA && next === "B", "a new version on the server is played on the next start",
+        `first start ${first}, next start ${next}`);
+  const keptB = await workerOf(browserB.pages()[0], "B");
+  await browserB.setOffline(true);
+  const offline = await startedBuild(browserB, address).catch((e) => "none (" + e.message.split("\n")[0] + ")");
+  check(keptB && offline === "B", "and it is the version that then starts offline", `offline ${offline}`);
+  await browserB.close();
+} finally {
+  server.kill();
+  rmSync(served, { recursive: true, force: true });
+  rmSync(updateProfile, { recursive: true, force: true });
 }
 
 console.log(`page: ${passed} passed, ${failed} failed`);
