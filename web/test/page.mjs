@@ -254,6 +254,25 @@ try {
   const chosen = await rendering(densePage, 15);
   check(chosen.scale * chosen.ratio >= 0.999 && chosen.fps > 0, "the page renders at least a device pixel per CSS pixel",
         renderLine(chosen));
+
+  // --- Sound: the first tap starts it; then the CPU runs four times slower for the rest of the
+  // match, and every sound buffer filled too late to play in time is counted.
+  const cdp = await dense.newCDPSession(densePage);
+  await densePage.touchscreen.tap(206, 450);
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+  const before = await densePage.evaluate(() => ({ ...window.munchtown.audio }));
+  const left = await densePage.evaluate(() => JSON.parse(window.munchtown.automate(
+    '{"cmd":"get","behaviour":"Manager","field":"_t"}')).value);
+  const results = await shown(densePage, "ContinueButton", 240000);
+  const after = await densePage.evaluate(() => ({ ...window.munchtown.audio }));
+  const throttled = await renderedNow(densePage);
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+  const buffers = after.buffers - before.buffers, late = after.underruns - before.underruns;
+  check(results !== null && buffers > 0, "the sound plays from the first tap to the results at 4x CPU throttling",
+        `${buffers} buffers over the match's last ${Number(left).toFixed(0)} s`);
+  console.log(`budget sound at 4x CPU throttling: ${late} of ${buffers} buffers late (underruns) over the rest of the match` +
+              (late === 0 ? "" : "  OVER"));
+  console.log(`render at 4x CPU throttling at the match's end: ${renderLine(throttled)}`);
   await dense.close();
 
   const crowd = await browser.newContext({ ...phone, deviceScaleFactor: 1 });
@@ -271,17 +290,6 @@ try {
               `(limit 2 ms), worst ${work.worstMs.toFixed(1)} ms, ${work.count} frames in 5 s${mean <= 2 ? "" : "  OVER"}`);
   console.log(`render at DPR 1 with ${villagers} villagers: ${renderLine(await renderedNow(page))}`);
 
-  // Sound: the first tap starts it; then the CPU runs four times slower for a stretch of the match.
-  const cdp = await crowd.newCDPSession(page);
-  await page.touchscreen.tap(206, 450);
-  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
-  const before = await page.evaluate(() => ({ ...window.munchtown.audio }));
-  await page.waitForTimeout(15000);
-  const after = await page.evaluate(() => ({ ...window.munchtown.audio }));
-  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
-  const buffers = after.buffers - before.buffers, late = after.underruns - before.underruns;
-  check(buffers > 0, "the sound plays after the first tap", `${buffers} buffers in 15 s`);
-  console.log(`budget sound at 4x CPU throttling: ${late} of ${buffers} buffers late (underruns) in 15 s of the match`);
   await crowd.close();
 } finally {
   await browser.close();
