@@ -63,7 +63,9 @@ MeshData outlineOf(const MeshData& mesh) {
   out.boundsMin = mesh.boundsMin;
   out.boundsMax = mesh.boundsMax;
   out.shadowRadius = 0;
-  for (const auto& [key, e] : edgesOf(mesh.vertices)) {
+  // A plain name for the edge: the browser's compiler lets no lambda take a structured binding.
+  for (const auto& keyed : edgesOf(mesh.vertices)) {
+    const EdgeFaces& e = keyed.second;
     Vec3 other;
     if (glm::distance(e.a, e.b) < kShortestEdge || !folds(e, other)) continue;
     const Vec3 one = e.normals.front();
