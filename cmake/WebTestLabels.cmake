@@ -8,6 +8,8 @@ set(MT_WEB_SKIPS
   "needs-a-gpu-context|RenderCost.DrawCallsDoNotGrowWithTheNumberOfVillagers"
   "needs-a-gpu-context|RenderLook.FadedMaterialShowsWhatStandsBehindIt"
   "needs-a-gpu-context|RenderLook.TheSceneShowsWhereverTheUiDoesNotHideIt"
+  "needs-a-gpu-context|RenderLook.AFadedBuildingKeepsItsEdges"
+  "needs-a-gpu-context|RenderLook.ABittenBuildingsCracksGrowWithItsDamage"
   # node's file system lets writes go on into a deleted folder and has no file size limit
   "needs-a-real-disk|ProfileStore.FailedSaveKeepsWritesForTheNextSaveAndLosesNothingSaved"
   "needs-a-real-disk|ProfileStore.ProfileThatCannotBeCreatedLeavesNoFileBehind"
