@@ -109,3 +109,21 @@ TEST(ArrowLayout_ArrowsKeepClearOfTopPanelsAndOfOneAnother, ACrowdOnOneEdgeSprea
     }
   }
 }
+
+TEST(ArrowLayout_ArrowsKeepClearOfTopPanelsAndOfOneAnother, TheTopRowRisesWhereNoPanelHangsOverIt) {
+  ArrowScene s;
+  s.layout.keepBelow.push_back(s.topPanel);  // the board in the top-left corner only
+  Object& ahead = s.arrow({0, 900});
+  Object& aheadLeft = s.arrow({-400, 900});
+  s.runner.runFrames(1);
+  RectTransform::Rect board = s.topPanel.get<RectTransform>()->canvasRect();
+  RectTransform::Rect middle = ahead.get<RectTransform>()->canvasRect();
+  RectTransform::Rect left = aheadLeft.get<RectTransform>()->canvasRect();
+  // Straight ahead, nothing hangs over the arrow: it stands at the screen's top edge.
+  EXPECT_NEAR(middle.min.y + middle.size.y, 1920 - s.layout.margin, 0.5f);
+  // Ahead and to the left, the board hangs over it: it stands just below the board.
+  EXPECT_NEAR(left.min.y + left.size.y, board.min.y - s.layout.margin, 0.5f);
+  EXPECT_FALSE(overlap(left, board));
+  EXPECT_FALSE(overlap(middle, board));
+  EXPECT_FALSE(overlap(middle, left));
+}
