@@ -1,6 +1,6 @@
 #pragma once
-#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/Object.h"
 
@@ -12,34 +12,39 @@ class Animator : public Component {
  public:
   void setBool(const std::string& name, bool value);
   bool getBool(const std::string& name) const {
-    auto it = bools_.find(name);
-    return it != bools_.end() && it->second;
+    const Param* p = find(name);
+    return p && p->value;
   }
   /// Fires a trigger: counted, and stamped with the game time for the renderer.
   void setTrigger(const std::string& name);
   int triggerCount(const std::string& name) const {
-    auto it = triggers_.find(name);
-    return it == triggers_.end() ? 0 : it->second.count;
+    const Param* p = find(name);
+    return p ? p->count : 0;
   }
   /// Game time of the last firing, or a negative number when never fired.
   double lastTriggerTime(const std::string& name) const {
-    auto it = triggers_.find(name);
-    return it == triggers_.end() ? -1.0 : it->second.lastTime;
+    const Param* p = find(name);
+    return p ? p->lastTime : -1.0;
   }
   /// Game time at which a boolean last turned true (for animation phase), negative if never.
   double boolSince(const std::string& name) const {
-    auto it = since_.find(name);
-    return it == since_.end() ? -1.0 : it->second;
+    const Param* p = find(name);
+    return p ? p->since : -1.0;
   }
 
  private:
-  struct Trigger {
-    int count = 0;
-    double lastTime = -1;
+  // A name is a boolean, a trigger or both; an animator has a handful at most, and a crowd of
+  // villagers has one animator each: a short list costs far less than a map per kind.
+  struct Param {
+    std::string name;
+    bool value = false;    // as a boolean
+    double since = -1;     // when the boolean last turned true
+    int count = 0;         // as a trigger: times fired
+    double lastTime = -1;  // and when last
   };
-  std::map<std::string, bool, std::less<>> bools_;
-  std::map<std::string, double, std::less<>> since_;
-  std::map<std::string, Trigger, std::less<>> triggers_;
+  const Param* find(const std::string& name) const;
+  Param& at(const std::string& name);  // made on first use
+  std::vector<Param> params_;
 };
 
 }  // namespace mt

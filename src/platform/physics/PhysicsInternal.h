@@ -49,33 +49,34 @@ struct ColliderRecord {
   uint64_t stamp = 0;                                    // change counts up the parent chain when last placed
 };
 
-/// The world's view of one RigidBody.
+/// The world's view of one RigidBody. A crowd has one per member: kept small.
 struct BodyRecord {
   RigidBody* body = nullptr;
-  Object* object = nullptr;    // the body's object, set when it enters the simulation
-  bool kinematic = false;      // as last applied to the simulated body
-  bool turns = true;           // the simulation turns it (rotation not frozen)
-  bool childVolumes = false;   // some volume sits on an object below the body's own
-  int id = 0;                  // non-zero; colliders of one body share it (user index 2)
-  size_t registeredIndex = 0;  // in Impl::bodies
-  size_t liveIndex = 0;        // in Impl::live, while in the simulation
-  bool inWorld = false;        // in the simulation (Impl::live)
-  bool added = false;          // the Bullet body is in the Bullet world
-  bool queued = false;         // waiting in Impl::dirtyBodies
-  size_t dirtyIndex = 0;
-  bool shapeDirty = true;
+  Object* object = nullptr;  // the body's object, set when it enters the simulation
   std::unique_ptr<btRigidBody> rb;
   std::unique_ptr<btCompoundShape> compound;  // two or more solid colliders
-  btEmptyShape empty;                         // no solid collider
   // The simulated body's frame relative to the object: with a single solid collider the body sits
   // at that collider's centre, otherwise at the object's origin.
   btTransform shapeOffset = btTransform::getIdentity();
-  btTransform shapeOffsetInverse = btTransform::getIdentity();
   std::vector<ColliderRecord*> solids;  // compound child order
   std::vector<ColliderRecord*> triggers;
+  size_t registeredIndex = 0;  // in Impl::bodies
+  uint32_t liveIndex = 0;      // in Impl::live, while in the simulation
+  uint32_t dirtyIndex = 0;     // in Impl::dirtyBodies, while queued
   Vec3 builtScale{1};
-  Vec3 heldVelocity{0};  // world units per second, while the body holds its velocity
+  Vec3 heldVelocity{0};       // world units per second, while the body holds its velocity
+  int id = 0;                 // non-zero; colliders of one body share it (user index 2)
+  bool kinematic = false;     // as last applied to the simulated body
+  bool turns = true;          // the simulation turns it (rotation not frozen)
+  bool childVolumes = false;  // some volume sits on an object below the body's own
+  bool inWorld = false;       // in the simulation (Impl::live)
+  bool added = false;         // the Bullet body is in the Bullet world
+  bool queued = false;        // waiting in Impl::dirtyBodies
+  bool shapeDirty = true;
 };
+
+/// The shape of a body with no solid collider: one for all of them (it has nothing of its own).
+btCollisionShape& noShape();
 
 /// What every step reads and writes of one body in the simulation, kept in a packed array so
 /// that the passes over all bodies walk memory in order (a copy of the record's flags).

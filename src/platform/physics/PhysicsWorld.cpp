@@ -162,6 +162,11 @@ void swapRemove(std::vector<T*>& list, T* item, size_t T::*index) {
 // ---------------------------------------------------------------------------------------------
 // World set-up
 
+btCollisionShape& physics_internal::noShape() {
+  static btEmptyShape shape;
+  return shape;
+}
+
 PhysicsWorld::Impl::Impl(Runtime& rt) : runtime(rt), filter(std::make_unique<PairFilter>()) {
   std::fill(std::begin(meets), std::end(meets), kAllLayers);
   world.setGravity(btVector3(0, -9.81f, 0));
@@ -275,7 +280,8 @@ void PhysicsWorld::Impl::reconcile(BodyRecord& b) {
     return;
   }
   if (!b.rb) {
-    btRigidBody::btRigidBodyConstructionInfo info(body.mass_, nullptr, &b.empty, btVector3(0, 0, 0));
+    btRigidBody::btRigidBodyConstructionInfo info(body.mass_, nullptr, &physics_internal::noShape(),
+                                                  btVector3(0, 0, 0));
     info.m_friction = 0;  // bodies are steered by velocity: nothing should brake them
     info.m_rollingFriction = 0;
     info.m_restitution = body.bounciness_;
@@ -376,7 +382,7 @@ std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::shapeFor(const ColliderDes
 void PhysicsWorld::Impl::detachShape(BodyRecord& b) {
   if (b.added) world.removeRigidBody(b.rb.get());
   b.added = false;
-  b.rb->setCollisionShape(&b.empty);
+  b.rb->setCollisionShape(&physics_internal::noShape());
   b.compound.reset();
 }
 
@@ -448,7 +454,7 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
     return &c.object() == &o ? scale : c.object().transform().lossyScale();
   };
 
-  btCollisionShape* shape = &b.empty;
+  btCollisionShape* shape = &physics_internal::noShape();
   std::unique_ptr<btCompoundShape> compound;
   b.shapeOffset = btTransform::getIdentity();
   if (b.solids.size() == 1) {
@@ -469,7 +475,6 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
     }
     shape = compound.get();
   }
-  b.shapeOffsetInverse = b.shapeOffset.inverse();
   b.childVolumes = false;
   for (const auto* list : {&b.solids, &b.triggers})
     for (const ColliderRecord* c : *list) b.childVolumes = b.childVolumes || &c->collider->object() != &o;
@@ -500,7 +505,7 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
 void PhysicsWorld::Impl::refreshLive(const BodyRecord& b) {
   if (!b.inWorld) return;
   LiveBody& l = live[b.liveIndex];
-  l.objectOrigin = b.shapeOffsetInverse.getOrigin();
+  l.objectOrigin = b.shapeOffset.inverse().getOrigin();
   l.kinematic = b.kinematic;
   l.turns = b.turns;
   l.triggers = !b.triggers.empty();
@@ -696,7 +701,7 @@ void PhysicsWorld::Impl::placeBodies() {
     }
     if (l.triggers) {
       const BodyRecord& b = *l.record;
-      btTransform frame = l.rb->getWorldTransform() * b.shapeOffsetInverse;
+      btTransform frame = l.rb->getWorldTransform() * b.shapeOffset.inverse();
       for (ColliderRecord* c : b.triggers) world.place(*c->object, frame * c->localToBody);
     }
     if (l.holdsVelocity) l.rb->setLinearVelocity(toBt(l.heldVelocity));
@@ -735,7 +740,7 @@ void PhysicsWorld::Impl::writeBack() {
       position = Vec3(*parentInverse * glm::vec4(position, 1));
     }
     t.setLocalPosition(position);
-    if (l.turns) t.setRotation(toQuat((w * l.record->shapeOffsetInverse).getRotation()));
+    if (l.turns) t.setRotation(toQuat((w * l.record->shapeOffset.inverse()).getRotation()));
     l.placedStamp = above + t.changeCount() + 1;  // what chainStamp(&o) reads now
   }
 }
