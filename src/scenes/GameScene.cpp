@@ -90,7 +90,7 @@ void buildGameScene(Scene& s, const town::TownData& t) {
   player.root->get<AnimalBody>()->driveLag = tuning::kFrameDriveLag;  // its drive runs once per frame
   // The town is heard from the player's animal.
   player.root->add<mt::AudioListener>();
-  // "+N" over each meal.
+  // "+N" over the head for each meal, above the animal's own labels.
   auto& popups = player.root->add<PointsPopups>();
   popups.popup = mt::Template("PointsPopup", [](Scene& scene) -> Object& {
     Object& p = scene.create("PointsPopup");
@@ -98,7 +98,9 @@ void buildGameScene(Scene& s, const town::TownData& t) {
     c.mode = mt::Canvas::Mode::World;
     c.smallestScale = 0.7f;
     c.largestScale = 1.0f;
-    p.add<mt::RectTransform>().setSize({260, 110});
+    auto& rect = p.add<mt::RectTransform>();
+    rect.setSize({260, 110});
+    rect.pivot = {0.5f, 0};  // it stands on its bottom edge, above the animal's labels
     p.add<RisingLabel>();
     ui::label(scene, p, "PointsPopupText", {{0.5f, 0.5f}, {0, 0}, {260, 110}}, "", 76, ui::kSunny).bold =
         true;

@@ -3,7 +3,9 @@
 #include "creatures/xpAnimal.h"
 #include "desktop/UiPass.h"
 #include "desktop/UiReport.h"
+#include "hud/PointsPopups.h"
 #include "match/Manager.h"
+#include "match/MatchEvents.h"
 #include "platform/ads/SimulatedAds.h"
 #include "platform/core/HeadlessRunner.h"
 #include "progression/PowerupManager.h"
@@ -401,6 +403,67 @@ TEST_P(HudLayout, LevelUpNoticeNeverCoversThePlayersOwnLabel) {
     }
     runner.runFor(1.0);  // the notice goes before the next level
   }
+}
+
+TEST_P(HudLayout, MealPopupsNeverCoverThePlayersOwnLevelAndPointsNorEachOther) {
+  ASSERT_TRUE(named("StartButton").get<Button>()->click());
+  runner.runFor(4.5);
+  Manager* m = Manager::Instance.get();
+  ASSERT_TRUE(m && m->_timeStart);
+  Object* player = m->_Player.get();
+  ASSERT_NE(player, nullptr);
+  // Running up the screen: a pop-up left standing in the town would slide down onto the labels.
+  const float w = float(rt.screen().width), h = float(rt.screen().height);
+  rt.pointer().press({w / 2, h * 0.45f});
+  runner.runFrames(1);
+  rt.pointer().move({w / 2, h * 0.7f});
+  Object& crate = rt.scene().create("Crate");
+  auto apart = [](Vec2 aMin, Vec2 aSize, Vec2 bMin, Vec2 bSize) {
+    return aMin.x >= bMin.x + bSize.x || bMin.x >= aMin.x + aSize.x || aMin.y >= bMin.y + bSize.y ||
+           bMin.y >= aMin.y + aSize.y;
+  };
+  int seen = 0, together = 0;
+  for (int level = 1; level <= 10; ++level) {
+    if (level > 1) player->get<xpAnimal>()->LevelUp();
+    runner.runFor(1.2);  // it grows, and the camera draws back
+    // Meals half a second apart: each shows a pop-up of its own while the last still rises.
+    for (int meal = 0; meal < 3; ++meal) {
+      match::push(match::meal(*player, crate, 5 * level));
+      for (int frame = 0; frame < 30; frame += 3) {
+        runner.runFrames(3);
+        std::vector<UiElement> elements =
+            describeUi(rt, rt.screen().width, rt.screen().height, sharedGlyphs());
+        std::vector<const UiElement*> popups, own;
+        for (const UiElement& e : elements) {
+          if (!e.world || !e.visible) continue;
+          bool onPlayer = false, popup = false;
+          for (const Object* o = e.object; o; o = o->parent()) {
+            onPlayer = onPlayer || o == player;
+            popup = popup || o->get<RisingLabel>();
+          }
+          if (popup && !e.shown.empty()) popups.push_back(&e);
+          if (onPlayer && e.object->parent()->name != "LevelUp") own.push_back(&e);
+        }
+        ASSERT_FALSE(own.empty()) << "level " << level;
+        seen += !popups.empty();
+        together += popups.size() > 1;
+        for (size_t i = 0; i < popups.size(); ++i) {
+          const UiElement& p = *popups[i];
+          for (const UiElement* e : own) {
+            const bool text = !e->shown.empty();
+            EXPECT_TRUE(
+                apart(p.textMin, p.textSize, text ? e->textMin : e->min, text ? e->textSize : e->size))
+                << "level " << level << ": " << p.shown << " covers the player's " << e->name;
+          }
+          for (size_t j = i + 1; j < popups.size(); ++j)
+            EXPECT_TRUE(apart(p.textMin, p.textSize, popups[j]->textMin, popups[j]->textSize))
+                << "level " << level << ": " << p.shown << " stands on " << popups[j]->shown;
+        }
+      }
+    }
+  }
+  EXPECT_GT(seen, 100);
+  EXPECT_GT(together, 10);
 }
 
 TEST_P(HudLayout, NamesInLatinExtendedGreekAndCyrillicAreDrawnInTheNameField) {
