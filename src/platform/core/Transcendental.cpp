@@ -211,49 +211,127 @@ Reduced reduce(double x) {
 
 // ---- Polynomials on the reduced range.
 
-// sin(hi + lo) for |hi| <= pi/4: the series to the 19th power (the next term is below 2^-72).
-double sineKernel(double hi, double lo) {
+// sin(hi + lo) for |hi| <= pi/4, as a pair: the series to the 19th power (the next term is
+// below 2^-72).
+Pair sinePair(double hi, double lo) {
   static constexpr double c[] = {-1 / factorial(3),  1 / factorial(5),   -1 / factorial(7),
                                  1 / factorial(9),   -1 / factorial(11), 1 / factorial(13),
                                  -1 / factorial(15), 1 / factorial(17),  -1 / factorial(19)};
   double z = hi * hi;
   double p = z * horner(z, c);
-  return hi + (hi * p + lo * (1 - 0.5 * z));
+  return twoSum(hi, hi * p + lo * (1 - 0.5 * z));
 }
 
-// cos(hi + lo) for |hi| <= pi/4: the series to the 20th power; 1 - z/2 keeps its rounding error.
-double cosineKernel(double hi, double lo) {
+// cos(hi + lo) for |hi| <= pi/4, as a pair: the series to the 20th power; 1 - z/2 keeps its
+// rounding error.
+Pair cosinePair(double hi, double lo) {
   static constexpr double c[] = {1 / factorial(4),   -1 / factorial(6),  1 / factorial(8),
                                  -1 / factorial(10), 1 / factorial(12),  -1 / factorial(14),
                                  1 / factorial(16),  -1 / factorial(18), 1 / factorial(20)};
   double z = hi * hi, half = 0.5 * z;
   double q = z * z * horner(z, c);
   double w = 1 - half;
-  return w + (((1 - w) - half) + (q - hi * lo));
+  return twoSum(w, ((1 - w) - half) + (q - hi * lo));
 }
 
-// atan(u) for |u| <= 1/8: the series to the 23rd power.
-double atanSeries(double u) {
+double sineKernel(double hi, double lo) {
+  return sinePair(hi, lo).hi;
+}
+double cosineKernel(double hi, double lo) {
+  return cosinePair(hi, lo).hi;
+}
+
+// (a.hi + a.lo) / (b.hi + b.lo) as a pair, the quotient's rounding error kept.
+Pair divide(Pair a, Pair b) {
+  double q = a.hi / b.hi;
+  Pair back = twoProduct(q, b.hi);
+  double rest = (((a.hi - back.hi) - back.lo) + a.lo - q * b.lo) / b.hi;
+  return twoSum(q, rest);
+}
+
+// The square root of a pair, as a pair.
+Pair squareRootOf(Pair a) {
+  double s = squareRoot(a.hi);
+  if (s == 0) return {0, 0};
+  Pair back = twoProduct(s, s);
+  return twoSum(s, (((a.hi - back.hi) - back.lo) + a.lo) / (2 * s));
+}
+
+// atan(u) - u for |u| <= 1/8: the series to the 23rd power.
+double atanSeriesTail(double u) {
   static constexpr double c[] = {-1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9,  -1.0 / 11, 1.0 / 13,
                                  -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21, -1.0 / 23};
   double z = u * u;
-  return u + u * (z * horner(z, c));
+  return u * (z * horner(z, c));
 }
 
-// atan(a) for 0 <= a <= 2.5: from the nearest k/4, atan(a) = atan(k/4) + atan((a - k/4) / (1 + a k/4)).
-double atanNear(double a) {
-  int k = int(a * 4 + 0.5);
-  if (k == 0) return atanSeries(a);
+// atan(a) for a pair 0 <= a <= 2.5: from the nearest k/4,
+// atan(a) = atan(k/4) + atan((a - k/4) / (1 + a k/4)).
+double atanNear(Pair a) {
+  int k = int(a.hi * 4 + 0.5);
+  if (k == 0) return a.hi + (a.lo + atanSeriesTail(a.hi));
   double c = k * 0.25;
-  double u = (a - c) / (1 + a * c);  // a - c is exact
-  return kAtanQuarterHi[k] + (kAtanQuarterLo[k] + atanSeries(u));
+  Pair product = twoProduct(a.hi, c);
+  Pair below = twoSum(1, product.hi);
+  Pair u = divide({a.hi - c, a.lo}, {below.hi, below.lo + (product.lo + a.lo * c)});  // a - c is exact
+  Pair head = twoSum(kAtanQuarterHi[k], u.hi);
+  return head.hi + (head.lo + kAtanQuarterLo[k] + u.lo * (1 - u.hi * u.hi) + atanSeriesTail(u.hi));
 }
 
-// atan(a) for a >= 0 (not NaN).
-double atanPositive(double a) {
-  if (a <= 2.5) return atanNear(a);
-  if (a >= 0x1p54) return kHalfPiHi + kHalfPiLo;
-  return kHalfPiHi - (atanNear(1 / a) - kHalfPiLo);
+// atan(a) for a pair a >= 0.
+double atanPositive(Pair a) {
+  if (isNaN(a.hi)) return a.hi;
+  if (a.hi <= 2.5) return atanNear(a);
+  if (a.hi >= 0x1p54) return kHalfPiHi + kHalfPiLo;
+  return kHalfPiHi - (atanNear(divide({1, 0}, a)) - kHalfPiLo);
+}
+
+// A pair times 2^n, in steps that stay within the normal exponents.
+Pair scaled(Pair a, int n) {
+  for (; n > 600; n -= 600) a = {a.hi * 0x1p600, a.lo * 0x1p600};
+  for (; n < -600; n += 600) a = {a.hi * 0x1p-600, a.lo * 0x1p-600};
+  const double f = powerOfTwo(n);
+  return {a.hi * f, a.lo * f};
+}
+
+// The exponent of a finite, nonzero double: |a| is in [2^e, 2^(e+1)).
+int exponentOf(double a) {
+  int e = int((reinterpret<u64>(a) >> 52) & 0x7ff) - 1023;
+  if (e == -1023) return exponentOf(a * 0x1p60) - 60;  // subnormal
+  return e;
+}
+
+// The angle of (x, y) for x and y pairs, x != 0, both finite and of either sign.
+double angleOf(Pair y, Pair x) {
+  const bool down = negative(y.hi), left = negative(x.hi);
+  Pair ay = down ? Pair{-y.hi, -y.lo} : y, ax = left ? Pair{-x.hi, -x.lo} : x;
+  double a;
+  const double ratio = ay.hi / ax.hi;
+  if (!(ratio <= 0x1p54)) {
+    a = kHalfPiHi + kHalfPiLo;
+  } else if (ratio < 0x1p-54) {
+    a = ratio;  // atan(t) rounds to t this close to zero
+  } else {
+    // Brought near 1 by a power of two (exact), so the products of the pairs cannot overflow.
+    const int e = exponentOf(ax.hi);
+    a = atanPositive(divide(scaled(ay, -e), scaled(ax, -e)));
+  }
+  const double angle = left ? kPiHi - (a - kPiLo) : a;
+  return down ? -angle : angle;
+}
+
+// sqrt(1 - x^2) for |x| <= 1, as a pair.
+Pair cosineOfSine(double x) {
+  const double ax = absolute(x);
+  if (ax <= 0.5) {
+    Pair square = twoProduct(ax, ax);
+    Pair rest = twoSum(1, -square.hi);
+    return squareRootOf({rest.hi, rest.lo - square.lo});
+  }
+  const double below = 1 - ax;  // exact
+  Pair above = twoSum(1, ax);
+  Pair product = twoProduct(below, above.hi);
+  return squareRootOf(twoSum(product.hi, product.lo + below * above.lo));
 }
 
 }  // namespace
@@ -294,14 +372,14 @@ double tan(double x) {
   if (absolute(x) < 0x1p-27) return x;
   if (!(absolute(x) < kInf)) return x - x;
   Reduced r = reduce(x);
-  double s = sineKernel(r.hi, r.lo), c = cosineKernel(r.hi, r.lo);
-  return (r.quarterTurns & 1) ? -c / s : s / c;
+  Pair s = sinePair(r.hi, r.lo), c = cosinePair(r.hi, r.lo);
+  return (r.quarterTurns & 1) ? -divide(c, s).hi : divide(s, c).hi;
 }
 
 double atan(double x) {
   if (isNaN(x)) return x;
   if (absolute(x) < 0x1p-27) return x;
-  return withSignOf(atanPositive(absolute(x)), x);
+  return withSignOf(atanPositive({absolute(x), 0}), x);
 }
 
 double atan2(double y, double x) {
@@ -316,8 +394,7 @@ double atan2(double y, double x) {
   } else if (ay == kInf) {
     angle = kHalfPiHi;
   } else {
-    double a = atanPositive(ay / ax);
-    angle = left ? kPiHi - (a - kPiLo) : a;
+    return angleOf({y, 0}, {x, 0});
   }
   return withSignOf(angle, y);
 }
@@ -326,13 +403,16 @@ double asin(double x) {
   if (isNaN(x)) return x;
   if (absolute(x) > 1) return kNaN;
   if (absolute(x) < 0x1p-27) return x;
-  return atan2(x, squareRoot((1 - x) * (1 + x)));
+  if (absolute(x) == 1) return withSignOf(kHalfPiHi + kHalfPiLo, x);
+  return angleOf({x, 0}, cosineOfSine(x));
 }
 
 double acos(double x) {
   if (isNaN(x)) return x;
   if (absolute(x) > 1) return kNaN;
-  return atan2(squareRoot((1 - x) * (1 + x)), x);
+  if (absolute(x) < 0x1p-55) return kHalfPiHi + kHalfPiLo;
+  if (absolute(x) == 1) return x > 0 ? 0 : kPiHi + kPiLo;
+  return angleOf(cosineOfSine(x), {x, 0});
 }
 
 double exp(double x) {
@@ -380,8 +460,8 @@ double log(double x) {
   static constexpr double c[] = {2.0 / 3,  2.0 / 5,  2.0 / 7,  2.0 / 9,  2.0 / 11, 2.0 / 13,
                                  2.0 / 15, 2.0 / 17, 2.0 / 19, 2.0 / 21, 2.0 / 23, 2.0 / 25};
   const double series = z * horner(z, c);
-  const double logM = f - s * (f - series);
-  return e * kLn2Hi + (e * kLn2Lo + logM);
+  const Pair head = twoSum(e * kLn2Hi, f);  // both exact, so the pair is too
+  return head.hi + ((head.lo + e * kLn2Lo) - s * (f - series));
 }
 
 float sin(float x) {

@@ -6,7 +6,7 @@
 // CLibraryNames.cpp). Angles are in radians.
 //
 // Accuracy: the float forms are computed in double and rounded once (correctly rounded but for
-// rare ties); the double forms are within two units in the last place.
+// rare ties); the double forms are within about one unit in the last place.
 
 namespace mt::maths {
 

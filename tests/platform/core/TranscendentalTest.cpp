@@ -214,6 +214,14 @@ TEST(Maths, ZerosInfinitiesAndNaNFollowTheCLibrarysRules) {
   EXPECT_TRUE(std::isnan(maths::cos(kInf)));
   EXPECT_EQ(maths::exp(710.0), kInf);
   EXPECT_EQ(maths::log(0x1p-1074), -0x1.74385446d71c3p+9);  // the smallest subnormal
+  // Points far from the unit circle, where a ratio or a product of their parts would overflow.
+  EXPECT_EQ(maths::atan2(1e300, 1e-300), 0x1.921fb54442d18p+0);
+  EXPECT_EQ(maths::atan2(-1e-300, -1e300), -0x1.921fb54442d18p+1);
+  EXPECT_EQ(maths::atan2(0x1p-1074, 1.0), 0x1p-1074);
+  EXPECT_EQ(maths::atan2(0x1.fffffffffffffp+1023, 0x1.fffffffffffffp+1023), 0x1.921fb54442d18p-1);
+  EXPECT_EQ(maths::atan2(0x1p-1074, 0x1p-1074), 0x1.921fb54442d18p-1);
+  EXPECT_EQ(maths::acos(1e-310), 0x1.921fb54442d18p+0);
+  EXPECT_EQ(maths::asin(-1.0), -0x1.921fb54442d18p+0);
 }
 
 TEST(Maths, StayWithinTheirErrorAgainstExtendedPrecision) {
@@ -237,13 +245,13 @@ TEST(Maths, StayWithinTheirErrorAgainstExtendedPrecision) {
       {"sin", maths::sin, maths::sin, sinl, [&] { return wide(-30, 120); }, 1},
       {"cos", maths::cos, maths::cos, cosl, [&] { return uniform(-10, 10); }, 1},
       {"cos", maths::cos, maths::cos, cosl, [&] { return wide(-30, 120); }, 1},
-      {"tan", maths::tan, maths::tan, tanl, [&] { return uniform(-10, 10); }, 2.5},
-      {"atan", maths::atan, maths::atan, atanl, [&] { return wide(-40, 60); }, 2},
-      {"asin", maths::asin, maths::asin, asinl, [&] { return uniform(-1, 1); }, 3.5},
-      {"acos", maths::acos, maths::acos, acosl, [&] { return uniform(-1, 1); }, 3},
+      {"tan", maths::tan, maths::tan, tanl, [&] { return uniform(-10, 10); }, 1.5},
+      {"atan", maths::atan, maths::atan, atanl, [&] { return wide(-40, 60); }, 1},
+      {"asin", maths::asin, maths::asin, asinl, [&] { return uniform(-1, 1); }, 1},
+      {"acos", maths::acos, maths::acos, acosl, [&] { return uniform(-1, 1); }, 1.5},
       {"exp", maths::exp, maths::exp, expl, [&] { return uniform(-103, 88); }, 1},
-      {"log", maths::log, maths::log, logl, [&] { return std::fabs(wide(-140, 127)); }, 1.5},
-      {"log", maths::log, maths::log, logl, [&] { return uniform(0.5, 2); }, 1.5},
+      {"log", maths::log, maths::log, logl, [&] { return std::fabs(wide(-140, 127)); }, 1},
+      {"log", maths::log, maths::log, logl, [&] { return uniform(0.5, 2); }, 1},
   };
   for (const Sweep& s : sweeps) {
     double worstFloat = 0, worstDouble = 0;
@@ -256,14 +264,17 @@ TEST(Maths, StayWithinTheirErrorAgainstExtendedPrecision) {
     EXPECT_LE(worstFloat, 0.5001) << s.name;
     EXPECT_LE(worstDouble, s.doubleBound) << s.name;
   }
-  double worstAtan2 = 0, worstPow = 0;
+  double worstAtan2 = 0, worstPow = 0, worstAtan2Double = 0;
   for (int i = 0; i < 4000; ++i) {
+    const double yd = wide(-1000, 1000), xd = wide(-1000, 1000);
+    worstAtan2Double = std::max(worstAtan2Double, ulpsFrom<double>(maths::atan2(yd, xd), atan2l(yd, xd)));
     const float y = float(wide(-40, 40)), x = float(wide(-40, 40));
     worstAtan2 = std::max(worstAtan2, ulpsFrom<float>(maths::atan2(y, x), atan2l(y, x)));
     const float base = float(uniform(0, 10)), power = float(uniform(-30, 30));
     worstPow = std::max(worstPow, ulpsFrom<float>(maths::pow(base, power), powl(base, power)));
   }
   EXPECT_LE(worstAtan2, 0.5001);
+  EXPECT_LE(worstAtan2Double, 1.5);
   EXPECT_LE(worstPow, 0.5001);
 }
 
