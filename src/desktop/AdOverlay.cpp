@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/UiLayout.h"
 #include "platform/ads/SimulatedAds.h"
 
 namespace mt::desktop {
@@ -90,8 +91,10 @@ void fullScreen(AdLayer& l, const SimulatedAds::OnScreen& ad, float elapsed, int
   shape(l, barMin, barMax, Color{kInk.r, kInk.g, kInk.b, 0.35f}, Image::Shape::Rounded, barH * 0.5f);
   shape(l, barMin, barMax, kCream, Image::Shape::Rounded, barH * 0.5f, done);
 
-  // The player's way out: a close button at once, or a skip button after a moment.
-  float s = unit * 0.12f;
+  // The player's way out: a close button at once, or a skip button after a moment, each
+  // thumb-sized on any screen: 126 pixels of the reference canvas, 48 dp on a phone.
+  const float thumb = 126.f * fitReferenceCanvas(width, height).scale;
+  float s = std::max(unit * 0.12f, video ? thumb / 0.75f : thumb);
   if (!video) {
     Vec2 at{cardMax.x - s * 0.35f, cardMax.y - s * 0.35f};
     Vec2 min = at - Vec2(s * 0.5f), max = at + Vec2(s * 0.5f);

@@ -87,6 +87,34 @@ TEST_F(Window, VideoOffersSkipAfterTwoSecondsAndEndsWatchedAtItsEnd) {
   EXPECT_EQ(results, (std::vector<Result>{Result::Skipped, Result::Finished}));
 }
 
+TEST_F(Window, CloseAndSkipAreThumbSizedUprightAndTurned) {
+  auto ad = ads.network().createInterstitial("p");
+  ad->load();
+  runner.runFor(0.5);
+  ad->show();
+  // Phones of 420 dots an inch, upright and turned: 48 dp is 126 pixels.
+  struct Screen {
+    int w, h;
+  } screens[] = {{1080, 1920}, {1080, 2340}, {1920, 1080}, {2340, 1080}};
+  auto expectThumbSized = [&](AdTap tap, const char* what) {
+    for (const Screen& sc : screens) {
+      int found = 0;
+      for (const AdLayer::Zone& z : layoutAds(rt, sc.w, sc.h).zones)
+        if (z.tap == tap) {
+          EXPECT_GE(std::min(z.max.x - z.min.x, z.max.y - z.min.y), 126.f)
+              << what << ", " << sc.w << "x" << sc.h;
+          ++found;
+        }
+      EXPECT_EQ(found, 1) << what << ", " << sc.w << "x" << sc.h;
+    }
+  };
+  expectThumbSized(AdTap::Close, "close");
+  tap(centreOf(AdTap::Close));
+  showVideo();
+  runner.runFor(2);
+  expectThumbSized(AdTap::Skip, "skip");
+}
+
 TEST_F(Window, BannerStripSitsWhereTheNetworkPlacedItAndKeepsItsPresses) {
   auto banner = ads.network().createBanner("b", BannerSize{50});
   banner->load();
