@@ -307,7 +307,16 @@ TEST_P(HudLayout, MenuShopSettingsAndMatchEndPanelsKeepOffTheBannerWhereverItSta
   ASSERT_TRUE(named("SkinsButton").get<Button>()->click());
   runner.runFrames(2);
   expectClearOfBannerEverywhere("the skin shop");
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(named("NextSkinButton").get<Button>()->click());
+  ASSERT_TRUE(named("BuySkinButton").get<Button>()->click());
+  runner.runFrames(2);
+  ASSERT_TRUE(shown("UnlockedDialog"));
+  expectClearOfBannerEverywhere("a skin bought");
+  ASSERT_TRUE(named("UnlockedDialog OK").get<Button>()->click());
   ASSERT_TRUE(named("SkinsBackButton").get<Button>()->click());
+  named("RankAchieved").setActive(true);  // a new rank reached
+  expectClearOfBannerEverywhere("the rank notice");
+  ASSERT_TRUE(named("RankAchievedOK").get<Button>()->click());
 
   ASSERT_TRUE(named("StartButton").get<Button>()->click());
   runner.runFor(4.5);
@@ -340,6 +349,12 @@ TEST_P(HudLayout, MenuShopSettingsAndMatchEndPanelsKeepOffTheBannerWhereverItSta
   ASSERT_TRUE(named("ContinueButton").get<Button>()->click());
   runner.runFor(2.0);
   expectClearOfBannerEverywhere("the rewards");
+  auto& networks = rt.service<SimulatedAds>();
+  networks.settings.fillRate = 1;
+  ASSERT_TRUE(named("DoubleCoinsButton").get<Button>()->click());
+  runner.runFor(networks.settings.videoSeconds + 0.5);
+  ASSERT_TRUE(shown("RewardNotice"));
+  expectClearOfBannerEverywhere("the bonus paid");
 }
 
 TEST_P(HudLayout, TurningTheScreenMovesTheBannerAndTheMenuAndTheMatchMakeRoom) {
