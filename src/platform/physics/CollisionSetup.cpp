@@ -37,20 +37,28 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) {
   const int before = getNumOverlappingPairs();
   btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
-  if (getNumOverlappingPairs() > before) {
-    partners_[a->getUid()].push_back(b);
-    partners_[b->getUid()].push_back(a);
+  if (getNumOverlappingPairs() > before) {  // a new pair, at the end of the array
+    std::vector<btBroadphaseProxy*>& low = partners_[pair->m_pProxy0->getUid()];
+    std::vector<btBroadphaseProxy*>& high = partners_[pair->m_pProxy1->getUid()];
+    sides_.push_back({uint32_t(low.size()), uint32_t(high.size())});
+    low.push_back(pair->m_pProxy1);
+    high.push_back(pair->m_pProxy0);
   }
   return pair;
 }
 
 void* PairCache::removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* dispatcher) {
-  const int before = getNumOverlappingPairs();
+  btBroadphasePair* pair = findPair(a, b);
+  if (!pair) return btHashedOverlappingPairCache::removeOverlappingPair(a, b, dispatcher);
+  const size_t place = size_t(pair - getOverlappingPairArrayPtr());
+  btBroadphaseProxy* low = pair->m_pProxy0;
+  btBroadphaseProxy* high = pair->m_pProxy1;
+  const Sides sides = sides_[place];
   void* info = btHashedOverlappingPairCache::removeOverlappingPair(a, b, dispatcher);
-  if (getNumOverlappingPairs() < before) {
-    forget(a, b);
-    forget(b, a);
-  }
+  sides_[place] = sides_.back();  // as Bullet moved the last pair into the freed place
+  sides_.pop_back();
+  forget(low, sides.inLow);
+  forget(high, sides.inHigh);
   return info;
 }
 
@@ -86,15 +94,19 @@ std::vector<int> PairCache::placesOfPairs(btBroadphaseProxy* proxy) {
   return places;
 }
 
-void PairCache::forget(btBroadphaseProxy* a, btBroadphaseProxy* b) {
-  auto it = partners_.find(a->getUid());
-  if (it == partners_.end()) return;
+void PairCache::forget(btBroadphaseProxy* proxy, uint32_t at) {
+  auto it = partners_.find(proxy->getUid());
   std::vector<btBroadphaseProxy*>& list = it->second;
-  auto at = std::find(list.begin(), list.end(), b);
-  if (at == list.end()) return;
-  *at = list.back();
+  btBroadphaseProxy* moved = list.back();
+  list[at] = moved;
   list.pop_back();
-  if (list.empty()) partners_.erase(it);
+  if (list.empty()) {
+    partners_.erase(it);
+  } else if (at < list.size()) {  // the last partner took the freed place: its pair is told
+    btBroadphasePair& pair = *findPair(proxy, moved);
+    Sides& sides = sides_[size_t(&pair - getOverlappingPairArrayPtr())];
+    (pair.m_pProxy0 == proxy ? sides.inLow : sides.inHigh) = at;
+  }
 }
 
 namespace {

@@ -23,8 +23,15 @@ class PairCache : public btHashedOverlappingPairCache {
  private:
   /// Where the volume's pairs are in the pair array, in the array's order.
   std::vector<int> placesOfPairs(btBroadphaseProxy* proxy);
-  void forget(btBroadphaseProxy* a, btBroadphaseProxy* b);             // drops b from a's partners
+  /// Drops the partner at place `at` of the volume's list; the last one takes its place.
+  void forget(btBroadphaseProxy* proxy, uint32_t at);
+  /// Where the two volumes of a pair list each other: the one with the lower id lists the other
+  /// at `inLow`, and the other it at `inHigh`.
+  struct Sides {
+    uint32_t inLow = 0, inHigh = 0;
+  };
   std::unordered_map<int, std::vector<btBroadphaseProxy*>> partners_;  // by volume id, while it has pairs
+  std::vector<Sides> sides_;  // of every pair, in the pair array's order
 };
 
 /// Bullet's tree broadphase with two changes:
