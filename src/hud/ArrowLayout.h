@@ -1,8 +1,9 @@
 #pragma once
 // The edge arrows keep clear of the HUD: where the arrow rule puts an arrow at the screen's edge
 // (up to 480 and 900 reference pixels from the centre), it is drawn at the same place on the edge
-// of the room the HUD leaves, and arrows that would sit on one another are spread along that edge
-// (a top or bottom row too full for them passes the ones at its ends down the sides).
+// of the room the HUD and the banner leave, and arrows that would sit on one another are spread
+// along that edge (a top or bottom row too full for them passes the ones at its ends down the
+// sides). Along the top, each arrow rises to the panels over its own stretch of the edge.
 #include <vector>
 
 #include "platform/core/Behaviour.h"

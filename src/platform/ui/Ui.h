@@ -1,5 +1,6 @@
 #pragma once
-// The UI canvas model: a portrait reference canvas of 1080 x 1920 reference pixels. UI elements
+// The UI canvas model: a portrait reference canvas of 1080 x 1920 reference pixels (1920 x 1080
+// on a screen held sideways, where elements may take turned places of their own). UI elements
 // are scene objects (showing = activating) with a RectTransform; the desktop renderer draws
 // them, the headless runner only keeps their state.
 #include <functional>
