@@ -1,7 +1,9 @@
 #include "desktop/MeshLibrary.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
@@ -433,11 +435,11 @@ void addCrack(MeshBuilder& b, const CrackFace& face, CrackPath path, CrackDice& 
   const Vec2 inset(0.02f);
   for (int i = 0; i < path.strokes; ++i) {
     const float t0 = float(i) / float(path.strokes), t1 = float(i + 1) / float(path.strokes);
-    const float share = path.from + (path.to - path.from) * t0;
+    const float share = path.from + (path.to - path.from) * float(i) / float(std::max(1, path.strokes - 1));
     // Zigzag about the crack's heading, as plaster splits.
     zig = -zig;
     const float heading = path.heading + zig * dice.between(0.25f, 0.7f);
-    Vec2 next = at + dice.between(0.035f, 0.065f) * Vec2(std::cos(heading), std::sin(heading));
+    Vec2 next = at + dice.between(0.045f, 0.08f) * Vec2(std::cos(heading), std::sin(heading));
     next = glm::clamp(next, face.min + inset, face.max - inset);
     if (glm::distance(next, at) < 0.01f) break;  // ran into the face's edge
     const float wa = path.width * (1 - 0.55f * t0), wc = path.width * (1 - 0.55f * t1);
@@ -492,13 +494,24 @@ std::vector<CrackFace> crackFaces(WallSpan span, std::string_view kind) {
   return faces;
 }
 
+/// The strokes of `cracks` reordered by the share of damage they show from, first first.
+MeshData inTheOrderTheyShow(MeshData cracks) {
+  std::vector<std::array<MeshVertex, 3>> strokes(cracks.vertices.size() / 3);
+  std::memcpy(strokes.data(), cracks.vertices.data(), strokes.size() * sizeof(strokes[0]));
+  std::stable_sort(strokes.begin(), strokes.end(),
+                   [](auto& a, auto& b) { return a[0].part.z < b[0].part.z; });
+  std::memcpy(cracks.vertices.data(), strokes.data(), strokes.size() * sizeof(strokes[0]));
+  return cracks;
+}
+
 /// Cracks over a building's walls and roof: first one on every face, from its top edge down,
-/// showing with the first bites; then one from a side inwards and one from the bottom up on
-/// every face, each starting as the building weakens and growing stroke by stroke, so that every
-/// bite adds to them.
+/// showing with the first bites; then one more on every face, from a side inwards or from the
+/// bottom up, each starting as the building weakens and growing stroke by stroke, so that every
+/// bite adds to them. Two a face keep the cracks of a building to fewer triangles than the
+/// building itself.
 MeshData buildCracks(WallSpan span, std::string_view kind, uint32_t seed) {
   const std::vector<CrackFace> faces = crackFaces(span, kind);
-  constexpr int kPerFace = 3;
+  constexpr int kPerFace = 2;
   const int total = kPerFace * int(faces.size());
   CrackDice dice{seed};
   MeshBuilder b;
@@ -506,11 +519,11 @@ MeshData buildCracks(WallSpan span, std::string_view kind, uint32_t seed) {
   for (int k = 0; k < total; ++k) {
     const CrackFace& face = faces[size_t(k) % faces.size()];
     const Vec2 size = face.max - face.min;
-    const float from = 0.01f + 0.6f * float(k) / float(total);
-    CrackPath path{{0, 0}, 0, 6 + int(size.y * 9), 0.026f, from, std::min(1.f, from + 0.4f)};
+    const float from = 0.01f + 0.55f * float(k) / float(total);
+    CrackPath path{{0, 0}, 0, 4 + int(size.y * 7), 0.026f, from, std::min(1.f, from + 0.45f)};
     const float side = dice.next() < 0.5f ? -1.f : 1.f;
     const float middle = (face.min.x + face.max.x) * 0.5f;
-    switch (k / int(faces.size())) {
+    switch (k < int(faces.size()) ? 0 : 1 + k % 2) {
       case 0:
         path.start = {middle + size.x * dice.between(-0.35f, 0.35f), face.max.y - 0.02f};
         path.heading = -kPi / 2 + dice.between(-0.5f, 0.5f);
@@ -527,7 +540,7 @@ MeshData buildCracks(WallSpan span, std::string_view kind, uint32_t seed) {
     }
     addCrack(b, face, path, dice, true);
   }
-  return b.finish(0);
+  return inTheOrderTheyShow(b.finish(0));
 }
 
 // ---- Nature and props ----------------------------------------------------------------------

@@ -12,8 +12,8 @@ namespace mt::desktop {
 /// object, and `known` (when given) is set false.
 MeshData buildMesh(std::string_view name, bool* known = nullptr);
 
-/// The cracks that damage shows on the mesh `name` (a building's walls; strokes of Part::Crack),
-/// none (no vertices) for a mesh that shows no damage.
+/// The cracks that damage shows on the mesh `name` (strokes of Part::Crack over a building's
+/// walls and roof, in the order they show), none (no vertices) for a mesh that shows no damage.
 MeshData buildCracksOf(std::string_view name);
 
 /// Every name the library builds.

@@ -310,6 +310,10 @@ void ScenePass::uploadNew() {
     if (meshes_.size() <= size_t(index)) meshes_.resize(size_t(index) + 1);
     GpuMesh& m = meshes_[size_t(index)];
     IndexedMesh indexed = indexCorners(data.vertices);
+    m.shownFrom.clear();
+    for (size_t v = 0; v + 2 < data.vertices.size(); v += 3)
+      if (int(data.vertices[v].part.x + 0.5f) == int(Part::Crack))
+        m.shownFrom.push_back(data.vertices[v].part.z);
     m.indexCount = int(indexed.indices.size());
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vertices);
@@ -349,10 +353,19 @@ void ScenePass::drawBatch(GpuMesh& m, const Instance* data, size_t count, Render
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(Instance)), data);
   glBindVertexArray(m.vao);
-  glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
+  const int indices = indicesToDraw(m, data, count);
+  glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr, GLsizei(count));
   ++stats.drawCalls;
   stats.instances += int(count);
-  stats.triangles += long(count) * (m.indexCount / 3);
+  stats.triangles += long(count) * (indices / 3);
+}
+
+int ScenePass::indicesToDraw(const GpuMesh& m, const Instance* data, size_t count) {
+  if (m.shownFrom.size() * 3 != size_t(m.indexCount)) return m.indexCount;
+  float most = 0;
+  for (size_t i = 0; i < count; ++i) most = std::max(most, data[i].anim.z);
+  const auto shown = std::upper_bound(m.shownFrom.begin(), m.shownFrom.end(), most) - m.shownFrom.begin();
+  return int(shown) * 3;
 }
 
 void ScenePass::setUniforms(const CameraView& view, double now) {
@@ -469,12 +482,14 @@ void ScenePass::draw(Runtime& runtime, const CameraView& view, MotionHistory* hi
     drawBatch(meshes_[size_t(mesh)], instances.data(), instances.size(), stats);
   }
   // Outlines over the faded things: a strip is widened on the screen, so it may face either way.
-  glDisable(GL_CULL_FACE);
-  for (auto& [mesh, instances] : list_.outlines) {
-    use(catalog_.info(mesh));
-    drawBatch(meshes_[size_t(mesh)], instances.data(), instances.size(), stats);
+  if (!list_.outlines.empty()) {
+    glDisable(GL_CULL_FACE);
+    for (auto& [mesh, instances] : list_.outlines) {
+      use(catalog_.info(mesh));
+      drawBatch(meshes_[size_t(mesh)], instances.data(), instances.size(), stats);
+    }
+    glEnable(GL_CULL_FACE);
   }
-  glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

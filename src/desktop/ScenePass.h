@@ -31,6 +31,8 @@ class ScenePass {
     GLuint vao = 0, vertices = 0, indices = 0, instances = 0;
     size_t instanceCapacity = 0;
     int indexCount = 0;
+    /// For cracks: the share of damage each triangle shows from, in their (rising) order.
+    std::vector<float> shownFrom;
   };
   /// The shader's uniform locations, looked up once.
   struct Uniforms {
@@ -53,6 +55,9 @@ class ScenePass {
   /// Switches on or off the depth offset that keeps the shadows above the ground they lie on.
   static void shadowOffset(bool on);
   void drawBatch(GpuMesh& m, const Instance* data, size_t count, RenderStats& stats);
+  /// The indices of `m` to draw for these instances: all of them, but for cracks only those
+  /// the most damaged instance shows (the rest would only meet in a point).
+  static int indicesToDraw(const GpuMesh& m, const Instance* data, size_t count);
 
   GLuint programs_[kPrograms] = {};
   Uniforms uniforms_[kPrograms];

@@ -149,6 +149,7 @@ TEST(MeshLibrary_BuildingsCrackOnTheirOwnFacesMoreWithEveryBite, Table) {
     for (int tenth = 1; tenth <= 10; ++tenth)
       EXPECT_GT(shown(float(tenth) / 10.f), shown(float(tenth - 1) / 10.f)) << "at " << tenth << " tenths";
     EXPECT_EQ(size_t(shown(1)), shares.size());
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end())) << "strokes in the order they show";
   }
   for (const char* name : {mesh::kCrate, mesh::kVillager, mesh::kTree})
     EXPECT_TRUE(buildCracksOf(name).vertices.empty()) << name;
