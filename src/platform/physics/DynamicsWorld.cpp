@@ -108,30 +108,45 @@ void DynamicsWorld::applyDamping(btRigidBody& body, btScalar dt) {
     body.setAngularVelocity(body.getAngularVelocity() * angularDamping_.of(d, dt));
 }
 
+int DynamicsWorld::stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) {
+  // Exactly one internal step of the whole time, and nothing that could look at the world between
+  // the passes over the bodies.
+  walksTogether_ = maxSubSteps == 0 && !btFuzzyZero(timeStep) && !getDispatchInfo().m_useContinuous &&
+                   !m_internalPreTickCallback && !m_internalTickCallback && m_actions.size() == 0 &&
+                   !m_applySpeculativeContactRestitution && !m_synchronizeAllMotionStates;
+  const int steps = btDiscreteDynamicsWorld::stepSimulation(timeStep, maxSubSteps, fixedTimeStep);
+  walksTogether_ = false;
+  return steps;
+}
+
+void DynamicsWorld::predictMotionOf(btRigidBody& body, btScalar dt, bool swept) {
+  const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
+                         BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+  applyDamping(body, dt);
+  if (!body.getTotalForce().isZero() || !body.getTotalTorque().isZero() || (body.getFlags() & gyroscopic))
+    actedOn_.push_back(&body);
+  if (!swept) return;
+  sweptBodies_ = sweptBodies_ || body.getCcdSquareMotionThreshold() != 0;
+  if (movesByTranslation(body)) {
+    btTransform& predicted = body.getInterpolationWorldTransform();
+    predicted.setBasis(body.getWorldTransform().getBasis());
+    predicted.setOrigin(body.getWorldTransform().getOrigin() + body.getLinearVelocity() * dt);
+  } else {
+    body.predictIntegratedTransform(dt, body.getInterpolationWorldTransform());
+  }
+}
+
 void DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
   // The predicted frame is only read for swept bounds: without them, the step's integration
   // overwrites it before anything looks at it. The same walk notes what later passes of the step
   // would otherwise walk every body again for: continuous collision and bodies with forces.
+  if (walksTogether_) return;  // done with the kinematic state
   const bool swept = getDispatchInfo().m_useContinuous;
-  const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
-                         BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
   sweptBodies_ = false;
   actedOn_.resize(0);
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody& body = *m_nonStaticRigidBodies[i];
-    if (body.isStaticOrKinematicObject()) continue;
-    applyDamping(body, dt);
-    if (!body.getTotalForce().isZero() || !body.getTotalTorque().isZero() || (body.getFlags() & gyroscopic))
-      actedOn_.push_back(&body);
-    if (!swept) continue;
-    sweptBodies_ = sweptBodies_ || body.getCcdSquareMotionThreshold() != 0;
-    if (movesByTranslation(body)) {
-      btTransform& predicted = body.getInterpolationWorldTransform();
-      predicted.setBasis(body.getWorldTransform().getBasis());
-      predicted.setOrigin(body.getWorldTransform().getOrigin() + body.getLinearVelocity() * dt);
-    } else {
-      body.predictIntegratedTransform(dt, body.getInterpolationWorldTransform());
-    }
+    if (!body.isStaticOrKinematicObject()) predictMotionOf(body, dt, swept);
   }
 }
 
@@ -151,6 +166,22 @@ void DynamicsWorld::createPredictiveContacts(btScalar dt) {
   }
 }
 
+void DynamicsWorld::integrate(btRigidBody& body, btScalar dt, const btDispatcherInfo& info) {
+  body.setHitFraction(1);
+  if (body.isStaticOrKinematicObject() || !body.isActive()) return;
+  if (!movesByTranslation(body) || sweptForTunnelling(body, info)) {
+    btRigidBody* one = &body;
+    integrateTransformsInternal(&one, 1, dt);
+    return;
+  }
+  btTransform next(body.getWorldTransform().getBasis(),
+                   body.getWorldTransform().getOrigin() + body.getLinearVelocity() * dt);
+  body.setInterpolationWorldTransform(next);
+  body.setInterpolationLinearVelocity(body.getLinearVelocity());
+  body.setInterpolationAngularVelocity(body.getAngularVelocity());
+  body.setWorldTransform(next);
+}
+
 void DynamicsWorld::integrateTransforms(btScalar dt) {
   if (m_applySpeculativeContactRestitution) {
     btDiscreteDynamicsWorld::integrateTransforms(dt);
@@ -158,52 +189,50 @@ void DynamicsWorld::integrateTransforms(btScalar dt) {
   }
   const btDispatcherInfo& info = getDispatchInfo();
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    btRigidBody* body = m_nonStaticRigidBodies[i];
-    body->setHitFraction(1);
-    if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
-    if (!movesByTranslation(*body) || sweptForTunnelling(*body, info)) {
-      integrateTransformsInternal(&body, 1, dt);
-      continue;
-    }
-    btTransform next(body->getWorldTransform().getBasis(),
-                     body->getWorldTransform().getOrigin() + body->getLinearVelocity() * dt);
-    body->setInterpolationWorldTransform(next);
-    body->setInterpolationLinearVelocity(body->getLinearVelocity());
-    body->setInterpolationAngularVelocity(body->getAngularVelocity());
-    body->setWorldTransform(next);
+    btRigidBody& body = *m_nonStaticRigidBodies[i];
+    integrate(body, dt, info);
+    if (!walksTogether_) continue;
+    // What the rest of the step does to each body: sleeping, its motion state, its forces.
+    updateActivationOf(body, dt);
+    if (body.getMotionState() && body.isActive()) synchronizeSingleMotionState(&body);
+    body.clearForces();
   }
 }
 
 void DynamicsWorld::updateAabbs() {
+  if (walksTogether_) return;  // done with the kinematic state
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
     if (!body->isStaticOrKinematicObject() && body->isActive()) refreshBounds(*body);
   }
 }
 
-void DynamicsWorld::updateActivationState(btScalar dt) {
+void DynamicsWorld::updateActivationOf(btRigidBody& body, btScalar dt) {
   // The same rules as Bullet's, for the bodies that may fall asleep at all.
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    btRigidBody& body = *m_nonStaticRigidBodies[i];
-    if (neverSleeps(body)) continue;
-    body.updateDeactivation(dt);
-    if (!body.wantsSleeping()) {
-      body.setActivationState(ACTIVE_TAG);
-    } else if (body.isStaticOrKinematicObject()) {
-      body.setActivationState(ISLAND_SLEEPING);
-    } else {
-      if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
-      if (body.getActivationState() == ISLAND_SLEEPING) {
-        body.setAngularVelocity(btVector3(0, 0, 0));
-        body.setLinearVelocity(btVector3(0, 0, 0));
-      }
+  if (neverSleeps(body)) return;
+  body.updateDeactivation(dt);
+  if (!body.wantsSleeping()) {
+    body.setActivationState(ACTIVE_TAG);
+  } else if (body.isStaticOrKinematicObject()) {
+    body.setActivationState(ISLAND_SLEEPING);
+  } else {
+    if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
+    if (body.getActivationState() == ISLAND_SLEEPING) {
+      body.setAngularVelocity(btVector3(0, 0, 0));
+      body.setLinearVelocity(btVector3(0, 0, 0));
     }
   }
 }
 
+void DynamicsWorld::updateActivationState(btScalar dt) {
+  if (walksTogether_) return;  // done with the integration
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) updateActivationOf(*m_nonStaticRigidBodies[i], dt);
+}
+
 void DynamicsWorld::calculateSimulationIslands() {
   withoutIslands_ = m_constraints.size() == 0 && m_predictiveManifolds.size() == 0;
-  for (int i = 0; i < m_nonStaticRigidBodies.size() && withoutIslands_; ++i) {
+  if (walksTogether_) withoutIslands_ = withoutIslands_ && everyBodyAwake_;
+  for (int i = 0; i < m_nonStaticRigidBodies.size() && withoutIslands_ && !walksTogether_; ++i) {
     const btRigidBody& body = *m_nonStaticRigidBodies[i];
     withoutIslands_ = neverSleeps(body) || body.isStaticOrKinematicObject();
   }
@@ -245,28 +274,42 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
   m_constraintSolver->allSolved(info, m_debugDrawer);
 }
 
-void DynamicsWorld::saveKinematicState(btScalar dt) {
-  // Only rigid bodies can be kinematic ones: the statics and volumes in the world are skipped.
+void DynamicsWorld::saveKinematicStateOf(btRigidBody& body, btScalar dt) {
   // A kinematic body that was not moved since the last step stands still: Bullet would work out
   // its velocities from two equal frames, through a quaternion, and get zero give or take a
-  // rounding error. The step applies gravity right after this, to the other bodies: it is done
-  // in the same walk.
-  const btVector3 zero(0, 0, 0);
+  // rounding error.
+  if (!body.isKinematicObject() || body.getActivationState() == ISLAND_SLEEPING) return;
+  if (dt != 0 && !body.getMotionState() &&
+      body.getInterpolationWorldTransform() == body.getWorldTransform()) {
+    const btVector3 zero(0, 0, 0);
+    body.setLinearVelocity(zero);
+    body.setAngularVelocity(zero);
+    body.setInterpolationLinearVelocity(zero);
+    body.setInterpolationAngularVelocity(zero);
+  } else {
+    body.saveKinematicState(dt);
+  }
+}
+
+void DynamicsWorld::saveKinematicState(btScalar dt) {
+  // Only rigid bodies can be kinematic ones: the statics and volumes in the world are skipped.
+  // The step applies gravity right after this, to the other bodies: it is done in the same walk,
+  // and so is all that the step does to a body before collision detection when it walks them
+  // together.
+  sweptBodies_ = false;
+  actedOn_.resize(0);
+  everyBodyAwake_ = true;
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (!body->isKinematicObject()) {
-      applyGravityTo(*body);
-    } else if (body->getActivationState() == ISLAND_SLEEPING) {
-      continue;
-    } else if (dt != 0 && !body->getMotionState() &&
-               body->getInterpolationWorldTransform() == body->getWorldTransform()) {
-      body->setLinearVelocity(zero);
-      body->setAngularVelocity(zero);
-      body->setInterpolationLinearVelocity(zero);
-      body->setInterpolationAngularVelocity(zero);
-    } else {
-      body->saveKinematicState(dt);
-    }
+    btRigidBody& body = *m_nonStaticRigidBodies[i];
+    if (body.isKinematicObject())
+      saveKinematicStateOf(body, dt);
+    else
+      applyGravityTo(body);
+    if (!walksTogether_) continue;
+    everyBodyAwake_ = everyBodyAwake_ && (neverSleeps(body) || body.isStaticOrKinematicObject());
+    if (body.isStaticOrKinematicObject()) continue;
+    predictMotionOf(body, dt, false);
+    if (body.isActive()) refreshBounds(body);
   }
   gravityApplied_ = true;
 }
@@ -284,6 +327,7 @@ void DynamicsWorld::applyGravity() {
 }
 
 void DynamicsWorld::synchronizeMotionStates() {
+  if (walksTogether_) return;  // done with the integration
   if (m_synchronizeAllMotionStates) {
     btDiscreteDynamicsWorld::synchronizeMotionStates();
     return;
@@ -293,6 +337,11 @@ void DynamicsWorld::synchronizeMotionStates() {
     btRigidBody* body = m_nonStaticRigidBodies[i];
     if (body->getMotionState() && body->isActive()) synchronizeSingleMotionState(body);
   }
+}
+
+void DynamicsWorld::clearForces() {
+  if (walksTogether_) return;  // done with the integration
+  btDiscreteDynamicsWorld::clearForces();
 }
 
 }  // namespace mt::physics_internal

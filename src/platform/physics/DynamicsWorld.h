@@ -21,6 +21,11 @@ namespace mt::physics_internal {
 ///   times: gravity rides along with the kinematic state, and the damping walk notes the bodies
 ///   that continuous collision and the solver must see alone.
 /// - Bounds of boxes and capsules are worked out in line (refreshBounds).
+/// - A step of the whole time at once, with no callbacks, actions or swept bodies (the layer's
+///   steps), walks the bodies twice: before collision detection (kinematic state, gravity,
+///   damping, bounds and whether any body may sleep) and after the solver (integration,
+///   sleeping, motion states, forces cleared). Each body gets what Bullet's passes give it, in
+///   their order; no pass reads another body.
 /// - Continuous collision's look at every body's motion is made only for bodies that use it.
 /// - Bodies that never fall asleep (and bodies out of play, DISABLE_SIMULATION) skip the sleeping
 ///   bookkeeping. While every body is one of them
@@ -59,9 +64,12 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   void addRigidBody(btRigidBody* body, int group, int mask) override;
   void removeRigidBody(btRigidBody* body) override;
 
+  int stepSimulation(btScalar timeStep, int maxSubSteps = 1,
+                     btScalar fixedTimeStep = btScalar(1) / 60) override;
   void updateAabbs() override;
   void applyGravity() override;
   void synchronizeMotionStates() override;
+  void clearForces() override;
 
  protected:
   void predictUnconstraintMotion(btScalar dt) override;
@@ -83,12 +91,18 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   };
   void applyDamping(btRigidBody& body, btScalar dt);
   static void applyGravityTo(btRigidBody& body);
+  void saveKinematicStateOf(btRigidBody& body, btScalar dt);
+  void predictMotionOf(btRigidBody& body, btScalar dt, bool swept);
+  void integrate(btRigidBody& body, btScalar dt, const btDispatcherInfo& info);
+  static void updateActivationOf(btRigidBody& body, btScalar dt);
   void notePlaceOfLast(int before);  // the body added last, if the list of moving bodies grew
 
   DampingFactor linearDamping_, angularDamping_;
   bool withoutIslands_ = false;  // this step solves every contact in one group
   bool sweptBodies_ = false;     // some body of this step uses continuous collision
   bool gravityApplied_ = false;  // saveKinematicState applied it: the step's applyGravity has nothing to do
+  bool walksTogether_ = false;   // this step's passes over the bodies are walked together
+  bool everyBodyAwake_ = false;  // no body of this step may fall asleep (nor is it a kinematic one that may)
   btAlignedObjectArray<btRigidBody*> actedOn_;  // this step's bodies with a force, torque or spin term
   btAlignedObjectArray<btCollisionObject*> solvedBodies_;
   btAlignedObjectArray<btPersistentManifold*> solvedContacts_;
