@@ -12,6 +12,10 @@ namespace {
 /// The network's screen is 640 points tall, whatever its pixels.
 constexpr float kScreenPoints = 640;
 
+/// The widest gap between two bands kept as designed where there is room; a wider one is open
+/// room that neighbours may move into (reference pixels).
+constexpr float kKeptGap = 96;
+
 using Span = BannerRoom::Span;
 
 /// The extent of a band as designed: its panels' lowest bottom and highest top, without the
@@ -37,11 +41,15 @@ void shiftAll(const std::vector<mt::Ref<mt::Object>>& band, float shift) {
 
 /// Places bands [first, last) between `low` and `high`, each moved as little as it can: pushed
 /// down from the top where it stands too high, then up from the bottom where too low. The gap
-/// between neighbours is `gap`, or the designed one where smaller. False when they do not fit.
+/// between neighbours is the designed one up to kKeptGap, or at most `gap` where they must
+/// close up. False when they do not fit.
 bool stack(const std::vector<Span>& bands, size_t first, size_t last, float low, float high, float gap,
-           std::vector<Span>& placed) {
+           bool closeUp, std::vector<Span>& placed) {
   if (first == last) return true;
-  auto gapAfter = [&](size_t i) { return std::clamp(bands[i].low - bands[i + 1].high, 0.f, gap); };
+  auto gapAfter = [&](size_t i) {
+    float designed = std::max(bands[i].low - bands[i + 1].high, 0.f);
+    return std::min(designed, closeUp ? gap : kKeptGap);
+  };
   float limit = high;
   for (size_t i = first; i < last; ++i) {
     float h = bands[i].high - bands[i].low;
@@ -79,17 +87,21 @@ std::vector<float> BannerRoom::shifts(const std::vector<Span>& bands, Span strip
     return b.low < strip.high + gap && strip.low - gap < b.high;
   });
   if (clear) return best;
-  // Bands [0, k) above the strip, [k, n) below it: the split that moves them least wins.
+  // Bands [0, k) above the strip, [k, n) below it: the split that moves them least wins, the
+  // designed gaps kept where there is room for them, closed up where there is not.
   float bestCost = INFINITY;
   std::vector<Span> placed(n);
-  for (size_t k = 0; k <= n; ++k) {
-    if (!stack(bands, 0, k, std::min(strip.high + gap, height), height, gap, placed)) continue;
-    if (!stack(bands, k, n, 0, std::max(strip.low - gap, 0.f), gap, placed)) continue;
-    float cost = 0;
-    for (size_t i = 0; i < n; ++i) cost += std::abs(placed[i].low - bands[i].low);
-    if (cost >= bestCost) continue;
-    bestCost = cost;
-    for (size_t i = 0; i < n; ++i) best[i] = placed[i].low - bands[i].low;
+  for (bool closeUp : {false, true}) {
+    for (size_t k = 0; k <= n; ++k) {
+      if (!stack(bands, 0, k, std::min(strip.high + gap, height), height, gap, closeUp, placed)) continue;
+      if (!stack(bands, k, n, 0, std::max(strip.low - gap, 0.f), gap, closeUp, placed)) continue;
+      float cost = 0;
+      for (size_t i = 0; i < n; ++i) cost += std::abs(placed[i].low - bands[i].low);
+      if (cost >= bestCost) continue;
+      bestCost = cost;
+      for (size_t i = 0; i < n; ++i) best[i] = placed[i].low - bands[i].low;
+    }
+    if (bestCost < INFINITY) break;
   }
   return best;
 }

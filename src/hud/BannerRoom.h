@@ -21,8 +21,8 @@ class BannerRoom : public mt::Behaviour {
   /// The bands of a turned screen, where its layout differs from the upright one; empty: the
   /// upright bands.
   std::vector<std::vector<mt::Ref<mt::Object>>> turnedBands;
-  /// Gap kept between the banner and the bands, and the most kept between two bands where they
-  /// must close up, reference pixels.
+  /// Gap kept between the banner and the bands, and between two bands where they must close up
+  /// (closer ones keep their designed gap), reference pixels.
   float margin = 12;
 
   void update() override;
@@ -36,8 +36,9 @@ class BannerRoom : public mt::Behaviour {
   static std::optional<Span> bannerStrip();
 
   /// How far each band moves up (reference pixels, negative down) for the banner's `strip` on a
-  /// canvas `height` high: `bands` as designed, top to bottom. Bands keep their order, at least
-  /// `gap` apart (or their designed gap when that is smaller) and `gap` off the strip, within the
-  /// canvas. All zero when the bands clear the strip as designed, or when there is no room.
+  /// canvas `height` high: `bands` as designed, top to bottom. Bands keep their order and their
+  /// designed gaps (up to a few thumbs wide) where the canvas has room for them, else gaps of at
+  /// most `gap`, and they keep `gap` off the strip and within the canvas. All zero when the bands clear the
+  /// strip as designed, or when there is no room.
   static std::vector<float> shifts(const std::vector<Span>& bands, Span strip, float height, float gap);
 };

@@ -22,14 +22,18 @@ TEST(BannerRoom_BandsMoveAsLittleAsTheyCanToClearTheStrip, TopBottomAndCustomStr
   } cases[] = {
       // The bands clear the strip as designed: nothing moves.
       {"bottom", kScreen, {0, 150}, {0, 0, 0, 0}},
-      // At the top: the top row moves below the strip and pushes the title down, which closes up
-      // on the middle and pushes it a little; the bottom row keeps its place.
-      {"top", kScreen, {1770, 1920}, {-144, -144, -51, 0}},
+      // At the top: the top row moves below the strip and the title with it, their gap as
+      // designed; the middle closes up to a gap of 96 (from 105) and the bottom row, with open
+      // room above it, keeps its place.
+      {"top", kScreen, {1770, 1920}, {-144, -144, -135, 0}},
       // Under the top row (a turned screen's custom offset): the top row stays above it, the
-      // title goes below it and pushes the middle down, which pushes the bottom row.
-      {"custom", kScreen, {1470, 1620}, {0, -317, -224, 0}},
+      // title goes below it and pushes the middle down, which pushes the bottom row, each gap
+      // kept up to 96.
+      {"custom", kScreen, {1470, 1620}, {0, -317, -308, -129}},
+      // A taller strip there leaves no room for those gaps: they close up to 12.
+      {"custom, closed up", kScreen, {1350, 1620}, {0, -437, -344, -81}},
       // A strip across a band: it goes below (92 down) rather than above (92 up, and pushing
-      // the band over it 4 more).
+      // the band over it up as much); the band under it has room enough.
       {"middle", {{800, 900}, {600, 700}, {300, 400}}, {620, 680}, {0, -92, 0}},
   };
   for (const Case& c : cases) {
