@@ -61,8 +61,9 @@ void DynamicsWorld::refreshBounds(btCollisionObject& object) {
   btVector3 high = frame.getOrigin() + extent;
   low -= margin;
   high += margin;
-  // Bullet takes a moving volume out of play when its bounds overflow: its own path does that.
-  if (!object.isStaticObject() && (high - low).length2() >= btScalar(1e12)) {
+  // Bullet takes a moving volume out of play when its bounds overflow or are not numbers at all
+  // (a body sent to infinity): its own path does that.
+  if (!object.isStaticObject() && !((high - low).length2() < btScalar(1e12))) {
     updateSingleAabb(&object);
     return;
   }

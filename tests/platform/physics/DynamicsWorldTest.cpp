@@ -2,6 +2,7 @@
 // islands for a world whose bodies never do.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -199,6 +200,13 @@ TEST(DynamicsWorld, BoundsWorkedOutInLineAreBulletsOwn) {
       world.removeCollisionObject(&o);
     }
   }
+  // A moving body whose place is no number goes out of play, as Bullet's own bounds put it.
+  btRigidBody lost(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &box));
+  world.addRigidBody(&lost);
+  lost.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(std::nanf(""), 0, 0)));
+  world.refreshBounds(lost);
+  EXPECT_EQ(lost.getActivationState(), DISABLE_SIMULATION);
+  world.removeRigidBody(&lost);
 }
 
 }  // namespace
