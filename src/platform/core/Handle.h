@@ -14,6 +14,7 @@ class HandleTable {
   struct Slot {
     Handled* target = nullptr;
     uint32_t generation = 1;
+    uint32_t nextFree = 0;  // while released: the slot released before it (kNoneFree: none)
   };
   static HandleTable& instance() { return table_; }
   uint32_t acquire(Handled* target);
@@ -29,13 +30,14 @@ class HandleTable {
   void grow();
 
   static HandleTable table_;
-  // Plain arrays rather than vectors: their empty state is a constant on every standard library,
-  // so the table needs no code to build.
+  static constexpr uint32_t kNoneFree = ~0u;
+  // A plain array rather than a vector: its empty state is a constant on every standard library,
+  // so the table needs no code to build. Released slots are reused last-in first-out, linked
+  // through the slots themselves; the array grows by half, as a crowd's handles come in.
   std::unique_ptr<Slot[]> slots_;
-  std::unique_ptr<uint32_t[]> free_;  // released slot indices, used last-in first-out
-  uint32_t size_ = 0;                 // slots handed out so far
-  uint32_t freeCount_ = 0;
-  uint32_t capacity_ = 0;  // of both arrays
+  uint32_t size_ = 0;  // slots handed out so far
+  uint32_t freeHead_ = kNoneFree;
+  uint32_t capacity_ = 0;
 };
 
 // Built before any other static object (it needs no code to build), so it outlives them all.
