@@ -476,10 +476,11 @@ CrackFace slope(Vec2 eave, Vec2 ridge, float halfLength, float turn = 0, float u
   return {e, across, up, {-half, 0}, {half, length * uptoShare}};
 }
 
-/// The faces of each kind of building that crack: its walls and the slopes of its roof as the
-/// building meshes above shape them.
+/// The faces of each kind of building that crack: the slopes of its roof as the building meshes
+/// above shape them, then its walls. The roof comes first, as the first cracks do: the match's
+/// camera looks down on the town and sees more of the roofs than of the walls.
 std::vector<CrackFace> crackFaces(WallSpan span, std::string_view kind) {
-  std::vector<CrackFace> faces = wallFaces(span);
+  std::vector<CrackFace> faces;
   auto add = [&](CrackFace f) { faces.push_back(f); };
   if (kind == mesh::kHouse) {
     for (float turn : {kPi * 0.5f, -kPi * 0.5f}) add(slope({0.52f, 0.56f}, {0, 1.0f}, 0.5f, turn));
@@ -491,6 +492,7 @@ std::vector<CrackFace> crackFaces(WallSpan span, std::string_view kind) {
   } else if (kind == mesh::kBarn) {
     for (float turn : {0.f, kPi}) add(slope({0.34f, 0.82f}, {0, 1.0f}, 0.5f, turn));
   }
+  for (const CrackFace& wall : wallFaces(span)) add(wall);
   return faces;
 }
 

@@ -126,15 +126,18 @@ bool liesOnAFace(const MeshData& mesh, Vec3 p, Vec3 n) {
 }  // namespace
 
 // A building's cracks lie on its own walls and roof, facing out, and grow with the damage: some
-// show at the first bite, more at every further tenth of its health, all at the last.
+// show at the first bite, on the roof that the match's camera looks down on, more at every
+// further tenth of its health, all at the last.
 TEST(MeshLibrary_BuildingsCrackOnTheirOwnFacesMoreWithEveryBite, Table) {
   for (const char* name : {mesh::kHouse, mesh::kShop, mesh::kTower, mesh::kBarn}) {
     SCOPED_TRACE(name);
     const MeshData building = buildMesh(name), cracks = buildCracksOf(name);
     ASSERT_GT(cracks.triangleCount(), 50u);
     std::vector<float> shares;
+    bool firstOnTheRoof = false;
     for (size_t i = 0; i + 2 < cracks.vertices.size(); i += 3) {
       const MeshVertex& v = cracks.vertices[i];
+      firstOnTheRoof |= v.part.z <= 0.03f && v.normal.y > 0.3f;
       ASSERT_EQ(int(v.part.x), int(Part::Crack));
       const Vec3 centre =
           (v.position + cracks.vertices[i + 1].position + cracks.vertices[i + 2].position) / 3.f;
@@ -146,6 +149,7 @@ TEST(MeshLibrary_BuildingsCrackOnTheirOwnFacesMoreWithEveryBite, Table) {
       return std::count_if(shares.begin(), shares.end(), [&](float s) { return s <= damage; });
     };
     EXPECT_GT(shown(0.03f), 0);
+    EXPECT_TRUE(firstOnTheRoof);
     for (int tenth = 1; tenth <= 10; ++tenth)
       EXPECT_GT(shown(float(tenth) / 10.f), shown(float(tenth - 1) / 10.f)) << "at " << tenth << " tenths";
     EXPECT_EQ(size_t(shown(1)), shares.size());
