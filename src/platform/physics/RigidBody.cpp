@@ -84,11 +84,8 @@ void RigidBody::setVelocity(Vec3 v) {
 
 void RigidBody::holdVelocity(Vec3 v) {
   if (kinematic_) return;
+  setVelocity(v);
   if (flat_) v.y = 0;
-  if (simulated_)
-    simulated_->setLinearVelocity(toBt(v));
-  else
-    pendingVelocity_ = v;
   holdsVelocity_ = true;
   if (record_) world_->impl().holdVelocity(*record_, v);
 }
