@@ -464,15 +464,98 @@ double log(double x) {
   return head.hi + ((head.lo + e * kLn2Lo) - s * (f - series));
 }
 
+namespace {
+
+// The float forms of sin, cos and exp run in the physics step and the synthesiser's every sample:
+// they evaluate shorter series, cut where the error is below 2^-45 of the result (far inside a
+// float's half unit), before rounding once to float.
+
+// sin(r) for |r| <= pi/4, to the 13th power.
+double sineForFloat(double r) {
+  static constexpr double c[] = {-1 / factorial(3), 1 / factorial(5),   -1 / factorial(7),
+                                 1 / factorial(9),  -1 / factorial(11), 1 / factorial(13)};
+  double z = r * r;
+  return r + r * (z * horner(z, c));
+}
+
+// cos(r) for |r| <= pi/4, to the 14th power.
+double cosineForFloat(double r) {
+  static constexpr double c[] = {1 / factorial(4),   -1 / factorial(6), 1 / factorial(8),
+                                 -1 / factorial(10), 1 / factorial(12), -1 / factorial(14)};
+  double z = r * r;
+  return (1 - 0.5 * z) + z * z * horner(z, c);
+}
+
+// 2^(j/32) for j = 0..31, each correctly rounded.
+constexpr double kTwoToThe32nds[] = {
+    0x1.0000000000000p+0, 0x1.059b0d3158574p+0, 0x1.0b5586cf9890fp+0, 0x1.11301d0125b51p+0,
+    0x1.172b83c7d517bp+0, 0x1.1d4873168b9aap+0, 0x1.2387a6e756238p+0, 0x1.29e9df51fdee1p+0,
+    0x1.306fe0a31b715p+0, 0x1.371a7373aa9cbp+0, 0x1.3dea64c123422p+0, 0x1.44e086061892dp+0,
+    0x1.4bfdad5362a27p+0, 0x1.5342b569d4f82p+0, 0x1.5ab07dd485429p+0, 0x1.6247eb03a5585p+0,
+    0x1.6a09e667f3bcdp+0, 0x1.71f75e8ec5f74p+0, 0x1.7a11473eb0187p+0, 0x1.82589994cce13p+0,
+    0x1.8ace5422aa0dbp+0, 0x1.93737b0cdc5e5p+0, 0x1.9c49182a3f090p+0, 0x1.a5503b23e255dp+0,
+    0x1.ae89f995ad3adp+0, 0x1.b7f76f2fb5e47p+0, 0x1.c199bdd85529cp+0, 0x1.cb720dcef9069p+0,
+    0x1.d5818dcfba487p+0, 0x1.dfc97337b9b5fp+0, 0x1.ea4afa2a490dap+0, 0x1.f50765b6e4540p+0};
+
+// e^t rounded to float, for any double t: t = (32m + j) ln2/32 + r with |r| <= ln2/64, so
+// e^t = 2^m 2^(j/32) e^r, and e^r by its series to the 5th power.
+float expForFloat(double t) {
+  if (isNaN(t)) return float(t);
+  if (t > 89) return float(kInf);
+  if (t < -104) return 0;
+  static constexpr double c[] = {1 / factorial(2), 1 / factorial(3), 1 / factorial(4), 1 / factorial(5)};
+  const double k = nearestWhole(t * (32 * kLog2e));
+  const double r = (t - k * (kLn2Hi / 32)) - k * (kLn2Lo / 32);
+  const int whole = int(k), j = whole & 31, m = (whole - j) / 32;
+  const double y = kTwoToThe32nds[j] * (1 + (r + r * r * horner(r, c)));
+  return float(y * powerOfTwo(m));  // 2^m is a normal double for every float result
+}
+
+}  // namespace
+
 float sin(float x) {
-  return float(sin(double(x)));
+  const double d = x;
+  if (absolute(d) < 0x1p-26) return x;  // also keeps the sign of zero
+  if (!(absolute(d) < kInf)) return x - x;
+  const Reduced r = reduce(d);
+  const double v = (r.quarterTurns & 1) ? cosineForFloat(r.hi) : sineForFloat(r.hi);
+  return float((r.quarterTurns & 2) ? -v : v);
 }
 float cos(float x) {
-  return float(cos(double(x)));
+  const double d = x;
+  if (absolute(d) < 0x1p-26) return 1;
+  if (!(absolute(d) < kInf)) return x - x;
+  const Reduced r = reduce(d);
+  const double v = (r.quarterTurns & 1) ? sineForFloat(r.hi) : cosineForFloat(r.hi);
+  return float(((r.quarterTurns + 1) & 2) ? -v : v);
 }
 void sincos(float x, float& sine, float& cosine) {
-  sine = sin(x);
-  cosine = cos(x);
+  const double d = x;
+  if (absolute(d) < 0x1p-26) {  // also keeps the sign of zero
+    sine = x;
+    cosine = 1;
+    return;
+  }
+  if (!(absolute(d) < kInf)) {
+    sine = cosine = x - x;
+    return;
+  }
+  const Reduced r = reduce(d);
+  const double s = sineForFloat(r.hi), c = cosineForFloat(r.hi);
+  switch (r.quarterTurns) {
+    case 0:
+      sine = float(s), cosine = float(c);
+      break;
+    case 1:
+      sine = float(c), cosine = float(-s);
+      break;
+    case 2:
+      sine = float(-s), cosine = float(-c);
+      break;
+    default:
+      sine = float(-c), cosine = float(s);
+      break;
+  }
 }
 float tan(float x) {
   return float(tan(double(x)));
@@ -490,7 +573,7 @@ float acos(float x) {
   return float(acos(double(x)));
 }
 float exp(float x) {
-  return float(exp(double(x)));
+  return expForFloat(x);
 }
 float log(float x) {
   return float(log(double(x)));
@@ -525,8 +608,8 @@ float pow(float x, float y) {
     return (kind == 1 && negative(x)) ? -magnitude : magnitude;
   }
   if (negative(x) && kind == 0) return float(kNaN);
-  const double magnitude = exp(double(y) * log(ax));
-  return float((kind == 1 && negative(x)) ? -magnitude : magnitude);
+  const float magnitude = expForFloat(double(y) * log(ax));
+  return (kind == 1 && negative(x)) ? -magnitude : magnitude;
 }
 
 }  // namespace mt::maths
