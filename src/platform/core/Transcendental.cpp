@@ -1,5 +1,5 @@
-// Built from +, -, *, / and square roots only, with no fused multiply-adds (the build compiles
-// this file with contraction off): those are exact and alike on every machine and in WebAssembly.
+// Built from +, -, *, / and square roots only, never fused into multiply-adds (the build turns
+// contraction off): those are exact and alike on every machine and in WebAssembly.
 // No C library maths is called from here, so nothing of the system's leaks in.
 #include "platform/core/Transcendental.h"
 
