@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Handle.h"
@@ -199,6 +200,9 @@ struct PhysicsWorld::Impl {
   std::vector<physics_internal::ColliderRecord*> dirtyColliders;
   std::vector<physics_internal::Overlap> overlaps, previous;  // trigger contacts this / last step
   std::vector<physics_internal::TriggerEvent> events;
+  // What overlapBounds gathers, kept between calls so that a query allocates only its answer.
+  std::vector<const btCollisionObject*> overlapFound;
+  std::vector<std::pair<uint64_t, Collider*>> overlapTaken;  // creation number, collider
   std::map<physics_internal::ShapeKey, std::weak_ptr<btCollisionShape>> shapes;
   size_t sweepShapesAt = 64;
   uint64_t nextColliderIndex = 1;

@@ -876,29 +876,35 @@ std::vector<RaycastHit> PhysicsWorld::Impl::sphereCast(Vec3 origin, float radius
 std::vector<Collider*> PhysicsWorld::Impl::overlapBounds(Vec3 low, Vec3 high, uint32_t layerMask) {
   sync();
   struct Gather : btBroadphaseAabbCallback {
-    std::vector<const btCollisionObject*> found;
+    std::vector<const btCollisionObject*>& found;
+    explicit Gather(std::vector<const btCollisionObject*>& into) : found(into) {}
     bool process(const btBroadphaseProxy* proxy) override {
       found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
       return true;
     }
-  } gather;
+  } gather(overlapFound);
+  overlapFound.clear();
   broadphase.aabbTest(toBt(glm::min(low, high)), toBt(glm::max(low, high)), gather);
-  std::vector<Collider*> out;
+  // Sorted by creation order with each one's number beside it: the sort reads no collider.
+  overlapTaken.clear();
   auto take = [&](const ColliderRecord& c) {
     Collider* col = c.collider;
     if (col->isBeingDestroyed() || !(layerBit(col->layer()) & layerMask)) return;
     if (c.owner && c.owner->body->isBeingDestroyed()) return;
-    out.push_back(col);
+    overlapTaken.emplace_back(col->creationIndex(), col);
   };
-  for (const btCollisionObject* o : gather.found) {
+  for (const btCollisionObject* o : overlapFound) {
     if (o->getUserIndex() == kKindCollider) {
       take(*static_cast<const ColliderRecord*>(o->getUserPointer()));
     } else if (o->getUserIndex() == kKindBody) {
       for (const ColliderRecord* c : static_cast<const BodyRecord*>(o->getUserPointer())->solids) take(*c);
     }
   }
-  std::sort(out.begin(), out.end(),
-            [](const Collider* a, const Collider* b) { return a->creationIndex() < b->creationIndex(); });
+  std::sort(overlapTaken.begin(), overlapTaken.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });  // creation numbers are unique
+  std::vector<Collider*> out;
+  out.reserve(overlapTaken.size());
+  for (const auto& [index, col] : overlapTaken) out.push_back(col);
   return out;
 }
 
