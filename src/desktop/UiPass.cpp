@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "desktop/AdOverlay.h"
+#include "desktop/TextContrast.h"
 #include "desktop/TextFit.h"
 #include "desktop/UiLayout.h"
 
@@ -117,6 +119,7 @@ void main() {
   float a = clamp(px + 0.5, 0.0, 1.0);
   if (vFill.y > 0.0) {
     float o = clamp(px + 0.5 + vFill.y, 0.0, 1.0);
+    // The light and the dark edge; TextContrast.cpp (textEdge) reckons with the same two.
     vec3 edge = vFill.w > 0.5 ? vec3(0.98, 0.97, 0.94) : mix(vec3(0.09, 0.1, 0.18), vColor.rgb * 0.3, 0.4);
     fragColor = vec4(mix(edge, vColor.rgb, a), vColor.a * o);
   } else {
@@ -195,15 +198,6 @@ float luminance(const Color& c) {
 
 glm::vec4 toVec(const Color& c) {
   return {c.r, c.g, c.b, c.a};
-}
-
-// Luminance of the nearest image behind an element (itself or an ancestor), or -1.
-float backdropLuminance(const Object& o) {
-  for (const Object* p = &o; p; p = p->parent()) {
-    if (const Image* img = p->get<Image>(); img && img->color.a > 0.3f) return luminance(img->color);
-    if (p->get<Canvas>()) break;
-  }
-  return -1;
 }
 
 int shapeKind(Image::Shape s) {
@@ -542,14 +536,11 @@ void UiPass::field(const Field& f, const Look& look, Runtime& runtime, const UiS
 void UiPass::label(const UiItem& item, const UiItem& at, const Look& look) {
   const Text* label = item.object->get<Text>();
   if (!label || label->text.empty() || !(label->color.a > 0)) return;
-  float outline = item.world ? 0.09f : (luminance(label->color) > 0.7f ? 0.05f : 0.f);
-  // Text tinted at run time (an opponent's name in its colour) can come out as dark as the panel
-  // behind it: a light edge keeps it readable.
-  if (float behind = backdropLuminance(*item.object);
-      behind >= 0 && luminance(label->color) < 0.5f && std::abs(behind - luminance(label->color)) < 0.3f)
-    outline = -0.07f;
+  TextInk ink{label->color, item.world ? 0.09f : (luminance(label->color) > 0.7f ? 0.05f : 0.f)};
+  // Text tinted at run time (a rival's name in its colour) reads on whatever lies behind it.
+  if (std::optional<TextInk> legible = legibleInk(*label, item.world)) ink = *legible;
   const FittedText& fitted = texts_.fit(label->text, label->fontSize, label->bold, at.size / at.scale);
-  text(fitted.text, at, fitted.fontSize, label->bold, label->align, look(label->color), outline, Vec2(0), -1,
+  text(fitted.text, at, fitted.fontSize, label->bold, label->align, look(ink.color), ink.outline, Vec2(0), -1,
        false);
 }
 

@@ -104,6 +104,7 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
   auto& record = root.add<xpAnimal>();
   record._nameText = worldLabel(s, labels, "Name", {0, 30}, {360, 56}, name, 40);
   record._nameText->bold = true;
+  record._nameText->minContrast = ui::kLegible;  // in the animal's colour, over grass and road alike
   Object& badge = ui::panel(s, labels, "LevelBadge", {{0.5f, 0.5f}, {-150, -30}, {62, 62}}, ui::kInk,
                             mt::Image::Shape::Circle);
   record._levelText = worldLabel(s, badge, "Level", {0, 0}, {62, 62}, "1", 36);

@@ -269,6 +269,8 @@ void leaderboard(Scene& s, Object& c, Manager& m) {
                                      36, ui::kCream, mt::TextAlign::Left));
     m._scoresText.push_back(ui::label(s, board, "Leader Points " + n, {{0.5f, 0.5f}, {117, y}, {106, 54}}, "",
                                       36, ui::kCream, mt::TextAlign::Right));
+    // Tinted in each rival's colour, they keep to a colour of it that reads on the board.
+    m._namesText.back()->minContrast = m._scoresText.back()->minContrast = ui::kLegible;
   }
   board.setActive(false);
   m._topScores = board;
@@ -346,6 +348,7 @@ void matchEnd(Scene& s, Object& c, Manager& m) {
     m._finalPointsText.push_back(
         cell(ui::label(s, row, "Final Points " + n, {{0.5f, 0.5f}, {320, 0}, {180, 70}}, "", 44, ui::kCream,
                        mt::TextAlign::Right)));
+    m._finalNamesText.back()->minContrast = m._finalPointsText.back()->minContrast = ui::kLegible;
     row.setActive(false);
     m.finalscores.push_back(row);
   }

@@ -24,6 +24,8 @@ inline constexpr mt::Color kGo{0.35f, 0.8f, 0.35f, 1};
 inline constexpr mt::Color kSunny{1.0f, 0.78f, 0.22f, 1};
 inline constexpr mt::Color kCoral{0.97f, 0.42f, 0.38f, 1};
 inline constexpr mt::Color kSky{0.36f, 0.67f, 0.96f, 1};
+/// The least contrast ratio kept by text tinted at run time in an animal's colour.
+inline constexpr float kLegible = 4.5f;
 
 /// A screen canvas filling the reference canvas.
 mt::Object& canvas(mt::Scene& scene, const std::string& name, int sortOrder = 0);

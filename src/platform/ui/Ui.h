@@ -99,6 +99,9 @@ class Text : public Component {
   float fontSize = 48;  ///< reference pixels
   TextAlign align = TextAlign::Center;
   bool bold = false;
+  /// For text tinted at run time: the least contrast ratio (1 to 4.5) it keeps against what lies
+  /// behind it, drawn lightened or darkened in its own hue as far as that takes; 0: drawn as tinted.
+  float minContrast = 0;
 };
 
 /// A tinted image; the fill amount in [0, 1] cuts it horizontally or radially.
