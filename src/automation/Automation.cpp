@@ -305,12 +305,18 @@ struct Driver::Impl {
     return clock();
   }
 
+  /// A press, a typed line or an operation asked for right after a load finds the new scene
+  /// started, as a player's tap always does (it comes in a frame): otherwise the scene's first
+  /// frame would set up the menu again over a match the press had already begun.
+  void startScene() { rt.scene().runStarts(); }
+
   json cmdCall(const json& cmd) {
     std::string cls = needString(cmd, "behaviour");
     std::string op = needString(cmd, "op");
     const auto& info = classNamed(cls);
     const auto* operation = info.operation(op);
     if (!operation) refuse(cls + " has no operation \"" + op + "\"");
+    startScene();
     operation->call(instance(cmd, cls, true));
     return ok();
   }
@@ -424,6 +430,7 @@ struct Driver::Impl {
     if (!button) refuse("object \"" + o.name + "\" is not a button");
     if (!o.activeInHierarchy()) refuse("button \"" + o.name + "\" is not shown");
     if (!button->interactable) refuse("button \"" + o.name + "\" is not interactable");
+    startScene();
     button->click();
     return ok();
   }
@@ -432,6 +439,7 @@ struct Driver::Impl {
     mt::Object& o = objectNamed(cmd, "object");
     auto* field = o.get<mt::InputField>();
     if (!field) refuse("object \"" + o.name + "\" is not a text input field");
+    startScene();
     field->submit(needString(cmd, "text"));
     return ok();
   }

@@ -318,6 +318,19 @@ TEST(DriverOnTheGame, StoredLongNameFillsTheFieldToItsLimitAndStaysWhole) {
   EXPECT_EQ(rt.prefs().getString("PlayerName", ""), longName);
 }
 
+TEST(DriverOnTheGame, PlayPressedRightAfterALoadLeavesTheMenuForTheMatch) {
+  mt::HeadlessRunner runner(1);
+  mt::Runtime& rt = runner.runtime();
+  game::install(rt, town::defaults());
+  automation::Driver driver(rt, runner.frameTime());
+  for (const char* line : {R"({"cmd":"load","index":1})", R"({"cmd":"click","object":"StartButton"})",
+                           R"({"cmd":"advance","seconds":5})"})
+    EXPECT_EQ(json::parse(driver.handle(line))["ok"], true) << line;
+  json menu = json::parse(driver.handle(R"({"cmd":"find","name":"MainMenu"})"));
+  EXPECT_EQ(menu["objects"][0]["active"], false) << "the menu stays over the match";
+  EXPECT_EQ(json::parse(driver.handle(R"({"cmd":"get","behaviour":"Manager","field":"_timeStart"})"))["value"], true);
+}
+
 TEST(DriverOnTheGame, ManagerFromBeforeALoadIsNeverAddressed) {
   mt::HeadlessRunner runner(1);
   mt::Runtime& rt = runner.runtime();
