@@ -328,7 +328,9 @@ TEST(DriverOnTheGame, PlayPressedRightAfterALoadLeavesTheMenuForTheMatch) {
     EXPECT_EQ(json::parse(driver.handle(line))["ok"], true) << line;
   json menu = json::parse(driver.handle(R"({"cmd":"find","name":"MainMenu"})"));
   EXPECT_EQ(menu["objects"][0]["active"], false) << "the menu stays over the match";
-  EXPECT_EQ(json::parse(driver.handle(R"({"cmd":"get","behaviour":"Manager","field":"_timeStart"})"))["value"], true);
+  EXPECT_EQ(
+      json::parse(driver.handle(R"({"cmd":"get","behaviour":"Manager","field":"_timeStart"})"))["value"],
+      true);
 }
 
 TEST(DriverOnTheGame, ManagerFromBeforeALoadIsNeverAddressed) {
