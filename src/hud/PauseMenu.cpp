@@ -30,6 +30,9 @@ void PauseMenu::Pause() {
   if (isPaused() || !m || !m->GameStart) return;
   mt::setActive(_pausePanel, true);
   mt::setActive(_pauseButton, false);
+  const mt::Object* hint = m->_tutorial.get();
+  hidHint_ = hint && hint->activeSelf();
+  if (hidHint_) mt::setActive(m->_tutorial, false);
   Runtime::current().setPaused(true);
 }
 
@@ -38,6 +41,8 @@ void PauseMenu::Resume() {
   mt::setActive(_settingsPanel, false);
   mt::setActive(_pausePanel, false);
   mt::setActive(_pauseButton, true);
+  if (Manager* m = Manager::Instance.get(); m && hidHint_) mt::setActive(m->_tutorial, true);
+  hidHint_ = false;
   Runtime::current().setPaused(false);
 }
 

@@ -24,9 +24,11 @@ class PauseMenu : public mt::Behaviour {
   void start() override;
   void onDestroy() override;
 
-  /// Stops game time and shows the pause panel; only while a match is under way.
+  /// Stops game time and shows the pause panel; only while a match is under way. The steering
+  /// hint steps aside while the panel is up, so that the panel reads on its own.
   void Pause();
-  /// Hides the pause panel (and settings) and lets game time run again.
+  /// Hides the pause panel (and settings) and lets game time run again; a steering hint the pause
+  /// put aside comes back, to stay until the first drag as before.
   void Resume();
   /// Opens the settings panel over the pause panel.
   void Settings();
@@ -45,4 +47,7 @@ class PauseMenu : public mt::Behaviour {
 
   static const mt::inspect::ClassInfo& describe();
   const mt::inspect::ClassInfo* classInfo() const override { return &describe(); }
+
+ private:
+  bool hidHint_ = false;  // the hint was up when the match paused
 };

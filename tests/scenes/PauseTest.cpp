@@ -86,3 +86,39 @@ TEST_F(Pause, OnlyInAMatchAndRestartLeavesForAFreshMenu) {
   EXPECT_FALSE(Manager::Instance->GameStart);
   EXPECT_FALSE(named("PausePanel").activeInHierarchy());
 }
+
+TEST_F(Pause, TheSteeringHintStepsAsideForThePausePanelAndStaysUntilTheFirstDrag) {
+  ASSERT_TRUE(click("StartButton"));
+  runner.runFor(4.5);
+  ASSERT_TRUE(named("SteeringHint").activeInHierarchy());
+  struct Step {
+    const char* what;
+    const char* button;
+    bool paused, hint;
+  } steps[] = {
+      {"paused before the first drag", "PauseButton", true, false},
+      {"resumed", "ResumeButton", false, true},
+      {"paused again", "PauseButton", true, false},
+      {"resumed again", "ResumeButton", false, true},
+  };
+  for (const Step& s : steps) {
+    ASSERT_TRUE(click(s.button)) << s.what;
+    runner.runFor(0.5);
+    EXPECT_EQ(runner.runtime().paused(), s.paused) << s.what;
+    EXPECT_EQ(named("SteeringHint").activeInHierarchy(), s.hint) << s.what;
+  }
+  // The hint still waits for the first drag, then goes, and a later pause brings nothing back.
+  runner.runFor(3);
+  EXPECT_TRUE(named("SteeringHint").activeInHierarchy());
+  mt::Pointer& p = runner.runtime().pointer();
+  p.press({540, 900});
+  runner.runFrames(1);
+  p.move({540, 1300});
+  runner.runFor(0.5);
+  EXPECT_FALSE(named("SteeringHint").activeInHierarchy());
+  ASSERT_TRUE(click("PauseButton"));
+  runner.runFor(0.2);
+  ASSERT_TRUE(click("ResumeButton"));
+  runner.runFor(0.5);
+  EXPECT_FALSE(named("SteeringHint").activeInHierarchy());
+}
