@@ -72,6 +72,27 @@ async function colourCount(page, path) {
     return seen.size;
   }, picture);
 }
+/// The match's clock (seconds left) and whether the pause panel shows.
+async function clockAndPause(page) {
+  return page.evaluate(() => ({
+    clock: JSON.parse(window.munchtown.automate('{"cmd":"get","behaviour":"Manager","field":"_t"}')).value,
+    paused: JSON.parse(window.munchtown.automate('{"cmd":"ui"}')).elements.some((e) => e.name === "ResumeButton"),
+  }));
+}
+/// What the browser tells a page when another app comes in front of it or it loses the focus,
+/// and when it comes back (a headless browser never hides its page by itself).
+const pageAwayScript = () => {
+  window.pageAway = (what) => {
+    if (what === "hide" || what === "show") {
+      const hidden = what === "hide";
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (hidden ? "hidden" : "visible") });
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
+      document.dispatchEvent(new Event("visibilitychange"));
+    } else {
+      window.dispatchEvent(new FocusEvent(what));
+    }
+  };
+};
 /// A screen whose corners or notch keep part of it from the page (CSS pixels from each edge).
 async function cdpSafeArea(cdp, insets) {
   await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets });
@@ -90,6 +111,7 @@ const context = await chromium.launchPersistentContext(profileDir, { ...phone, e
 try {
   // --- Loading: no console error, the runtime ready within a second.
   const page = context.pages()[0] || (await context.newPage());
+  await page.addInitScript(pageAwayScript);
   const errors = [];
   await watchConsole(page, errors);
   await page.goto(url + "index.html?seed=3");
@@ -166,6 +188,26 @@ try {
   check(turnedColours > 40, "the picture turned sideways is not blank", `${turnedColours} colours in a sample`);
   await cdpSafeArea(cdp, { left: 0, right: 0, top: 0, bottom: 0 });
   await page.setViewportSize(phone.viewport);
+
+  // --- The page hidden (another app in front) or left for another window pauses the match; its
+  // clock stands still until RESUME, as on the desktop.
+  for (const [how, leave, come] of [["hidden", "hide", "show"], ["left for another window", "blur", "focus"]]) {
+    await page.evaluate((what) => window.pageAway(what), leave);
+    await page.waitForTimeout(300);
+    const held = await clockAndPause(page);
+    await page.waitForTimeout(1000);
+    const later = await clockAndPause(page);
+    await page.evaluate((what) => window.pageAway(what), come);
+    await page.waitForTimeout(300);
+    const back = await clockAndPause(page);
+    const resume = await shown(page, "ResumeButton", 2000);
+    if (resume) await page.touchscreen.tap(resume.x, resume.y);
+    await page.waitForTimeout(500);
+    const playing = await clockAndPause(page);
+    check(held.paused && later.clock === held.clock && back.paused && !playing.paused && playing.clock < held.clock,
+          `the page ${how} pauses the match until RESUME`,
+          `clock ${held.clock} -> ${later.clock} while away, ${playing.clock} after RESUME`);
+  }
 
   // --- The game's work a frame, and the memory it holds.
   const frames = await page.evaluate(() => window.munchtown.frames);
