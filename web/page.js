@@ -18,7 +18,8 @@ const munchtown = {
   /// How the game renders now, chosen from the frame rate: the share of the device pixels drawn
   /// each way, the samples a pixel (0: none), and the frames a second it last measured.
   render: {scale: 1, samples: 0, fps: 0},
-  /// Sound buffers asked for, and those the game filled after they should have started to play.
+  /// Sound buffers asked for, and those that did not play in time (filled late, or never asked
+  /// for while the page was busy).
   audio: {buffers: 0, underruns: 0},
   /// One automation command (a JSON line) in, its JSON answer out.
   automate(line) {
@@ -66,16 +67,25 @@ function storeProfile() {
 
 let frameStart = 0;
 
-// Counts the sound buffers that were filled too late to play in time (heard as a gap).
+// Counts the sound buffers that could not play in time, each heard as a gap. The browser asks
+// for a buffer each time one starts to play and stamps the request with the time it will play,
+// taken as the page answers it: a request answered a whole buffer or more after the one before
+// was due (the page busy elsewhere) has left that many buffers of silence, and the requests held
+// up behind it are then answered at once. Within a buffer the stamps waver with the browser's
+// own timing, which is no gap.
 let soundWatched = false;
 function watchSound() {
   const out = !soundWatched && Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
   if (!out) return;
   soundWatched = true;
   const context = Module.SDL2.audioContext, fill = out.onaudioprocess;
+  let due = null;  // when the next request was due to start playing (s on the sound's clock)
   out.onaudioprocess = (event) => {
     munchtown.audio.buffers++;
-    if (context.state === "running" && event.playbackTime < context.currentTime) munchtown.audio.underruns++;
+    const length = event.outputBuffer.duration;
+    if (context.state === "running" && due !== null)
+      munchtown.audio.underruns += Math.max(0, Math.floor((event.playbackTime - due) / length));
+    due = event.playbackTime + length;
     fill(event);
   };
 }

@@ -42,9 +42,10 @@ int pausedWaitMs() {
   return 0;
 }
 
-// 46 ms at 44.1 kHz: a frame of the game several times over, so a slow one is not heard.
+// 93 ms at 44.1 kHz: the page's main thread mixes it, and at a quarter of a phone's speed (with
+// its busiest frames and the browser's own pauses) 46 ms left a gap every few seconds.
 int audioBufferFrames() {
-  return 2048;
+  return 4096;
 }
 
 bool vibrateDevice(int ms) {
