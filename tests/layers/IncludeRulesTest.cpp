@@ -44,11 +44,18 @@ std::string classify(const std::string& opened, const Roots& roots) {
     return cut == std::string::npos ? "" : rest.substr(cut + 1);
   }
   static const std::vector<std::pair<std::string, std::string>> outside = {
-      {"/SDL2/", "<SDL>"},        {"/GL/", "<GL>"},
-      {"/GLES", "<GL>"},          {"/EGL/", "<GL>"},
-      {"/KHR/", "<GL>"},          {"/epoxy/", "<GL>"},
-      {"/emscripten", "<GL>"},    {"/bullet/", "<Bullet>"},
-      {"/sqlite3.h", "<SQLite>"}, {"/sqlite3ext.h", "<SQLite>"},
+      {"/SDL2/", "<SDL>"},
+      {"/GL/", "<GL>"},
+      {"/GLES", "<GL>"},
+      {"/EGL/", "<GL>"},
+      {"/KHR/", "<GL>"},
+      {"/epoxy/", "<GL>"},
+      // The browser's own calls (emscripten.h, emscripten/html5.h); the standard library that
+      // also lives under emscripten's folder is no library of the layers.
+      {"/include/emscripten", "<GL>"},
+      {"/bullet/", "<Bullet>"},
+      {"/sqlite3.h", "<SQLite>"},
+      {"/sqlite3ext.h", "<SQLite>"},
   };
   for (const auto& [mark, name] : outside)
     if (path.find(mark) != std::string::npos) return name;
