@@ -10,6 +10,7 @@
 using namespace mt;
 
 void SteeringRing::update() {
+  if (!Runtime::current().watched()) return;  // the ring under the finger is for the player's eye only
   const Manager* m = Manager::Instance.get();
   const Object* player = _player.get();
   const xpAnimal* record = player ? player->get<xpAnimal>() : nullptr;

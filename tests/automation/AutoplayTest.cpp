@@ -253,7 +253,8 @@ nlohmann::json botMatchStats(uint64_t seed, bool watched) {
 }  // namespace
 
 // Frames nobody sees skip the building fade, the edge arrows' layout, the player's row mark, the
-// threat marks and the HUD's room for the banner: none of it may change how a match goes.
+// threat marks, the HUD's room for the banner and the steering ring: none of it may change how a
+// match goes.
 TEST(Autoplay, AnUnwatchedMatchEndsAsTheSameMatchWatched) {
   for (uint64_t seed : {1u, 4u}) {
     nlohmann::json unwatched = botMatchStats(seed, false);
