@@ -113,8 +113,9 @@ void edgeArrows(Scene& s, Object& play, Manager& m, const town::TownData& t) {
     // Under the number, the threat mark: its colour and shape say threat, equal or prey.
     marks.arrowMarks.push_back(
         ui::panel(s, a, n + " Mark", {{0.5f, 0.5f}, {0, 0}, {72, 72}}, ui::kInk, Image::Shape::Circle));
-    m._arrowLevel.push_back(
-        ui::label(s, a, n + " Level", {{0.5f, 0.5f}, {0, 0}, {80, 80}}, "1", 40, ui::kInk));
+    // The number in an ink deep enough to read at 4.5:1 on each of the three marks.
+    m._arrowLevel.push_back(ui::label(s, a, n + " Level", {{0.5f, 0.5f}, {0, 0}, {80, 80}}, "1", 40,
+                                      Color{0.1f, 0.08f, 0.14f, 1}));
     m._arrowLevel.back()->bold = true;
     a.setActive(false);
     m._arrows.push_back(a);

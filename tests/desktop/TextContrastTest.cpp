@@ -6,6 +6,7 @@
 
 #include "creatures/xpAnimal.h"
 #include "desktop/TextContrast.h"
+#include "hud/ThreatMarks.h"
 #include "match/Manager.h"
 #include "platform/core/HeadlessRunner.h"
 #include "progression/PowerupManager.h"
@@ -211,5 +212,15 @@ TEST_F(RivalColours, NamesOverEveryHeadStandOutFromTheirEdge) {
     std::optional<TextInk> ink = legibleInk(name, true);
     ASSERT_TRUE(ink.has_value());
     EXPECT_GE(contrastRatio(ink->color, textEdge(ink->color, ink->outline < 0)), ui::kLegible - 1e-3f);
+  }
+}
+
+TEST_F(RivalColours, EdgeArrowsShowTheirLevelAtFourAndAHalfToOneOnEveryThreatMark) {
+  ASSERT_FALSE(m->_arrowLevel.empty());
+  for (ThreatMarks::Relation r :
+       {ThreatMarks::Relation::Threat, ThreatMarks::Relation::Equal, ThreatMarks::Relation::Prey}) {
+    SCOPED_TRACE(ThreatMarks::nameOf(r));
+    for (const Ref<Text>& level : m->_arrowLevel)
+      EXPECT_GE(contrastRatio(level->color, ThreatMarks::colorOf(r)), ui::kLegible);
   }
 }
