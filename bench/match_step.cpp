@@ -5,6 +5,7 @@
 // with no ground volume at all). Ends with a table of medians and of the heap each villager of
 // ours takes (its objects, components, body and renderer, from the allocator's own count):
 //   villagers  ours_ms  today_ms  ratio  bytes_per_villager
+// `--ours-only` leaves the bare Bullet world out (its 50,000 row alone takes over a minute).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <malloc.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "automation/Autoplay.h"
@@ -28,6 +30,8 @@
 namespace {
 
 constexpr double kStep = 0.02;  // one frame is one physics step
+
+bool oursOnly = false;  // --ours-only: no bare Bullet world beside ours
 
 using Clock = std::chrono::steady_clock;
 
@@ -245,21 +249,23 @@ struct Today {
 void MatchStep(benchmark::State& state) {
   Match match(int(state.range(0)));
   for (int i = 0; i < 25; ++i) match.step();  // half a second of the match first
-  Today today(match.rt.scene());
-  for (int i = 0; i < 5; ++i) today.step();
+  std::unique_ptr<Today> today;
+  if (!oursOnly) today = std::make_unique<Today>(match.rt.scene());
+  for (int i = 0; i < 5 && today; ++i) today->step();
   std::vector<double> ours, bare;
   for (auto _ : state) {
     auto t = Clock::now();
     match.step();
     ours.push_back(millisecondsSince(t));
     state.SetIterationTime(ours.back() / 1000);
+    if (!today) continue;
     t = Clock::now();
-    today.step();
+    today->step();
     bare.push_back(millisecondsSince(t));
   }
   state.counters["ours_ms"] = median(ours);
   state.counters["today_ms"] = median(bare);
-  state.counters["bodies"] = double(today.bodies.size());
+  if (today) state.counters["bodies"] = double(today->bodies.size());
   state.counters["bytes_per_villager"] = match.bytesPerVillager;
 }
 
@@ -305,6 +311,11 @@ class TableReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Our own flag goes before Google Benchmark reads the rest.
+  auto ours =
+      std::remove_if(argv + 1, argv + argc, [](const char* a) { return std::string(a) == "--ours-only"; });
+  oursOnly = ours != argv + argc;
+  argc = int(ours - argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TableReporter reporter;
