@@ -106,7 +106,7 @@ class Game:
         except (TypeError, ValueError) as e:
             raise AutomationError("cannot send %r: %s" % (command, e)) from None
         if self._process.poll() is not None:
-            raise AutomationError("the game has ended" + self._said(), line)
+            raise AutomationError("the game has ended (exit code %s)%s" % (self._process.returncode, self._said()), line)
         try:
             assert self._process.stdin is not None
             self._process.stdin.write(line.encode("utf-8") + b"\n")

@@ -113,12 +113,18 @@ class Startup(unittest.TestCase):
             town = os.path.join(d, "town.json")
             with open(town, "w") as f:
                 f.write("{")
-            game = Game(town=town, profile=d)
-            with self.assertRaises(AutomationError) as caught:
-                game.frames(1)
-            self.assertIn("exit code 2", str(caught.exception))
-            self.assertIn("town.json", str(caught.exception))
-            game.close()
+            # Whether the game is already gone when the first command is sent or goes while it
+            # is answered, the error gives its exit code and its reason.
+            for gone_first in (False, True):
+                with self.subTest(gone_first=gone_first):
+                    game = Game(town=town, profile=d)
+                    if gone_first:
+                        game._process.wait()
+                    with self.assertRaises(AutomationError) as caught:
+                        game.frames(1)
+                    self.assertIn("exit code 2", str(caught.exception))
+                    self.assertIn("town.json", str(caught.exception))
+                    game.close()
 
 
 class Coverage(unittest.TestCase):
