@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "control/PlayerController.h"
@@ -24,6 +25,12 @@ using namespace mt;
 namespace automation {
 
 namespace {
+
+// The content's tags as views: the bot compares the tags of everything near it at every look, and
+// a view tells tags of different lengths apart without reading their letters.
+constexpr std::string_view kEnemy = content::kTagEnemy;
+constexpr std::string_view kPickups = content::kTagPickups;
+constexpr std::string_view kBuildings = content::kTagBuildings;
 
 // A person's pace: a moment to look at the menu or a box before pressing on.
 constexpr int kFramesBeforePressing = 45;
@@ -204,7 +211,7 @@ void Autoplay::steer(Object& player) {
   // A bigger animal close by comes before any meal.
   if (glm::length(threats(player, nullptr)) > fleeAt()) {
     escapeUntil_ = 0;
-    if (target_ && target_->tag == content::kTagBuildings) target_ = Ref<Object>();
+    if (target_ && target_->tag == kBuildings) target_ = Ref<Object>();
     framesToDecide_ = 0;
   }
 
@@ -215,7 +222,7 @@ void Autoplay::steer(Object& player) {
     return;
   }
   const Object* goal = target_.get();
-  const bool chewing = goal && goal->tag == content::kTagBuildings;
+  const bool chewing = goal && goal->tag == kBuildings;
   if (now - lastProgressAt_ > (chewing ? kStuckOnBuildingSeconds : kStuckSeconds) &&
       glm::length(heading_) > 0) {
     escapeHeading_ = chewing ? -heading_ : turned(-heading_, (escapes_++ % 2) ? 50.f : -50.f);
@@ -334,7 +341,7 @@ Vec3 Autoplay::threats(Object& player, std::vector<Danger>* dangers) {
   // Every animal of the match is in the standings.
   for (const Manager::Scores& s : manager_->scoreList) {
     Object* o = s._animal.get();
-    if (!usable(o) || o == &player || o->tag != content::kTagEnemy) continue;
+    if (!usable(o) || o == &player || o->tag != kEnemy) continue;
     const xpAnimal* other = recordOf(*o);
     if (!other || other->_isdead || other->level <= me.level) continue;
     if (!seen(*o)) continue;
@@ -379,15 +386,15 @@ Vec3 Autoplay::chooseHeading(Object& player) {
     // Meals shoved against the town's edge would pull against the turn back in: leave them.
     if (std::abs(there.x) > kEdge || std::abs(there.z) > kEdge) continue;
     float points = 0, eatSeconds = 0.5f;
-    if (o->tag == content::kTagEnemy) {
+    if (o->tag == kEnemy) {
       const xpAnimal* other = recordOf(*o);
       if (!other || other->_isdead || other->level >= me.level) continue;
       points = 10.f * float(other->level);
-    } else if (o->tag == content::kTagPickups || o->tag == content::kTagBuildings) {
+    } else if (o->tag == kPickups || o->tag == kBuildings) {
       const health* h = o->get<health>();
       points = h ? float(h->_totalhealth) : 1.f;
       int bites = h ? (std::max(h->_currenthealth, 1) + bite - 1) / bite : 1;
-      if (o->tag == content::kTagBuildings) {
+      if (o->tag == kBuildings) {
         if (bites > kMaxBitesForABuilding) continue;
         eatSeconds = kSecondsPerBuildingBite * float(bites);
       }
@@ -430,8 +437,7 @@ std::vector<Object*> Autoplay::mealsWithin(Vec3 at, float reach) {
   }
   for (Collider* c : PhysicsWorld::current().overlapBounds(at - corner, at + corner)) {
     Object* o = &c->object();
-    if (o->tag != content::kTagEnemy && o->tag != content::kTagPickups && o->tag != content::kTagBuildings)
-      continue;
+    if (o->tag != kEnemy && o->tag != kPickups && o->tag != kBuildings) continue;
     if (!usable(o)) continue;
     uint32_t place = o->handleIndex();
     if (place >= taken_.size()) taken_.resize(place + 1, 0u);
