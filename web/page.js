@@ -195,8 +195,11 @@ document.addEventListener("visibilitychange", () => {
 });
 window.addEventListener("pagehide", saveProfile);
 
-// The first tap on a phone asks for the whole screen, where the browser allows it.
-canvas.addEventListener("pointerdown", (event) => {
+// A tap on a phone asks for the whole screen, where the browser allows it. It asks as the finger
+// lifts: a touch's release is what lets a page go full screen, and the canvas then grows after
+// the tap has landed, never between its press and its release (which would move the release
+// off the button the press was on).
+canvas.addEventListener("pointerup", (event) => {
   if (event.pointerType !== "touch" || document.fullscreenElement || query.has("automate")) return;
   const root = document.documentElement;
   if (root.requestFullscreen) root.requestFullscreen({navigationUI: "hide"}).catch(() => {});

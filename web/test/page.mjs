@@ -122,6 +122,14 @@ try {
 
   // --- The name field opens an input over the canvas (a phone's keyboard comes with it).
   const nameAt = await shown(page, "NameField");
+  // The first tap also takes the page full screen: only once the finger lifts, so that the canvas
+  // never grows between a press and its release.
+  await page.evaluate(() => {
+    window.fullScreenSteps = [];
+    const note = (what) => window.fullScreenSteps.push(what + (document.fullscreenElement ? " full" : " window"));
+    for (const kind of ["pointerdown", "pointerup"]) document.getElementById("canvas").addEventListener(kind, () => note(kind));
+    document.addEventListener("fullscreenchange", () => note("change"), { once: true });
+  });
   await page.touchscreen.tap(nameAt.x, nameAt.y);
   const editing = await page.waitForFunction(() => {
     const input = document.getElementById("name");
@@ -137,6 +145,9 @@ try {
   }
   check(editing && named === "Mia", "tapping the name opens a text input, and what is typed there names the player",
         `editing ${editing}, name "${named}"`);
+  const steps = (await page.evaluate(() => window.fullScreenSteps)).join(", ");
+  check(steps === "pointerdown window, pointerup window, change full", "the first tap goes full screen as the finger lifts",
+        steps);
 
   // --- A tap on PLAY and a drag steer the animal.
   await page.touchscreen.tap(start.x, start.y);
