@@ -129,10 +129,13 @@ void DrawListBuilder::collect(Runtime& runtime, const CameraView& view, MotionHi
       c.meshName = r->mesh;
       c.mesh = meshes.index(r->mesh);
       c.cracks = meshes.cracksOf(c.mesh);
+      c.outline = -2;
       c.variant = variantOf(*o);
     }
     const bool clearMaterial = r->material && r->material->transparent;
-    const int outline = clearMaterial && r->material->outlined ? meshes.outlineOf(c.mesh) : -1;
+    // The outline is made the first time the renderer is faded, then kept with the rest.
+    if (clearMaterial && r->material->outlined && c.outline == -2) c.outline = meshes.outlineOf(c.mesh);
+    const int outline = clearMaterial && r->material->outlined ? c.outline : -1;
     if (out.opaque.size() < meshes.size()) {
       out.opaque.resize(meshes.size());
       clear_.resize(meshes.size());

@@ -91,7 +91,8 @@ class DrawListBuilder {
   struct RendererCache {
     uint32_t generation = 0;
     int mesh = -1;
-    int cracks = -1;  // the mesh's cracks, -1 for none
+    int cracks = -1;   // the mesh's cracks, -1 for none
+    int outline = -2;  // the mesh's outline, -1 for none, -2 until it is first asked for
     std::string meshName;
     float variant = 0;
   };
