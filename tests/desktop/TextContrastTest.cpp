@@ -12,6 +12,7 @@
 #include "progression/PowerupManager.h"
 #include "scenes/Game.h"
 #include "scenes/UiKit.h"
+#include "support/GameMatch.h"
 
 using namespace mt;
 using namespace mt::desktop;
@@ -155,13 +156,7 @@ namespace {
 class RivalColours : public ::testing::Test {
  protected:
   void SetUp() override {
-    PowerupManager::_dmgBoost = PowerupManager::_speedBoost = false;
-    game::install(runner.runtime(), town::defaults());
-    runner.runtime().scenes().loadNow(runner.scene(), game::kGameScene);
-    runner.runFrames(2);
-    runner.scene().findObject("StartButton")->get<Button>()->click();
-    runner.runFor(4.5);
-    m = Manager::Instance.get();
+    m = fixture::startGameMatch(runner);
     ASSERT_TRUE(m && m->_timeStart && m->scoreList.size() > kColours.size());
     for (size_t k = 0; k < m->scoreList.size() - 1; ++k)
       m->scoreList[k + 1]._animal->get<xpAnimal>()->_myColor = kColours[k % kColours.size()];

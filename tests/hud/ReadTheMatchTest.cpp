@@ -17,6 +17,7 @@
 #include "progression/Profile.h"
 #include "progression/SettingsManager.h"
 #include "scenes/Game.h"
+#include "support/GameMatch.h"
 
 namespace {
 
@@ -24,13 +25,7 @@ namespace {
 class ReadTheMatch : public ::testing::Test {
  protected:
   void SetUp() override {
-    PowerupManager::_dmgBoost = PowerupManager::_speedBoost = false;
-    game::install(runner.runtime(), town::defaults());
-    runner.runtime().scenes().loadNow(runner.scene(), game::kGameScene);
-    runner.runFrames(2);
-    runner.scene().findObject("StartButton")->get<mt::Button>()->click();
-    runner.runFor(4.5);
-    m = Manager::Instance.get();
+    m = fixture::startGameMatch(runner);
     ASSERT_TRUE(m && m->_timeStart && m->scoreList.size() >= 4);
     m->_timeStart = false;  // the town stands still from here
   }
