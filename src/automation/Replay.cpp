@@ -268,9 +268,12 @@ std::optional<Recording> Reader::read(std::string_view text) {
 bool Reader::split(std::string_view line) {
   w_.clear();
   quoted_.clear();
+  // Spaces, tabs and stray carriage returns part words; a bare word holds none of them, so a
+  // recording reads back word for word from what it writes.
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   size_t i = 0;
   while (i < line.size()) {
-    if (line[i] == ' ' || line[i] == '\t') {
+    if (blank(line[i])) {
       ++i;
       continue;
     }
@@ -285,7 +288,7 @@ bool Reader::split(std::string_view line) {
       quoted_.push_back(true);
       ++i;
     } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+      while (i < line.size() && !blank(line[i])) ++i;
       w_.emplace_back(line.substr(start, i - start));
       quoted_.push_back(false);
     }

@@ -393,6 +393,17 @@ TEST(Replay, RecordingsOutOfBoundsOrCutShortAreBrokenFiles) {
   EXPECT_EQ(cut->endFrame, 30u);
 }
 
+TEST(Replay, CarriageReturnsAtALinesEndAreNoPartOfItsWords) {
+  // A file cut after its town line, which ends in more carriage returns than one line end has.
+  std::string error;
+  auto read = parseRecording("munchtown-replay 2\nseed 2\ntown c717766\r\r\r", "cut.replay", error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->townDigest, "c717766");
+  auto again = parseRecording(format(*read), "cut.replay", error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(format(*again), format(*read));
+}
+
 TEST(Replay, TheFileFormatIsDescribedInTheReadmeLineForLine) {
   std::ifstream in(std::string(MUNCHTOWN_SOURCE_DIR) + "/README.md");
   std::stringstream text;
