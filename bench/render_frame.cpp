@@ -82,7 +82,9 @@ void BM_RenderFadedAndCracked(benchmark::State& state) {
     state.SkipWithError("the town has no player, Tower 1 or occluder camera");
     return;
   }
-  occluder->TransparentMaterial->outlined = marks;
+  mt::Material faded = *occluder->TransparentMaterial;
+  faded.outlined = marks;
+  occluder->TransparentMaterial = std::make_shared<mt::Material>(faded);
   const mt::Vec3 behind = tower->transform().position() + mt::Vec3(0, 0, 3.5f);
   for (mt::Object* o : rt.scene().objects())
     if (o->get<health>() && o->find("Model") && glm::distance(o->transform().position(), behind) < 25)

@@ -18,7 +18,12 @@ void EventQueue::deliver() {
       if (owner && !owner->isBeingDestroyed()) listeners_[i].reader(event);
     }
   }
-  pending_.clear();
+  // A burst (a whole crowd arriving in one frame) does not keep its room for good.
+  constexpr size_t kKeptRoom = 256;
+  if (pending_.capacity() > kKeptRoom)
+    pending_ = std::vector<Event>();
+  else
+    pending_.clear();
   std::erase_if(listeners_, [](const Listener& l) { return !l.owner; });
 }
 

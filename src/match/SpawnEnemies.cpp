@@ -8,14 +8,14 @@ using namespace mt;
 
 namespace {
 
-/// The material of the skinned body mesh of an opponent, or nullptr when it has none.
+/// The opponent's own material of its skinned body mesh, or nullptr when it has none.
 Material* bodyMaterial(const Object& opponent) {
   const EnemyController* controller = opponent.get<EnemyController>();
   const Object* body = controller ? controller->_body.get() : nullptr;
   if (!body) return nullptr;
   MeshRenderer* renderer = body->get<MeshRenderer>();
   if (!renderer) renderer = body->getInChildren<MeshRenderer>();
-  return renderer ? renderer->material.get() : nullptr;
+  return renderer ? renderer->ownMaterial() : nullptr;
 }
 
 }  // namespace

@@ -111,8 +111,7 @@ void buildGameScene(Scene& s, const town::TownData& t) {
   occluder.m_player = *player.root;
   occluder.mask = mt::layerBit(world::kLayerScenery);
   // See-through with its edges drawn, so that a faded building still reads as walls and a roof.
-  occluder.TransparentMaterial = mt::makeMaterial("faded", {1, 1, 1, 0.35f}, true);
-  occluder.TransparentMaterial->outlined = true;
+  occluder.TransparentMaterial = mt::makeMaterial("faded", {1, 1, 1, 0.35f}, true, true);
   // The match camera keeps the offset its first-frame placement gives: 18 up, 14 behind.
   vcam.follow = *player.root;
   vcam.followOffset = {0, 18, -14};

@@ -246,14 +246,15 @@ SpawnPoints buildSpawnPoints(Scene& s, const town::TownData& t) {
 }
 
 mt::Template villagerGroupTemplate(const town::VillagerGroup& g) {
-  return mt::Template("Villagers", [g](Scene& s) -> Object& {
+  // Made once for every group: the copies share the shirts' looks (a copy that is tinted gets
+  // its own) and the puff they leave.
+  const mt::Template puff = world::effectTemplate("Puff", mt::mesh::kDeathParticles, {}, 1.0f);
+  std::vector<mt::MaterialRef> shirts;
+  for (Color c : {Color{0.95f, 0.4f, 0.4f, 1}, Color{0.4f, 0.6f, 0.95f, 1}, Color{0.98f, 0.8f, 0.3f, 1},
+                  Color{0.5f, 0.8f, 0.45f, 1}, Color{0.75f, 0.5f, 0.9f, 1}})
+    shirts.push_back(mt::makeMaterial(mt::mesh::kVillager, c));
+  return mt::Template("Villagers", [g, puff, shirts](Scene& s) -> Object& {
     Object& root = s.create("Villagers");
-    mt::Template puff = world::effectTemplate("Puff", mt::mesh::kDeathParticles, {}, 1.0f);
-    static const Color shirts[] = {{0.95f, 0.4f, 0.4f, 1},
-                                   {0.4f, 0.6f, 0.95f, 1},
-                                   {0.98f, 0.8f, 0.3f, 1},
-                                   {0.5f, 0.8f, 0.45f, 1},
-                                   {0.75f, 0.5f, 0.9f, 1}};
     for (int i = 0; i < g.count; ++i) {
       Object& v = s.create("Villager " + std::to_string(i + 1), &root);
       v.tag = content::kTagPickups;
@@ -267,7 +268,7 @@ mt::Template villagerGroupTemplate(const town::VillagerGroup& g) {
                           .size = tuning::kVillagerSize,
                           .center = tuning::kVillagerCenter,
                           .layer = kLayerVillagers});
-      addMesh(v, mt::mesh::kVillager, shirts[i % 5], true);
+      addMesh(v, mt::mesh::kVillager, shirts[size_t(i) % shirts.size()], true);
       v.add<mt::Animator>();
       auto& h = v.add<health>();
       h._totalhealth = g.health;

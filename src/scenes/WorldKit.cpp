@@ -12,9 +12,13 @@ mt::Quat yaw(float degrees) {
 }
 
 mt::MeshRenderer& addMesh(mt::Object& o, const std::string& mesh, mt::Color color, bool shadow) {
+  return addMesh(o, mesh, mt::makeMaterial(mesh, color), shadow);
+}
+
+mt::MeshRenderer& addMesh(mt::Object& o, const std::string& mesh, mt::MaterialRef look, bool shadow) {
   auto& r = o.add<mt::MeshRenderer>();
   r.mesh = mesh;
-  r.material = mt::makeMaterial(mesh, color);
+  r.material = std::move(look);
   r.castsShadow = shadow;
   return r;
 }

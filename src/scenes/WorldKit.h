@@ -21,6 +21,8 @@ mt::Quat yaw(float degrees);
 
 /// Draws `mesh` on `o` in its own material of `color`.
 mt::MeshRenderer& addMesh(mt::Object& o, const std::string& mesh, mt::Color color, bool shadow = false);
+/// Draws `mesh` on `o` in `look`, shared with whatever else holds it until written.
+mt::MeshRenderer& addMesh(mt::Object& o, const std::string& mesh, mt::MaterialRef look, bool shadow = false);
 
 /// An effect that plays `sound` (none when empty) and removes itself after `lifetime` seconds.
 mt::Template effectTemplate(const std::string& name, const std::string& mesh, const mt::AudioClip& sound,

@@ -155,7 +155,7 @@ TEST_F(Drawn, ABuildingsDamageGoesToItsCracksTheWayTheBuildingIsDrawn) {
 // same placement; other see-through things and standing buildings get no outline.
 TEST_F(Drawn, AnOutlinedFadedBuildingIsDrawnWithItsEdges) {
   MeshRenderer& faded = put("Faded house", mesh::kHouse, {1, 0, 12}, Color{1, 1, 1, 0.35f}, true);
-  faded.material->outlined = true;
+  faded.ownMaterial()->outlined = true;
   faded.object().transform().setLocalScale({4, 3, 5});
   put("Clear crown", mesh::kCrown, {0, 0, 10}, Color{1, 1, 1, 0.5f}, true);
   put("Standing house", mesh::kHouse, {0, 0, 20});

@@ -328,9 +328,8 @@ TEST(RenderLook, ABittenBuildingsCracksGrowWithItsDamage) {
 // A faded building is drawn see-through with its edges, not as a flat pane: its outline stands
 // out dark against what is behind it.
 TEST(RenderLook, AFadedBuildingKeepsItsEdges) {
-  auto faded = makeMaterial("faded", {1, 1, 1, 0.35f}, true);
+  auto faded = makeMaterial("faded", {1, 1, 1, 0.35f}, true, true);
   auto plain = makeMaterial("plain", {1, 1, 1, 0.35f}, true);
-  faded->outlined = true;
   auto ink = [](Vec3 c) { return glm::length(c) < 0.6f; };
   const int outlined = pixelsWhere(houseFront(faded, 0, 240, 240), ink);
   const int flat = pixelsWhere(houseFront(plain, 0, 240, 240), ink);

@@ -53,4 +53,11 @@ const std::vector<MeshRenderer*>& MeshRenderer::all() {
   return RendererRegistry::instance().all();
 }
 
+Material* MeshRenderer::ownMaterial() {
+  if (!material) return nullptr;
+  if (material.use_count() > 1) material = std::make_shared<Material>(*material);
+  // Every material is made writable (makeMaterial, the copy above); renderers only hold it read-only.
+  return const_cast<Material*>(material.get());
+}
+
 }  // namespace mt

@@ -56,3 +56,35 @@ TEST(MeshRenderer, RegistryKeepsCreationOrderWhateverGoes) {
   }
   EXPECT_TRUE(listed().empty()) << "renderers of unloaded scenes are gone";
 }
+
+// Copies of a template draw with the template's one material until one of them writes its own:
+// the write changes that copy alone, and a second write needs no second copy of the material.
+TEST(MeshRenderer, CopiesShareAMaterialUntilOneWritesItsOwn) {
+  HeadlessRunner runner;
+  const MaterialRef shirt = makeMaterial("shirt", Color{0.2f, 0.4f, 0.9f, 1});
+  const Template walker("Walker", [shirt](Scene& s) -> Object& {
+    Object& o = s.create("Walker");
+    o.add<MeshRenderer>().material = shirt;
+    return o;
+  });
+  std::vector<MeshRenderer*> copies;
+  for (int i = 0; i < 3; ++i)
+    copies.push_back(
+        runner.scene().instantiate(walker, Vec3(float(i), 0, 0), Quat(1, 0, 0, 0)).get<MeshRenderer>());
+  for (const MeshRenderer* r : copies) EXPECT_EQ(r->material, shirt) << "one material for every copy";
+
+  Material* own = copies[1]->ownMaterial();
+  ASSERT_NE(own, nullptr);
+  own->color = Color{1, 0, 0, 1};
+  EXPECT_EQ(copies[1]->material->color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(copies[1]->material->name, "shirt") << "the copy starts as the shared look";
+  for (size_t i : {0u, 2u}) {
+    EXPECT_EQ(copies[i]->material, shirt);
+    EXPECT_EQ(copies[i]->material->color, (Color{0.2f, 0.4f, 0.9f, 1}))
+        << "the others keep the template's look";
+  }
+  EXPECT_EQ(copies[1]->ownMaterial(), own) << "once its own, it is written in place";
+
+  MeshRenderer& bare = runner.scene().create("bare").add<MeshRenderer>();
+  EXPECT_EQ(bare.ownMaterial(), nullptr) << "a renderer without a material gets none made up";
+}
