@@ -1,5 +1,7 @@
 #include "creatures/xpAnimal.h"
 
+#include <algorithm>
+
 #include "creatures/ContentNames.h"
 #include "match/Manager.h"
 #include "match/MatchEvents.h"
@@ -56,7 +58,10 @@ void xpAnimal::fixedUpdate() {
   const bool hasNext = level >= 1 && level - 1 < n;
   currentPoints = (level >= 2 && level - 2 < n) ? points - table[size_t(level - 2)] : points;
 
-  if (_pointsText) _pointsText->text = std::to_string(currentPoints);
+  // A level set from outside (automation, a designer's test) can stand above what the points
+  // earned: the readout and the bar then start the band from nothing, never below it.
+  const int shownPoints = std::max(currentPoints, 0);
+  if (_pointsText) _pointsText->text = std::to_string(shownPoints);
   if (_levelText) _levelText->text = std::to_string(level);
   if (_nameText) _nameText->text = _name;
   if (_pointsNeededText && n > 0) {
@@ -65,7 +70,7 @@ void xpAnimal::fixedUpdate() {
   }
   if (_fillBar) {
     // The divisor is the next level's cumulative total, not the band's width.
-    _fillBar->fillAmount = hasNext ? float(currentPoints) / float(table[size_t(level - 1)]) : 1.f;
+    _fillBar->fillAmount = hasNext ? float(shownPoints) / float(table[size_t(level - 1)]) : 1.f;
   }
   // One level per physics step at most; several thresholds passed at once take several steps.
   if (hasNext && points >= table[size_t(level - 1)]) LevelUp();

@@ -50,6 +50,26 @@ TEST(xpAnimal, LabelsAndBarFollowTheBandOfTheCurrentLevel) {
   EXPECT_FLOAT_EQ(g.a()._fillBar->fillAmount, 30.f / 120.f);  // the next total, not the band width
 }
 
+TEST(xpAnimal, PointsReadoutAndBarNeverGoBelowNothingWhenTheLevelIsSetFromOutside) {
+  // A level or points written from outside (automation, a designer's test) need not agree with
+  // the table: the readout starts the band from 0 and the bar stands empty, never negative.
+  struct Case {
+    int level, points;
+    const char* shown;
+  };
+  for (const Case& c :
+       {Case{3, 20, "0/3/200"}, Case{2, 49, "0/2/120"}, Case{1, -5, "0/1/50"}, Case{3, 150, "30/3/200"}}) {
+    Growth g;
+    g.a().level = c.level;
+    g.a().points = c.points;
+    g.step();
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(labels(g.a()), c.shown);
+    EXPECT_GE(g.a()._fillBar->fillAmount, 0.f);
+    EXPECT_EQ(g.a().level, c.level);  // nothing earned, nothing lost
+  }
+}
+
 TEST(xpAnimal, CanvasShowsOnlyWhileAliveDuringTheMatch) {
   Growth g;
   g.f.m().GameStart = false;
