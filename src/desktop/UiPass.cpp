@@ -119,9 +119,8 @@ void main() {
   float a = clamp(px + 0.5, 0.0, 1.0);
   if (vFill.y > 0.0) {
     float o = clamp(px + 0.5 + vFill.y, 0.0, 1.0);
-    // The light and the dark edge; TextContrast.cpp (textEdge) reckons with the same two.
-    vec3 edge = vFill.w > 0.5 ? vec3(0.98, 0.97, 0.94) : mix(vec3(0.09, 0.1, 0.18), vColor.rgb * 0.3, 0.4);
-    fragColor = vec4(mix(edge, vColor.rgb, a), vColor.a * o);
+    // The edge's colour comes with the glyph (textEdge), worked out once for the whole label.
+    fragColor = vec4(mix(vShape.yzw, vColor.rgb, a), vColor.a * o);
   } else {
     fragColor = vec4(vColor.rgb, vColor.a * a);
   }
@@ -370,9 +369,12 @@ void UiPass::text(const std::string& s, const UiItem& item, float fontSize, bool
   float reach = (0.5f + std::abs(outlinePx) + boost) / pxPerAtlas + 1;
   float trim = std::max(0.f, float(GlyphAtlas::kPad) - reach);
   Vec2 trimPx(trim * pxPerAtlas), trimUv(trim / float(glyphs_.width()), trim / float(glyphs_.height()));
+  // A glyph's shape slot carries its edge's colour, the one text contrast reckons with.
+  const Color edge = textEdge({color.r, color.g, color.b, 1}, outline < 0);
   for (const PlacedGlyph& g : laid.glyphs)
-    quad(origin + g.min * item.scale + trimPx, origin + g.max * item.scale - trimPx, color, {10, 0, 0, 0},
-         {pxPerAtlas, std::abs(outlinePx), boost, outline < 0 ? 1.f : 0.f}, g.uv0 + trimUv, g.uv1 - trimUv);
+    quad(origin + g.min * item.scale + trimPx, origin + g.max * item.scale - trimPx, color,
+         {10, edge.r, edge.g, edge.b}, {pxPerAtlas, std::abs(outlinePx), boost, 0}, g.uv0 + trimUv,
+         g.uv1 - trimUv);
   if (showCaret && caret.x >= 0) {
     float h = fontSize * item.scale;
     Vec2 at = origin + caret * item.scale;

@@ -51,7 +51,7 @@ class UiPass {
     Vec2 position;  // window pixels
     Vec2 local;     // pixels from the quad's centre
     glm::vec4 color;
-    glm::vec4 shape;  // kind, half width, half height, corner radius (pixels)
+    glm::vec4 shape;  // kind, half width, half height, corner radius (pixels); glyphs: 10, edge colour
     glm::vec4
         fill;  // shapes: fill mode, amount, direction x, y; glyphs: pixels per atlas pixel, outline, boost
     Vec2 uv;
