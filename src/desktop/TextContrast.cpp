@@ -67,7 +67,7 @@ Color legibleOn(const Color& text, const Color& backdrop, float ratio) {
 }
 
 Color textEdge(const Color& text, bool light) {
-  // As the glyph shader mixes them (UiPass.cpp): keep the two in step.
+  // The glyph shader draws exactly this colour round the glyph (UiPass hands it to the shader).
   if (light) return {0.98f, 0.97f, 0.94f, 1};
   return {0.054f + 0.12f * text.r, 0.06f + 0.12f * text.g, 0.108f + 0.12f * text.b, 1};
 }
@@ -75,7 +75,18 @@ Color textEdge(const Color& text, bool light) {
 std::optional<TextInk> legibleInk(const Text& label, bool world) {
   if (!(label.minContrast > 0)) return std::nullopt;
   const float ratio = label.minContrast;
-  if (world) {
+  // What lies behind it on its own canvas, over a light and over a dark town (nothing for a
+  // label on no object: its class number is given as it is attached).
+  const bool attached = label.classNumber() != 0;
+  std::optional<Color> overLight, overDark;
+  if (attached) {
+    overLight = backdropOf(label.object(), {1, 1, 1, 1});
+    overDark = backdropOf(label.object(), {0, 0, 0, 1});
+  }
+  // Over the town on a badge of its own (a level's number on its mark), it reads on the badge as
+  // a label on a panel does, with no edge.
+  const bool onBadge = overLight && contrastRatio(*overLight, *overDark) < 1.01f;
+  if (world && !onBadge) {
     const bool light = contrastRatio(label.color, textEdge(label.color, true)) >
                        contrastRatio(label.color, textEdge(label.color, false));
     const Color away = light ? Color{0, 0, 0, 1} : Color{1, 1, 1, 1};
@@ -84,11 +95,9 @@ std::optional<TextInk> legibleInk(const Text& label, bool world) {
     return TextInk{c, light ? -kWorldEdge : kWorldEdge};
   }
   // A panel the town shows through a little: it must read whatever the town there, light or dark.
-  std::optional<Color> overLight = backdropOf(label.object(), {1, 1, 1, 1});
   if (!overLight) return std::nullopt;
-  const Color overDark = *backdropOf(label.object(), {0, 0, 0, 1});
   Color c = leastStepThatReads(label.color, farthestFrom(*overLight), [&](const Color& t) {
-    return contrastRatio(t, *overLight) >= ratio && contrastRatio(t, overDark) >= ratio;
+    return contrastRatio(t, *overLight) >= ratio && contrastRatio(t, *overDark) >= ratio;
   });
   return TextInk{c, 0};
 }

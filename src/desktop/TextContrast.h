@@ -23,8 +23,9 @@ float contrastRatio(const Color& a, const Color& b);
 /// of black and white always reaches it).
 Color legibleOn(const Color& text, const Color& backdrop, float ratio);
 
-/// The edge the glyph shader draws round text of colour `text`: the cream one when `light`, else
-/// the dark one, which takes a little of the text's own colour.
+/// The edge drawn round text of colour `text` (the one definition: the glyph shader is handed
+/// this colour): the cream one when `light`, else the dark one, which takes a little of the
+/// text's own colour.
 Color textEdge(const Color& text, bool light);
 
 /// What is drawn for a label: its colour and its edge (in em; negative: a light edge).
@@ -34,8 +35,9 @@ struct TextInk {
 };
 /// How a label that asks for a least contrast is drawn: on the screen, in its colour made
 /// legible on the panel behind it whatever shows through the panel (with no edge); over the town, with the
-/// edge that stands out more from its colour and in its colour made legible on that edge. Nothing for a label
-/// that asks for none, or a screen label with no panel behind it.
+/// edge that stands out more from its colour and in its colour made legible on that edge, or, on an
+/// opaque badge of its own, made legible on the badge with no edge. Nothing for a label that asks
+/// for none, or a screen label with no panel behind it.
 std::optional<TextInk> legibleInk(const Text& label, bool world);
 
 /// The colour behind an element on its canvas: the images of the element and of its parents,

@@ -108,6 +108,7 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
   Object& badge = ui::panel(s, labels, "LevelBadge", {{0.5f, 0.5f}, {-150, -30}, {62, 62}}, ui::kInk,
                             mt::Image::Shape::Circle);
   record._levelText = worldLabel(s, badge, "Level", {0, 0}, {62, 62}, "1", 36);
+  record._levelText->minContrast = ui::kLegible;  // on the threat mark's colour, whichever it is
   ui::panel(s, labels, "BarBack", {{0.5f, 0.5f}, {20, -30}, {250, 26}}, Color{0, 0, 0, 0.45f});
   Object& bar = ui::panel(s, labels, "Bar", {{0.5f, 0.5f}, {20, -30}, {250, 26}}, ui::kSunny);
   auto& fill = *bar.get<mt::Image>();

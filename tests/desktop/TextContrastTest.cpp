@@ -219,3 +219,32 @@ TEST_F(RivalColours, EdgeArrowsShowTheirLevelAtFourAndAHalfToOneOnEveryThreatMar
       EXPECT_GE(contrastRatio(level->color, ThreatMarks::colorOf(r)), ui::kLegible);
   }
 }
+
+TEST_F(RivalColours, LevelBadgesShowTheirNumberAtFourAndAHalfToOneOnEveryMarkAndOnThePlayersOwn) {
+  // Rivals one above, level with and one below the player: a star, a square and a round badge.
+  xpAnimal& you = *m->_Player->get<xpAnimal>();
+  you.LevelUp();
+  const int relatives[] = {you.level + 1, you.level, you.level - 1};
+  for (size_t k = 1; k < m->scoreList.size(); ++k)
+    m->scoreList[k]._animal->get<xpAnimal>()->level = relatives[(k - 1) % 3];
+  runner.runFrames(2);  // the marks are painted
+  int seen[3] = {0, 0, 0};
+  for (const Manager::Scores& s : m->scoreList) {
+    const Text& number = *s._animal->get<xpAnimal>()->_levelText;
+    const Image& badge = *number.object().parent()->get<Image>();
+    SCOPED_TRACE(s._animal->get<xpAnimal>()->_name + " level " + number.text);
+    std::optional<TextInk> ink = legibleInk(number, true);
+    ASSERT_TRUE(ink.has_value());
+    // The number reads on its badge itself, not by an edge round it.
+    EXPECT_EQ(ink->outline, 0.f);
+    EXPECT_GE(contrastRatio(ink->color, badge.color), ui::kLegible - 1e-3f);
+    if (&s == &m->scoreList.front()) {
+      EXPECT_EQ(ink->color, number.color);  // cream on the player's dark badge reads as it is
+      continue;
+    }
+    for (ThreatMarks::Relation r :
+         {ThreatMarks::Relation::Threat, ThreatMarks::Relation::Equal, ThreatMarks::Relation::Prey})
+      seen[int(r)] += badge.color == ThreatMarks::colorOf(r);
+  }
+  for (int n : seen) EXPECT_GE(n, 2);  // every mark was met on a badge
+}
