@@ -18,6 +18,7 @@ Runtime::~Runtime() {
   // Components may talk to services and routines while they go: free the scene first.
   scene_.clear();
   routines_.sweep();
+  foundServices_.clear();
   ownedServices_.clear();
   g_current = nullptr;
 }
@@ -29,6 +30,11 @@ Runtime& Runtime::current() {
 
 bool Runtime::exists() {
   return g_current != nullptr;
+}
+
+uint32_t Runtime::nextServiceNumber() {
+  static uint32_t next = 0;
+  return next++;
 }
 
 void Runtime::removeService(FrameService& s) {

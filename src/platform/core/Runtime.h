@@ -73,18 +73,26 @@ class Runtime {
   /// A service owned by the runtime, created on first use and freed after the scene.
   template <class S>
   S& service() {
-    for (auto& s : ownedServices_)
-      if (auto* typed = dynamic_cast<S*>(s.get())) return *typed;
+    if (S* known = findService<S>()) return *known;
     auto owned = std::make_unique<S>(*this);
     S& ref = *owned;
     ownedServices_.push_back(std::move(owned));
     addService(ref);
     return ref;
   }
+  /// The owned service that is an S, or nullptr while there is none. Found once and then
+  /// remembered by the class's number: behaviours ask for services many times a step.
   template <class S>
   S* findService() {
+    const uint32_t number = serviceNumber<S>();
+    if (number < foundServices_.size() && foundServices_[number])
+      return static_cast<S*>(foundServices_[number]);
     for (auto& s : ownedServices_)
-      if (auto* typed = dynamic_cast<S*>(s.get())) return typed;
+      if (auto* typed = dynamic_cast<S*>(s.get())) {
+        if (number >= foundServices_.size()) foundServices_.resize(number + 1, nullptr);
+        foundServices_[number] = typed;
+        return typed;
+      }
     return nullptr;
   }
 
@@ -126,6 +134,16 @@ class Runtime {
   Screen notedScreen_;  // the size the listener was last told of
   std::vector<FrameService*> services_;
   std::vector<std::unique_ptr<FrameService>> ownedServices_;
+  // By the number of the class asked for: the owned service found for it (owned services stay
+  // until the runtime goes, so an entry never dangles).
+  std::vector<void*> foundServices_;
+  /// A number of its own for every class a service is asked for by, from 0.
+  static uint32_t nextServiceNumber();
+  template <class S>
+  static uint32_t serviceNumber() {
+    static const uint32_t number = nextServiceNumber();
+    return number;
+  }
   double time_ = 0;
   double accumulator_ = 0;
   float frameDelta_ = 0;

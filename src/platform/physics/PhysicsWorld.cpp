@@ -121,7 +121,7 @@ void tellBehaviours(Object& object, Collider& other) {
   const auto& comps = object.components();
   size_t n = comps.size();
   for (size_t i = 0; i < n && i < comps.size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+    auto* b = componentCast<Behaviour>(comps[i].get());
     if (!b || b->isBeingDestroyed() || !b->isActiveAndEnabled()) continue;
     b->onTriggerEnter(other);
   }
