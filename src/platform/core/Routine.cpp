@@ -1,6 +1,7 @@
 #include "platform/core/Routine.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/core/Runtime.h"
 
@@ -43,25 +44,46 @@ void RoutineScheduler::suspendOn(Routine::Handle h, WaitKind kind, double resume
   w.resumeAt = resumeAt;
   w.serial = ++serial_;
   w.frame = Runtime::current().frameCount();
+  noteWait(w);
+}
+
+void RoutineScheduler::noteWait(const Wait& w) {
+  if (w.kind == WaitKind::Seconds) earliestDue_ = std::min(earliestDue_, w.resumeAt);
+  if (w.kind == WaitKind::NextFrame) anyNextFrame_ = true;
+  if (w.kind == WaitKind::EndOfFrame) anyEndOfFrame_ = true;
 }
 
 void RoutineScheduler::resumeTimed(double now, uint64_t frame) {
+  // Most frames nothing is due: the pass is skipped when no wait is for the next frame and the
+  // earliest seconds-wait (a bound kept by every wait begun) is still ahead.
+  if (!anyNextFrame_ && now + kTimeEpsilon < earliestDue_) return;
+  anyNextFrame_ = false;
+  earliestDue_ = std::numeric_limits<double>::infinity();
   for (size_t i = 0, n = routines_.size(); i < n; ++i) {
     const Wait& w = waits_[i];
+    if (w.ended) continue;
     // A wait begun in this frame (even one of zero seconds) ends in a later frame at the earliest.
-    if (w.ended || w.frame >= frame) continue;
-    bool due =
-        (w.kind == WaitKind::NextFrame) || (w.kind == WaitKind::Seconds && now + kTimeEpsilon >= w.resumeAt);
-    if (due) resume(routines_[i]);
+    bool due = w.frame < frame && ((w.kind == WaitKind::NextFrame) ||
+                                   (w.kind == WaitKind::Seconds && now + kTimeEpsilon >= w.resumeAt));
+    if (due)
+      resume(routines_[i]);  // its next wait, if any, is noted as it begins
+    else
+      noteWait(w);
   }
 }
 
 void RoutineScheduler::resumeEndOfFrame() {
+  if (!anyEndOfFrame_) return;
+  anyEndOfFrame_ = false;
   const uint64_t cutoff = serial_;
   for (size_t i = 0, n = routines_.size(); i < n; ++i) {
     const Wait& w = waits_[i];
-    if (w.ended || w.serial > cutoff) continue;
-    if (w.kind == WaitKind::EndOfFrame) resume(routines_[i]);
+    if (w.ended) continue;
+    if (w.kind != WaitKind::EndOfFrame) continue;
+    if (w.serial <= cutoff)
+      resume(routines_[i]);
+    else
+      anyEndOfFrame_ = true;  // begun during this pass: the next frame's end resumes it
   }
 }
 

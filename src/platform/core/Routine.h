@@ -98,6 +98,14 @@ class RoutineScheduler {
   // packed again (when a quarter of them is empty).
   std::vector<Routine::Handle> routines_;
   std::vector<Wait> waits_;
+  /// Keeps the bounds below up to date with a wait that begins or is left waiting.
+  void noteWait(const Wait& w);
+  // What the passes may find, so that a frame with nothing due skips them: no seconds-wait ends
+  // before `earliestDue_` (game time), and none waits for the next frame or the frame's end
+  // while the flag is false. Ended waits may keep a bound low or a flag set; never the reverse.
+  double earliestDue_ = 0;
+  bool anyNextFrame_ = false;
+  bool anyEndOfFrame_ = false;
   size_t empty_ = 0;
   // Each behaviour's routines not yet ended by cancelAll, so that destroying one looks at its own.
   std::unordered_map<const Behaviour*, std::vector<Routine::Handle>> byOwner_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/HeadlessRunner.h"
@@ -151,4 +153,63 @@ TEST(Routine, RoutinesResumeInStartOrderWhileManyAroundThemEnd) {
   t[11]->stopAllRoutines();
   EXPECT_EQ(ticksOfOneFrame(), (std::vector<int>{0, 2, 5, 6, 8, 10, 0}));
   EXPECT_EQ(runner.runtime().routines().liveCount(), 7u);
+}
+
+namespace {
+std::vector<std::pair<std::string, uint64_t>> g_log;  // what resumed, in the frame it did
+class Chain : public Behaviour {
+ public:
+  std::string id;
+  Routine wait(float s) {
+    co_await seconds(s);
+    g_log.emplace_back(id + " after " + std::to_string(s), Time::frameCount());
+  }
+  /// A timed wait, then the end of that frame, then the next frame, then the end of that one.
+  Routine relay(float s) {
+    co_await seconds(s);
+    g_log.emplace_back(id + " timed", Time::frameCount());
+    co_await endOfFrame();
+    g_log.emplace_back(id + " end", Time::frameCount());
+    co_await nextFrame();
+    g_log.emplace_back(id + " next", Time::frameCount());
+    co_await endOfFrame();
+    g_log.emplace_back(id + " end again", Time::frameCount());
+  }
+  bool startsInUpdate = false;
+  void update() override {
+    if (std::exchange(startsInUpdate, false)) startRoutine(relay(0.05f));
+  }
+};
+}  // namespace
+
+// Most frames nothing is due and the scheduler's passes are skipped: a wait begun at any point,
+// however soon it ends and whatever waits around it, still resumes in the frame it would.
+TEST(Routine, EveryWaitResumesOnTimeThoughFramesWithNothingDueAreSkipped) {
+  g_log.clear();
+  HeadlessRunner runner(1, 0.1);
+  Chain& a = runner.scene().create("a").add<Chain>();
+  Chain& b = runner.scene().create("b").add<Chain>();
+  a.id = "a";
+  b.id = "b";
+  runner.runFrames(1);            // frame 1 at 0.1 s
+  a.startRoutine(a.wait(10));     // far off: the next pass is due only then
+  runner.runFrames(3);            // frames 2 to 4 have nothing due
+  b.startRoutine(b.wait(0.3f));   // at 0.4 s, due in frame 7 (0.7 s), well before a's
+  b.startRoutine(b.relay(0.2f));  // due in frame 6, then that frame's end
+  runner.runFrames(4);            // to frame 8
+  a.startsInUpdate = true;        // begun in frame 9's update: timed in frame 10 (1.0 s)
+  runner.runFrames(5);            // to frame 13
+  using Log = std::vector<std::pair<std::string, uint64_t>>;
+  EXPECT_EQ(g_log, (Log{{"b timed", 6},
+                        {"b end", 6},
+                        {"b after 0.300000", 7},
+                        {"b next", 7},
+                        {"b end again", 7},
+                        {"a timed", 10},
+                        {"a end", 10},
+                        {"a next", 11},
+                        {"a end again", 11}}));
+  runner.runFor(9.0);
+  ASSERT_EQ(g_log.size(), 10u);
+  EXPECT_EQ(g_log.back(), (std::pair<std::string, uint64_t>{"a after 10.000000", 101}));
 }
