@@ -10,10 +10,13 @@ void OccludeWhenPointed::start() {
   // getInChildren looks at the own object first, then the children depth first.
   m_Renderer = Ref<MeshRenderer>(object().getInChildren<MeshRenderer>());
   if (MeshRenderer* r = m_Renderer.get()) m_StartMat = r->material;
+  // A town has dozens of buildings and few are faded at a time: only a faded one is updated.
+  if (!m_Switched) setUpdating(false);
 }
 
 void OccludeWhenPointed::ChangeMatAlpha(const MaterialRef& _tmat) {
   m_Switched = true;
+  setUpdating(true);
   // Swapped on every call without comparing: it only reassigns a reference.
   if (MeshRenderer* r = m_Renderer.get()) r->material = _tmat;
   _Timer = m_OcclusionTime;
@@ -22,6 +25,7 @@ void OccludeWhenPointed::ChangeMatAlpha(const MaterialRef& _tmat) {
 void OccludeWhenPointed::ReturnMat() {
   m_Switched = false;
   if (MeshRenderer* r = m_Renderer.get()) r->material = m_StartMat;
+  setUpdating(false);
 }
 
 void OccludeWhenPointed::update() {

@@ -35,6 +35,10 @@ class Behaviour : public Component {
   bool isActiveAndEnabled() const { return enabled && object().activeInHierarchy(); }
   bool hasStarted() const { return started_; }
 
+  /// Whether the scene calls update() each frame. A behaviour idle most frames turns it off
+  /// and back on when it has work again; update() is then called from the next update pass on.
+  void setUpdating(bool on);
+
   /// Runs the routine at once up to its first wait; it then belongs to this behaviour.
   void startRoutine(Routine routine);
   /// Ends every routine this behaviour runs.

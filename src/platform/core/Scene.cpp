@@ -16,6 +16,7 @@ void Scene::clear() {
   unstarted_.clear();
   fixedUpdaters_.clear();
   updaters_.clear();
+  returningUpdaters_.clear();
   pendingAwake_.clear();
   order_.clear();
   kept_.clear();
@@ -148,7 +149,20 @@ void Scene::runFixedUpdates() {
   forRunnable(fixedUpdaters_, &Behaviour::hasFixedUpdate_, [](Behaviour& b) { b.fixedUpdate(); });
 }
 
+void Scene::takeBackUpdaters() {
+  for (const Ref<Behaviour>& r : returningUpdaters_) {
+    Behaviour* b = r.get();
+    if (!b || b->isBeingDestroyed() || !b->hasUpdate_) continue;
+    // Turned off and on again before a pass dropped it: it is still on the list.
+    auto at = std::lower_bound(updaters_.begin(), updaters_.end(), b->sequence_,
+                               [](const Behaviour* e, uint64_t sequence) { return e->sequence_ < sequence; });
+    if (at == updaters_.end() || *at != b) updaters_.insert(at, b);
+  }
+  returningUpdaters_.clear();
+}
+
 void Scene::runUpdates() {
+  if (!returningUpdaters_.empty()) takeBackUpdaters();
   forRunnable(updaters_, &Behaviour::hasUpdate_, [](Behaviour& b) { b.update(); });
 }
 

@@ -92,6 +92,11 @@ class Scene {
   void retire(Object& o, std::vector<Object*>& retired);
   void retireComponent(Component& c);
   void wake(Behaviour& b);
+  // A behaviour that turned its updates back on: put back on the update list, in creation
+  // order, just before the next update pass (never in the middle of one).
+  friend class Behaviour;
+  void returnToUpdates(Behaviour& b) { returningUpdaters_.emplace_back(b); }
+  void takeBackUpdaters();
 
   std::vector<std::unique_ptr<Object>> owned_;
   std::vector<Object*> order_;
@@ -102,6 +107,7 @@ class Scene {
   std::vector<Behaviour*> fixedUpdaters_;
   std::vector<Behaviour*> updaters_;
   std::vector<Behaviour*> retiredBehaviours_;  // during a flush
+  std::vector<Ref<Behaviour>> returningUpdaters_;
   uint64_t behavioursAdded_ = 0;
   std::vector<Behaviour*> pendingAwake_;
   int buildDepth_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/HeadlessRunner.h"
@@ -157,4 +158,91 @@ TEST_F(FrameLoop, BehavioursStartWhenFirstActiveAndDestroyedOnesLeaveTheRestInCr
   EXPECT_EQ(scene.findObject("r20"), nullptr);
   EXPECT_EQ(scene.findObject("r21"), &r[21]->object());
   EXPECT_EQ(scene.behaviours().size(), 38u);
+}
+
+namespace {
+/// Updates only while it wants to: it can turn its own updates off, or turn another's off and on.
+class Dozer : public Behaviour {
+ public:
+  std::string id;
+  bool dozeAfterUpdate = false;  // turns its updates off in its next update
+  bool blinkInFixed = false;     // turns them off and straight back on in its next step
+  Dozer* wakes = nullptr;        // in its update, turns this one's updates off and on again
+  bool thenDestroysIt = false;   // and destroys it right after
+  void fixedUpdate() override {
+    if (!std::exchange(blinkInFixed, false)) return;
+    setUpdating(false);
+    setUpdating(true);
+  }
+  void update() override {
+    g_events.push_back(id + ".update");
+    if (std::exchange(dozeAfterUpdate, false)) setUpdating(false);
+    if (Dozer* other = std::exchange(wakes, nullptr)) {
+      other->setUpdating(false);
+      other->setUpdating(true);
+      if (thenDestroysIt) destroy(other->object());
+    }
+  }
+};
+}  // namespace
+
+TEST_F(FrameLoop, ABehaviourWithItsUpdatesOffIsLeftOutUntilTheyAreOnAgainThenUpdatedInCreationOrder) {
+  HeadlessRunner runner(1, 0.02);
+  std::vector<Dozer*> d;
+  for (const char* id : {"a", "b", "c", "d"}) {
+    d.push_back(&runner.scene().create(id).add<Dozer>());
+    d.back()->id = id;
+  }
+  auto updatesOfOneFrame = [&] {
+    g_events.clear();
+    runner.runFrames(1);
+    return eventsOf("update");
+  };
+  using Names = std::vector<std::string>;
+  d[1]->dozeAfterUpdate = d[3]->dozeAfterUpdate = true;
+  EXPECT_EQ(updatesOfOneFrame(), (Names{"a", "b", "c", "d"}));
+  EXPECT_EQ(updatesOfOneFrame(), (Names{"a", "c"}));
+  // Back on between frames (as a physics step's contact would do it): in its old place.
+  d[3]->setUpdating(true);
+  d[1]->setUpdating(true);
+  EXPECT_EQ(updatesOfOneFrame(), (Names{"a", "b", "c", "d"}));
+  // Off and on again before any pass could leave it out, or by another during the pass: once.
+  d[2]->blinkInFixed = true;
+  d[0]->wakes = d[1];
+  EXPECT_EQ(updatesOfOneFrame(), (Names{"a", "b", "c", "d"}));
+  EXPECT_EQ(updatesOfOneFrame(), (Names{"a", "b", "c", "d"}));
+  // Turned on and then destroyed (and freed at the frame's end) before the next pass: never
+  // updated again.
+  d[2]->dozeAfterUpdate = true;
+  EXPECT_EQ(updatesOfOneFrame(), (Names{"a", "b", "c", "d"}));
+  d[0]->wakes = d[2];
+  d[0]->thenDestroysIt = true;
+  EXPECT_EQ(updatesOfOneFrame(), (Names{"a", "b", "d"}));
+  EXPECT_EQ(updatesOfOneFrame(), (Names{"a", "b", "d"}));
+}
+
+namespace {
+struct Clock : FrameService {
+  explicit Clock(Runtime&) {}
+  int frames = 0;
+  void lateFrame() override { ++frames; }
+};
+struct Tally : FrameService {
+  explicit Tally(Runtime&) {}
+};
+}  // namespace
+
+TEST_F(FrameLoop, AServiceAskedForBeforeItExistsIsFoundOnceMadeAndStaysTheSame) {
+  HeadlessRunner runner(1, 0.02);
+  Runtime& rt = runner.runtime();
+  EXPECT_EQ(rt.findService<Clock>(), nullptr);
+  EXPECT_EQ(rt.findService<Clock>(), nullptr);
+  Clock& clock = rt.service<Clock>();
+  EXPECT_EQ(rt.findService<Clock>(), &clock);
+  EXPECT_EQ(rt.findService<Tally>(), nullptr);
+  Tally& tally = rt.service<Tally>();
+  EXPECT_EQ(&rt.service<Clock>(), &clock);
+  EXPECT_EQ(rt.findService<Tally>(), &tally);
+  runner.runFrames(2);
+  EXPECT_EQ(clock.frames, 2);
 }
