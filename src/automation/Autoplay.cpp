@@ -319,18 +319,14 @@ float Autoplay::fleeAt() const {
 }
 
 const xpAnimal* Autoplay::recordOf(Object& animal) {
-  for (Record& r : records_)
-    if (r.animal.get() == &animal) {
-      xpAnimal* x = r.record.get();
-      if (!x || x->isBeingDestroyed()) {
-        x = animal.get<xpAnimal>();
-        r.record = Ref<xpAnimal>(x);
-      }
-      return x;
-    }
-  std::erase_if(records_, [](const Record& r) { return !r.animal; });
-  xpAnimal* x = animal.get<xpAnimal>();
-  records_.push_back({Ref<Object>(animal), Ref<xpAnimal>(x)});
+  const uint32_t place = animal.handleIndex();
+  if (place >= records_.size()) records_.resize(place + 1);
+  Record& r = records_[place];
+  xpAnimal* x = r.animal.get() == &animal ? r.record.get() : nullptr;
+  if (!x || x->isBeingDestroyed()) {
+    x = animal.get<xpAnimal>();
+    r = {Ref<Object>(animal), Ref<xpAnimal>(x)};
+  }
   return x;
 }
 

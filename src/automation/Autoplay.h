@@ -135,7 +135,7 @@ class Autoplay {
     mt::Ref<mt::Object> animal;
     mt::Ref<xpAnimal> record;
   };
-  std::vector<Record> records_;
+  std::vector<Record> records_;  // by the animal's handle place
   std::vector<uint32_t> taken_;  // by handle place: the look that last took the object
   uint32_t look_ = 0;
   mt::Vec3 lastPosition_{0};  // for noticing that the animal is stuck

@@ -1,6 +1,8 @@
 #include "creatures/xpAnimal.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "creatures/ContentNames.h"
 #include "match/Manager.h"
@@ -24,6 +26,17 @@ const std::vector<int>& pointsTable() {
   static const std::vector<int> none;
   Manager* m = Manager::Instance.get();
   return m ? m->pointslevel : none;
+}
+
+/// Shows `value` in decimal on the label; the text is written only when it reads otherwise (the
+/// labels are set on every step and change a few times a match).
+void showNumber(const Ref<Text>& label, int value) {
+  Text* text = label.get();
+  if (!text) return;
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const std::string_view shown(digits, size_t(end - digits));
+  if (text->text != shown) text->text.assign(shown);
 }
 
 }  // namespace
@@ -61,16 +74,13 @@ void xpAnimal::fixedUpdate() {
   // A level set from outside (automation, a designer's test) can stand above what the points
   // earned: the readout and the bar then start the band from nothing, never below it.
   const int shownPoints = std::max(currentPoints, 0);
-  if (_pointsText) _pointsText->text = std::to_string(shownPoints);
-  if (_levelText) _levelText->text = std::to_string(level);
-  if (_nameText) _nameText->text = _name;
-  if (_pointsNeededText && n > 0) {
-    int needed = hasNext ? table[size_t(level - 1)] : table[size_t(n - 1)];
-    _pointsNeededText->text = std::to_string(needed);
-  }
-  if (_fillBar) {
+  showNumber(_pointsText, shownPoints);
+  showNumber(_levelText, level);
+  if (Text* name = _nameText.get(); name && name->text != _name) name->text = _name;
+  if (n > 0) showNumber(_pointsNeededText, hasNext ? table[size_t(level - 1)] : table[size_t(n - 1)]);
+  if (Image* bar = _fillBar.get()) {
     // The divisor is the next level's cumulative total, not the band's width.
-    _fillBar->fillAmount = hasNext ? float(shownPoints) / float(table[size_t(level - 1)]) : 1.f;
+    bar->fillAmount = hasNext ? float(shownPoints) / float(table[size_t(level - 1)]) : 1.f;
   }
   // One level per physics step at most; several thresholds passed at once take several steps.
   if (hasNext && points >= table[size_t(level - 1)]) LevelUp();
