@@ -83,6 +83,28 @@ void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* disp
   for (int place : placesOfPairs(proxy)) cleanOverlappingPair(getOverlappingPairArray()[place], dispatcher);
 }
 
+void PairCache::forgetContactsOf(btBroadphaseProxy* proxy, const btCollisionDispatcher& dispatcher) {
+  const bool relative =
+      dispatcher.getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD;
+  btManifoldArray manifolds;
+  for (int place : placesOfPairs(proxy)) {
+    btBroadphasePair& pair = getOverlappingPairArray()[place];
+    if (!pair.m_algorithm) continue;
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i) {
+      btPersistentManifold& m = *manifolds[i];
+      m.clearManifold();
+      if (!relative) continue;
+      const btScalar a =
+          m.getBody0()->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
+      const btScalar b =
+          m.getBody1()->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
+      m.setContactBreakingThreshold(btMin(a, b));
+    }
+  }
+}
+
 std::vector<int> PairCache::placesOfPairs(btBroadphaseProxy* proxy) {
   std::vector<int> places;
   auto it = partners_.find(proxy->getUid());

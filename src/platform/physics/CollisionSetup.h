@@ -19,6 +19,10 @@ class PairCache : public btHashedOverlappingPairCache {
   void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* dispatcher) override;
   void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
   void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  /// Empties the contacts of every pair the volume is in, keeping the pairs, their places and their
+  /// contact algorithms: for a volume whose shape changed size but not kind. Each pair's contacts
+  /// take the breaking distance that new ones between the two shapes as they are now would get.
+  void forgetContactsOf(btBroadphaseProxy* proxy, const btCollisionDispatcher& dispatcher);
 
  private:
   /// Where the volume's pairs are in the pair array, in the array's order.

@@ -149,6 +149,10 @@ struct PhysicsWorld::Impl {
   void takeOut(physics_internal::ColliderRecord& c);
   void putIn(physics_internal::ColliderRecord& c, physics_internal::BodyRecord* owner);
   void rebuild(physics_internal::BodyRecord& b);
+  /// Gives a body that only changed size its new shapes where it is; false if it needs rebuilding.
+  bool resizeInPlace(physics_internal::BodyRecord& b);
+  /// Swaps a volume in the world to `shape` of the same kind, keeping its pairs, and re-bounds it.
+  void reshape(btCollisionObject& object, btCollisionShape& shape);
   void addBodyToWorld(physics_internal::BodyRecord& b);
   void removeBodyFromWorld(physics_internal::BodyRecord& b);
   void detachShape(physics_internal::BodyRecord& b);

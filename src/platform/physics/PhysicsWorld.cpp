@@ -438,6 +438,7 @@ void PhysicsWorld::Impl::putIn(ColliderRecord& c, BodyRecord* owner) {
 }
 
 void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
+  if (resizeInPlace(b)) return;
   if (b.added) world.removeRigidBody(b.rb.get());
   b.added = false;
   Object& o = b.body->object();
@@ -500,6 +501,64 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
   live[b.liveIndex].placedStamp = chainStamp(&o, nullptr);
   addBodyToWorld(b);  // refreshes the live copy
   b.shapeDirty = false;
+}
+
+bool PhysicsWorld::Impl::resizeInPlace(BodyRecord& b) {
+  // A body in the world whose one solid volume and triggers are the ones it was built with, and
+  // only their object's size changed (an animal growing): each volume takes a shape of the new
+  // size where it is. Taking the body out and putting it in again would drop and find afresh
+  // every pair it is in, and a big animal in a crowd is in hundreds.
+  if (!b.added || b.solids.size() != 1 || b.compound) return false;
+  ColliderRecord& solid = *b.solids[0];
+  if (b.rb->getCollisionShape() != solid.shape.get()) return false;  // a volume joined or left
+  for (const ColliderRecord* c : b.triggers)
+    if (!c->object || !c->object->getBroadphaseHandle()) return false;
+  Object& o = b.body->object();
+  const Vec3 scale = o.transform().lossyScale();
+  auto scaleOf = [&](const Collider& c) {
+    return &c.object() == &o ? scale : c.object().transform().lossyScale();
+  };
+  const btTransform frame = frameOf(o);
+
+  const Vec3 solidScale = scaleOf(*solid.collider);
+  std::shared_ptr<btCollisionShape> shape = shapeFor(solid.collider->desc(), solidScale);
+  if (shape->getShapeType() != solid.shape->getShapeType()) return false;
+  solid.shape = std::move(shape);
+  solid.builtScale = solidScale;
+  solid.stamp = chainStamp(&solid.collider->object(), &o);
+  b.shapeOffset = localFrame(*solid.collider, o, solidScale);
+  b.builtScale = scale;
+  const btTransform xf = frame * b.shapeOffset;
+  b.rb->setWorldTransform(xf);
+  b.rb->setInterpolationWorldTransform(xf);
+  reshape(*b.rb, *solid.shape);
+  applyMassProps(b);  // the inertia of the new size; refreshes the live copy
+  live[b.liveIndex].placedStamp = chainStamp(&o, nullptr);
+
+  for (ColliderRecord* c : b.triggers) {
+    const Vec3 s = scaleOf(*c->collider);
+    c->localToBody = localFrame(*c->collider, o, s);
+    c->stamp = chainStamp(&c->collider->object(), &o);
+    c->object->setWorldTransform(frame * c->localToBody);
+    if (!c->shape || c->builtScale != s) {
+      c->shape = shapeFor(c->collider->desc(), s);
+      c->builtScale = s;
+    }
+    reshape(*c->object, *c->shape);
+  }
+  b.shapeDirty = false;
+  return true;
+}
+
+void PhysicsWorld::Impl::reshape(btCollisionObject& object, btCollisionShape& shape) {
+  // The pairs it is in and their contact algorithms stay (they go by the kinds of shape, not their
+  // sizes); contacts worked out for the old size do not, and the bounds are those of the new size.
+  if (object.getCollisionShape() != &shape) {
+    object.setCollisionShape(&shape);
+    static_cast<physics_internal::PairCache&>(*broadphase.getOverlappingPairCache())
+        .forgetContactsOf(object.getBroadphaseHandle(), dispatcher);
+  }
+  world.refreshBounds(object);
 }
 
 void PhysicsWorld::Impl::refreshLive(const BodyRecord& b) {

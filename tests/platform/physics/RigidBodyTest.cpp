@@ -448,6 +448,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObstacleMovedByCode,
                                            ObstacleCase{"kinematic_parent_moved", true, Change::ParentMoved}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RigidBodyScene, AGrownBodyShovesWhatItsNewSizeReaches) {
+  // Flat bodies, as the town's: a crate stands 0.2 clear of a walker's capsule until the walker
+  // doubles in size (radius 0.5 to 1) and overlaps it by 0.3; they are pushed apart to at least
+  // the new radius plus the crate's half width (and slide on a little: nothing brakes them), and
+  // neither leaves the ground plane.
+  Object& w = walker("walker", {0, 0, 0});
+  w.get<RigidBody>()->setFlat(true);
+  Object& crate = boxWalker(scene(), "crate", {1, 0, 0}, 1, 0);
+  steps(5);
+  EXPECT_EQ(crate.transform().position(), Vec3(1, 0, 0));
+  w.transform().setLocalScale(Vec3(2));  // as a level-up does
+  steps(25);
+  const Vec3 apart = crate.transform().position() - w.transform().position();
+  EXPECT_GT(apart.x, 1.3f - 0.02f);
+  EXPECT_LT(apart.x, 1.5f);
+  EXPECT_NEAR(apart.z, 0, 1e-4f);
+  EXPECT_EQ(w.transform().position().y, 0);
+  EXPECT_LT(w.transform().position().x, 0) << "both give way";
+}
+
 TEST_F(RigidBodyScene, BouncinessOfBothSidesGivesBackTheClosingSpeed) {
   struct Case {
     float body, wall, rebound;  // rebound: share of the closing speed

@@ -127,6 +127,27 @@ TEST_F(HitBoxScene, ControlSameMoveWithTheBodyInPlaceReports) {
   EXPECT_EQ(step(), (Log{"animal<-target", "target<-animal"}));
 }
 
+TEST_F(HitBoxScene, AGrowingAnimalsTriggersReachFurtherAndTellAContactOnlyOnce) {
+  // One probe the sensing sphere touches from the start, one the bite box touches (the target)
+  // and one only the grown bite box reaches.
+  probe("near", {0, 1, -1}, {.shape = Shape::Box, .size = Vec3(0.6f)});
+  probe("far", {0, 1, 2.6f}, {.shape = Shape::Box, .size = Vec3(0.6f)});
+  hitBox->setActive(true);
+  const Log first = step();
+  EXPECT_EQ(first.size(), 5u) << "the sphere meets near, the bite box the target";
+  EXPECT_EQ(step(), Log{});
+  animal->transform().setLocalScale(Vec3(2));  // as a level-up does
+  // The sphere (radius 1.6 about y = 2) now takes in the target too, and the bite box (z 1 .. 3)
+  // the far probe; what touched before growing touches on, and is not told again.
+  const Log grown{"animal<-target", "target<-animal", "hitbox<-far", "animal<-far", "far<-hitbox"};
+  EXPECT_EQ(step(), grown);
+  EXPECT_EQ(step(), Log{});
+  animal->transform().setLocalScale(Vec3(1));  // back to the first size: the new contacts end
+  EXPECT_EQ(step(), Log{});
+  animal->transform().setLocalScale(Vec3(2));
+  EXPECT_EQ(step(), grown) << "and begin anew";
+}
+
 /// Destroys, from its handler, whatever enters (or only its body, or itself), as a bite does.
 class Eater : public Behaviour {
  public:
