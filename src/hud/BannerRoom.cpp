@@ -17,18 +17,22 @@ constexpr float kScreenPoints = 640;
 constexpr float kKeptGap = 96;
 
 using Span = BannerRoom::Span;
+using Band = BannerRoom::Band;
 
 /// The extent of a band as designed: its panels' lowest bottom and highest top, without the
-/// offset this room gave them.
-std::optional<Span> designed(const std::vector<mt::Ref<mt::Object>>& band) {
-  std::optional<Span> e;
+/// offset this room gave them, and the stretch of the width each takes.
+std::optional<Band> designed(const std::vector<mt::Ref<mt::Object>>& band) {
+  std::optional<Band> e;
   for (const mt::Ref<mt::Object>& p : band)
     if (const mt::Object* o = p.get())
       if (const auto* rt = o->get<mt::RectTransform>()) {
         mt::RectTransform::Rect r = rt->canvasRect();
         float own = rt->layoutOffset.y;
-        Span s{r.min.y - own, r.min.y + r.size.y - own};
-        e = e ? Span{std::min(e->low, s.low), std::max(e->high, s.high)} : s;
+        float low = r.min.y - own, high = r.min.y + r.size.y - own;
+        if (!e) e = Band{low, high, {}};
+        e->low = std::min(e->low, low);
+        e->high = std::max(e->high, high);
+        e->across.push_back({r.min.x, r.min.x + r.size.x});
       }
   return e;
 }
@@ -39,32 +43,44 @@ void shiftAll(const std::vector<mt::Ref<mt::Object>>& band, float shift) {
       if (auto* rt = o->get<mt::RectTransform>()) rt->layoutOffset.y = shift;
 }
 
+/// Whether two bands share a stretch of the width, so that one must stay above the other.
+bool shareWidth(const Band& a, const Band& b) {
+  if (a.across.empty() || b.across.empty()) return true;
+  for (const Span& x : a.across)
+    for (const Span& y : b.across)
+      if (x.low < y.high && y.low < x.high) return true;
+  return false;
+}
+
 /// Places bands [first, last) between `low` and `high`, each moved as little as it can: pushed
-/// down from the top where it stands too high, then up from the bottom where too low. The gap
-/// between neighbours is the designed one up to kKeptGap, or at most `gap` where they must
-/// close up. False when they do not fit.
-bool stack(const std::vector<Span>& bands, size_t first, size_t last, float low, float high, float gap,
+/// down from the top where it stands too high, then up from the bottom where too low. A band
+/// keeps below each band above it that shares its width, by the designed gap up to kKeptGap, or
+/// at most `gap` where they must close up. False when they do not fit.
+bool stack(const std::vector<Band>& bands, size_t first, size_t last, float low, float high, float gap,
            bool closeUp, std::vector<Span>& placed) {
-  if (first == last) return true;
-  auto gapAfter = [&](size_t i) {
-    float designed = std::max(bands[i].low - bands[i + 1].high, 0.f);
+  auto gapBetween = [&](size_t above, size_t below) {
+    float designed = std::max(bands[above].low - bands[below].high, 0.f);
     return std::min(designed, closeUp ? gap : kKeptGap);
   };
-  float limit = high;
   for (size_t i = first; i < last; ++i) {
+    float limit = high;
+    for (size_t j = first; j < i; ++j)
+      if (shareWidth(bands[j], bands[i])) limit = std::min(limit, placed[j].low - gapBetween(j, i));
     float h = bands[i].high - bands[i].low;
     float top = std::min(bands[i].high, limit);
     placed[i] = {top - h, top};
-    if (i + 1 < last) limit = placed[i].low - gapAfter(i);
   }
-  limit = low;
   for (size_t i = last; i-- > first;) {
+    float limit = low;
+    for (size_t j = i + 1; j < last; ++j)
+      if (shareWidth(bands[i], bands[j])) limit = std::max(limit, placed[j].high + gapBetween(i, j));
     float h = bands[i].high - bands[i].low;
     float bottom = std::max(placed[i].low, limit);
     placed[i] = {bottom, bottom + h};
-    if (i > first) limit = placed[i].high + gapAfter(i - 1);
   }
-  return placed[first].high <= high + 0.5f;
+  for (size_t i = first; i < last; ++i)
+    if (placed[i].high > high + 0.5f) return false;
+  return true;
 }
 
 }  // namespace
@@ -80,10 +96,10 @@ std::optional<BannerRoom::Span> BannerRoom::bannerStrip() {
   return Span{height - (place->top + place->height) * perPoint, height - place->top * perPoint};
 }
 
-std::vector<float> BannerRoom::shifts(const std::vector<Span>& bands, Span strip, float height, float gap) {
+std::vector<float> BannerRoom::shifts(const std::vector<Band>& bands, Span strip, float height, float gap) {
   const size_t n = bands.size();
   std::vector<float> best(n, 0.f);
-  const bool clear = std::none_of(bands.begin(), bands.end(), [&](const Span& b) {
+  const bool clear = std::none_of(bands.begin(), bands.end(), [&](const Band& b) {
     return b.low < strip.high + gap && strip.low - gap < b.high;
   });
   if (clear) return best;
@@ -113,10 +129,10 @@ void BannerRoom::update() {
   // The bands not in use this way round stand as designed.
   for (const auto& band : turned ? bands : turnedBands) shiftAll(band, 0);
   const auto& bands = turned ? turnedBands : this->bands;
-  std::vector<Span> extents;
+  std::vector<Band> extents;
   std::vector<size_t> which;  // the band each extent belongs to
   for (size_t i = 0; i < bands.size(); ++i)
-    if (std::optional<Span> e = designed(bands[i])) {
+    if (std::optional<Band> e = designed(bands[i])) {
       extents.push_back(*e);
       which.push_back(i);
     }

@@ -2,8 +2,10 @@
 // A screen keeps off the ad banner wherever the banner stands (at the top, at the bottom, or at
 // its custom offset after the screen turned): the screen is laid out in bands, horizontal slices
 // from top to bottom, and each band moves up or down as one, as little as it can, so that none
-// lies under the banner's strip and none runs into its neighbours. Bands above the strip stay
-// above it and those below stay below; which go where is what moves them least.
+// lies under the banner's strip and none runs into a band above or below it. Bands that share
+// no stretch of the width (a leaderboard on the left, a timer in the middle) stand side by side
+// and need not make way for each other. Bands above the strip stay above it and those below
+// stay below; which go where is what moves them least.
 #include <optional>
 #include <vector>
 
@@ -28,17 +30,24 @@ class BannerRoom : public mt::Behaviour {
   void update() override;
 
   /// A stretch of the screen canvas's height: lower and upper edge, reference pixels from the
-  /// canvas's bottom.
+  /// canvas's bottom (or of its width: left and right edge, from its left).
   struct Span {
     float low, high;
+  };
+  /// A band as designed: its stretch of the height, and the stretches of the width its panels
+  /// take (none: the whole width).
+  struct Band {
+    float low, high;
+    std::vector<Span> across{};
   };
   /// The banner's strip on the screen canvas; nothing while no banner is on the screen.
   static std::optional<Span> bannerStrip();
 
   /// How far each band moves up (reference pixels, negative down) for the banner's `strip` on a
-  /// canvas `height` high: `bands` as designed, top to bottom. Bands keep their order and their
+  /// canvas `height` high: `bands` as designed, top to bottom. Bands keep their order (among
+  /// those that share a stretch of the width) and their
   /// designed gaps (up to a few thumbs wide) where the canvas has room for them, else gaps of at
   /// most `gap`, and they keep `gap` off the strip and within the canvas. All zero when the bands clear the
   /// strip as designed, or when there is no room.
-  static std::vector<float> shifts(const std::vector<Span>& bands, Span strip, float height, float gap);
+  static std::vector<float> shifts(const std::vector<Band>& bands, Span strip, float height, float gap);
 };

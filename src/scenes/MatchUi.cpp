@@ -41,6 +41,7 @@ namespace {
 constexpr float kTopMargin = 24;
 constexpr float kSideMargin = 20;
 constexpr mt::Vec2 kBoardSize{380, 300};
+constexpr mt::Vec2 kTurnedBoardSize{560, 300};
 
 /// A highlight behind a standings row, shown on the player's row.
 Object& rowMark(Scene& s, Object& parent, const std::string& name, mt::Vec2 at, mt::Vec2 size) {
@@ -254,22 +255,37 @@ PauseMenu& pausePanel(Scene& s, Object& c) {
   return menu;
 }
 
-/// The live leaderboard, top left: five places.
+/// The live leaderboard, top left: five places. Turned sideways, the top row has the width to
+/// spare: the board widens so that the longest names read at their full size.
 void leaderboard(Scene& s, Object& c, Manager& m) {
-  Object& board = ui::panel(
-      s, c, "Leaderboard",
-      {{0, 1}, {kSideMargin + kBoardSize.x / 2, -kTopMargin - kBoardSize.y / 2}, kBoardSize}, ui::kPanel);
+  auto place = [](mt::Vec2 size) -> ui::Place {
+    return {{0, 1}, {kSideMargin + size.x / 2, -kTopMargin - size.y / 2}, size};
+  };
+  Object& board = ui::panel(s, c, "Leaderboard", place(kBoardSize), ui::kPanel);
+  ui::turned(board, place(kTurnedBoardSize));
+  // A row's cells from the board's left edge: the place, the name, then the points with room
+  // for six figures at the right edge; the name takes what the board's width leaves it.
+  auto cell = [](float left, float width, float y, mt::Text& t) {
+    ui::turned(t.object(), {{0.5f, 0.5f}, {left + width / 2 - kTurnedBoardSize.x / 2, y}, {width, 54}});
+    return mt::Ref<mt::Text>(t);
+  };
   auto& marks = board.add<PlayerRowMark>();
   for (int i = 0; i < 5; ++i) {
     float y = 116 - 58.f * float(i);
     std::string n = std::to_string(i + 1);
-    marks.rows.push_back(rowMark(s, board, "Leader Mark " + n, {0, y}, {kBoardSize.x - 16, 54}));
-    ui::label(s, board, "Leader Place " + n, {{0.5f, 0.5f}, {-150, y}, {40, 54}}, n, 36, ui::kSunny);
+    Object& mark = rowMark(s, board, "Leader Mark " + n, {0, y}, {kBoardSize.x - 16, 54});
+    ui::turned(mark, {{0.5f, 0.5f}, {0, y}, {kTurnedBoardSize.x - 16, 54}});
+    marks.rows.push_back(mark);
+    cell(20, 40, y,
+         ui::label(s, board, "Leader Place " + n, {{0.5f, 0.5f}, {-150, y}, {40, 54}}, n, 36, ui::kSunny));
     // The points keep room for six figures; the name takes the rest.
-    m._namesText.push_back(ui::label(s, board, "Leader Name " + n, {{0.5f, 0.5f}, {-27, y}, {190, 54}}, "",
-                                     36, ui::kCream, mt::TextAlign::Left));
-    m._scoresText.push_back(ui::label(s, board, "Leader Points " + n, {{0.5f, 0.5f}, {117, y}, {106, 54}}, "",
-                                      36, ui::kCream, mt::TextAlign::Right));
+    m._namesText.push_back(cell(68, kTurnedBoardSize.x - 68 - 140, y,
+                                ui::label(s, board, "Leader Name " + n, {{0.5f, 0.5f}, {-27, y}, {190, 54}},
+                                          "", 36, ui::kCream, mt::TextAlign::Left)));
+    m._scoresText.push_back(
+        cell(kTurnedBoardSize.x - 20 - 106, 106, y,
+             ui::label(s, board, "Leader Points " + n, {{0.5f, 0.5f}, {117, y}, {106, 54}}, "", 36,
+                       ui::kCream, mt::TextAlign::Right)));
     // Tinted in each rival's colour, they keep to a colour of it that reads on the board.
     m._namesText.back()->minContrast = m._scoresText.back()->minContrast = ui::kLegible;
   }
@@ -483,9 +499,10 @@ void bannerRooms(Scene& s, Object& c) {
                "BuySkinButton", "SelectedSkin"}});
   // The match's HUD: the panels along the top, and the steering hint. Turned sideways, the
   // timer and the pause button stay above a banner under them, and the deeper leaderboard and
-  // kill feed go below it without taking the timer off the top.
+  // kill feed go below it without taking the timer off the top; each keeps to its own stretch
+  // of the width, so a banner at the top takes the leaderboard no lower than the timer.
   bannerRoom(s, c, "HudBannerRoom", {{"Timer", "PauseButton", "KillFeed", "Leaderboard"}, {"SteeringHint"}},
-             {{"Timer", "PauseButton"}, {"KillFeed", "Leaderboard"}, {"SteeringHint"}});
+             {{"Timer", "PauseButton"}, {"KillFeed"}, {"Leaderboard"}, {"SteeringHint"}});
   // The boxes and panels that stand alone over the rest.
   const char* single[][2] = {
       {"EndBannerRoom", "YouDiedBox"},          {"MatchEndBannerRoom", "MatchEndPanel"},

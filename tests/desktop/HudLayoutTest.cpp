@@ -3,6 +3,7 @@
 #include "creatures/xpAnimal.h"
 #include "desktop/UiPass.h"
 #include "desktop/UiReport.h"
+#include "hud/BannerRoom.h"
 #include "hud/PointsPopups.h"
 #include "match/Manager.h"
 #include "match/MatchEvents.h"
@@ -382,6 +383,51 @@ TEST_P(HudLayout, TurningTheScreenMovesTheBannerAndTheMenuAndTheMatchMakeRoom) {
   expectClearOfBanner("a match turned");
   turn(w, h);
   expectClearOfBanner("a match turned back");
+}
+
+TEST_P(HudLayout, WithTheBannerAtTheTopTheLeaderboardStandsRightBelowIt) {
+  ASSERT_TRUE(named("StartButton").get<Button>()->click());
+  runner.runFor(5.5);
+  ASSERT_TRUE(Manager::Instance && Manager::Instance->_timeStart);
+  FBAdsManager* ads = FBAdsManager::instance.get();
+  ASSERT_TRUE(ads && ads->adView);
+  ads->SetAdViewPosition(BannerPosition::Top);
+  runner.runFrames(2);
+  std::optional<BannerRoom::Span> strip = BannerRoom::bannerStrip();
+  ASSERT_TRUE(strip.has_value());
+  // The leaderboard and the timer share no stretch of the width: turned or not, the board
+  // keeps only the room's margin below the banner instead of waiting below the timer.
+  const float margin = named("HudBannerRoom").get<BannerRoom>()->margin;
+  for (const char* panel : {"Leaderboard", "Timer"}) {
+    RectTransform::Rect r = named(panel).get<RectTransform>()->canvasRect();
+    EXPECT_NEAR(r.min.y + r.size.y, strip->low - margin, 0.5f) << panel;
+  }
+  expectClearOfBanner("a running match, the banner at the top");
+}
+
+TEST_P(HudLayout, TurnedTheLeaderboardShowsTheLongestNamesAtTheirFullSize) {
+  if (GetParam().width < GetParam().height) GTEST_SKIP() << "upright, the board has no width to spare";
+  ASSERT_TRUE(named("StartButton").get<Button>()->click());
+  runner.runFor(4.5);
+  Manager* m = Manager::Instance.get();
+  ASSERT_TRUE(m && m->_timeStart);
+  // The town's longest rival name beside the player's own fourteen letters.
+  for (size_t i = 1; i < m->scoreList.size(); ++i) m->scoreList[i].name = "Marshmallow";
+  runner.runFor(0.3);  // a standings refresh fills the rows
+  std::vector<UiElement> elements = describeUi(rt, rt.screen().width, rt.screen().height, sharedGlyphs());
+  float full = 0;
+  for (const UiElement& e : elements)
+    if (e.name == "Leader Place 1") full = e.fontPx;
+  ASSERT_GT(full, 0.f);
+  int names = 0;
+  for (const UiElement& e : elements)
+    if (e.name.rfind("Leader Name ", 0) == 0) {
+      EXPECT_EQ(e.shown, e.text) << e.name;
+      EXPECT_NEAR(e.fontPx, full, 0.01f) << e.name << " " << e.text << " drawn smaller";
+      names += e.text == kLongName || e.text == "Marshmallow";
+    }
+  EXPECT_EQ(names, 5);
+  expectClean("the longest names on the board");
 }
 
 TEST_P(HudLayout, LevelUpNoticeNeverCoversThePlayersOwnLabel) {

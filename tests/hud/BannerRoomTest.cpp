@@ -3,12 +3,13 @@
 #include "hud/BannerRoom.h"
 
 using Span = BannerRoom::Span;
+using Band = BannerRoom::Band;
 
 namespace {
 
 // A screen of bands from top to bottom on a canvas 1920 high, laid out for a banner at the
 // bottom: a top row, a title, a tall middle and a bottom row of controls.
-const std::vector<Span> kScreen = {{1778, 1902}, {1605, 1775}, {700, 1500}, {235, 425}};
+const std::vector<Band> kScreen = {{1778, 1902}, {1605, 1775}, {700, 1500}, {235, 425}};
 constexpr float kHeight = 1920, kGap = 12;
 
 }  // namespace
@@ -16,7 +17,7 @@ constexpr float kHeight = 1920, kGap = 12;
 TEST(BannerRoom_BandsMoveAsLittleAsTheyCanToClearTheStrip, TopBottomAndCustomStrips) {
   struct Case {
     const char* where;
-    std::vector<Span> bands;
+    std::vector<Band> bands;
     Span strip;
     std::vector<float> shifts;
   } cases[] = {
@@ -57,7 +58,35 @@ TEST(BannerRoom_BandsMoveAsLittleAsTheyCanToClearTheStrip, TopBottomAndCustomStr
 TEST(BannerRoom_BandsMoveAsLittleAsTheyCanToClearTheStrip, NoRoomLeavesTheDesignAsItIs) {
   // A screen full from edge to edge has no room for the strip anywhere: it stands as designed
   // rather than being pushed off the canvas.
-  std::vector<Span> full = {{1000, 1920}, {0, 990}};
+  std::vector<Band> full = {{1000, 1920}, {0, 990}};
   EXPECT_EQ(BannerRoom::shifts(full, {1770, 1920}, kHeight, kGap), std::vector<float>(2, 0.f));
   EXPECT_EQ(BannerRoom::shifts({}, {1770, 1920}, kHeight, kGap), std::vector<float>());
+}
+
+TEST(BannerRoom_BandsMoveAsLittleAsTheyCanToClearTheStrip, BandsSideBySideMakeWayOnlyForThoseAboveThem) {
+  // A turned HUD: a timer in the middle of the top row, a pause button at the right, a kill
+  // feed under the pause button, a deep leaderboard at the left and a hint at the bottom.
+  const std::vector<Band> hud = {{956, 1056, {{835, 1085}, {1770, 1900}}},
+                                 {830, 914, {{1260, 1900}}},
+                                 {756, 1056, {{20, 400}}},
+                                 {235, 365, {{150, 870}}}};
+  constexpr float height = 1080;
+  struct Case {
+    const char* where;
+    Span strip;
+    std::vector<float> shifts;
+  } cases[] = {
+      // At the top: the top row and the leaderboard both move just below it; the kill feed
+      // keeps its designed gap below the pause button.
+      {"top", {996, 1080}, {-72, -72, -72, 0}},
+      // Under the top row: the top row stays above; the kill feed and the leaderboard go below
+      // it, each only as far as it needs, not below one another.
+      {"custom", {827, 911}, {0, -99, -241, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> got = BannerRoom::shifts(hud, c.strip, height, kGap);
+    ASSERT_EQ(got.size(), c.shifts.size()) << c.where;
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], c.shifts[i], 0.01f) << c.where << ": band " << i;
+  }
 }
