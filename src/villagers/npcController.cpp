@@ -19,16 +19,21 @@ void npcController::walk() {
   if (RigidBody* body = _rb.get()) body->holdVelocity(transform().forward() * _playerSpeed);
 }
 
+void npcController::turn() {
+  // Drawn from a square, so diagonal headings come up a little more often.
+  float a = Random::range(-1.01f, 1.01f);
+  float b = Random::range(-1.01f, 1.01f);
+  Transform& tr = transform();
+  tr.lookAt(tr.position() + Vec3(a * 10, 0, b * 10), kUp);
+  walk();
+}
+
 Routine npcController::changeDirection() {
-  co_await seconds(Random::range(1.f, 2.5f));
+  // One wait and the turn as a function of its own: all that a routine holds across its waits
+  // lives in every villager's frame.
   while (true) {
-    // Drawn from a square, so diagonal headings come up a little more often.
-    float a = Random::range(-1.01f, 1.01f);
-    float b = Random::range(-1.01f, 1.01f);
-    Transform& tr = transform();
-    tr.lookAt(tr.position() + Vec3(a * 10, 0, b * 10), kUp);
-    walk();
     co_await seconds(Random::range(1.f, 2.5f));
+    turn();
   }
 }
 

@@ -27,4 +27,8 @@ class npcController : public mt::Behaviour {
 
   static const mt::inspect::ClassInfo& describe();
   const mt::inspect::ClassInfo* classInfo() const override { return &describe(); }
+
+ private:
+  /// Faces a random heading and walks on along it.
+  void turn();
 };

@@ -46,7 +46,9 @@ class Behaviour : public Component {
 
  private:
   friend class Scene;
-  uint64_t sequence_ = 0;  // the scene numbers its behaviours in the order they were added
+  friend class RoutineScheduler;
+  uint64_t sequence_ = 0;     // the scene numbers its behaviours in the order they were added
+  Routine::Handle routines_;  // the newest of its routines not yet ended (see RoutineScheduler)
   bool awoken_ = false;
   bool started_ = false;
   bool hasUpdate_ = true;

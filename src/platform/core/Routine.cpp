@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
+#include "platform/core/Behaviour.h"
 #include "platform/core/Runtime.h"
 
 namespace mt {
@@ -24,7 +26,9 @@ void RoutineScheduler::start(Routine routine, Behaviour& owner) {
   h.promise().slot = uint32_t(routines_.size());
   routines_.push_back(h);
   waits_.emplace_back();
-  byOwner_[&owner].push_back(h);
+  // Newest first: the list is only walked to end them all or to drop one that finished.
+  h.promise().nextOfOwner = owner.routines_;
+  owner.routines_ = h;
   resume(h);
 }
 
@@ -88,15 +92,16 @@ void RoutineScheduler::resumeEndOfFrame() {
 }
 
 void RoutineScheduler::cancelAll(const Behaviour& owner) {
-  auto it = byOwner_.find(&owner);
-  if (it == byOwner_.end()) return;
-  for (auto h : it->second) {
+  Routine::Handle h = owner.routines_;
+  if (!h) return;
+  const_cast<Behaviour&>(owner).routines_ = nullptr;
+  while (h) {
     auto& p = h.promise();
     p.cancelled = true;
     p.owner = nullptr;
     waits_[p.slot].ended = true;
+    h = std::exchange(p.nextOfOwner, nullptr);
   }
-  byOwner_.erase(it);
   dirty_ = true;
 }
 
@@ -127,10 +132,10 @@ void RoutineScheduler::sweep() {
 }
 
 void RoutineScheduler::forget(Routine::Handle h) {
-  auto it = byOwner_.find(h.promise().owner);
-  if (it == byOwner_.end()) return;
-  std::erase(it->second, h);
-  if (it->second.empty()) byOwner_.erase(it);
+  Routine::Handle* link = &h.promise().owner->routines_;
+  while (*link && *link != h) link = &link->promise().nextOfOwner;
+  if (*link) *link = h.promise().nextOfOwner;
+  h.promise().owner = nullptr;
 }
 
 size_t RoutineScheduler::liveCount() const {

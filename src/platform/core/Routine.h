@@ -12,7 +12,6 @@
 // behaviour or object is destroyed or deactivated; it never resumes on a dead object.
 #include <cstdint>
 #include <exception>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Coroutine.h"
@@ -27,6 +26,9 @@ class Routine {
  public:
   struct promise_type {
     Behaviour* owner = nullptr;
+    // The owner's next routine not yet ended by cancelAll: each behaviour's routines form a
+    // list through their own frames, so a crowd's bookkeeping needs no table of owners.
+    co::coroutine_handle<promise_type> nextOfOwner;
     uint32_t slot = 0;  // its place in the scheduler's lists
     bool cancelled = false;
     bool finished = false;
@@ -84,7 +86,7 @@ class RoutineScheduler {
   void suspendOn(Routine::Handle h, WaitKind kind, double resumeAt);
   void resume(Routine::Handle h);
   /// Drops a finished routine from its owner's list.
-  void forget(Routine::Handle h);
+  static void forget(Routine::Handle h);
   /// What a routine waits for, kept beside its handle so that the frame's passes read one
   /// packed list instead of every routine's own frame.
   struct Wait {
@@ -107,8 +109,6 @@ class RoutineScheduler {
   bool anyNextFrame_ = false;
   bool anyEndOfFrame_ = false;
   size_t empty_ = 0;
-  // Each behaviour's routines not yet ended by cancelAll, so that destroying one looks at its own.
-  std::unordered_map<const Behaviour*, std::vector<Routine::Handle>> byOwner_;
   uint64_t serial_ = 0;
   bool dirty_ = false;
 };

@@ -92,6 +92,26 @@ TEST(Routine, StoppingOneBehavioursRoutinesLeavesEveryOtherRunning) {
   EXPECT_EQ(runner.runtime().routines().liveCount(), 0u);
 }
 
+// A behaviour keeps track of its own routines: whichever of them finishes first (the newest, the
+// oldest or one between), stopping it afterwards ends exactly the ones still waiting.
+TEST(Routine, StoppingAfterOneFinishedEndsTheRestWhereverTheFinishedOneStood) {
+  for (int first : {0, 1, 2}) {
+    SCOPED_TRACE(first);
+    HeadlessRunner runner(1, 0.1);
+    Waiter& w = runner.scene().create("w").add<Waiter>();
+    Waiter& other = runner.scene().create("other").add<Waiter>();
+    for (int i = 0; i < 3; ++i) w.startRoutine(w.waitOnce(i == first ? 0.1f : 0.5f));
+    other.startRoutine(other.waitOnce(0.5f));
+    runner.runFor(0.3);
+    ASSERT_EQ(w.resumedAtFrame.size(), 1u);
+    w.stopAllRoutines();
+    runner.runFor(1.0);
+    EXPECT_EQ(w.resumedAtFrame.size(), 1u) << "the two still waiting ended with the stop";
+    EXPECT_EQ(other.resumedAtFrame.size(), 1u) << "another behaviour's routine runs on";
+    EXPECT_EQ(runner.runtime().routines().liveCount(), 0u);
+  }
+}
+
 TEST(Routine, HidingItsOwnObjectEndsTheRoutineAtItsNextWait) {
   HeadlessRunner runner;
   Waiter& w = runner.scene().create("w").add<Waiter>();
