@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -141,16 +142,17 @@ class DrawHook : public mt::FrameService {
 
  private:
   /// Where the platform smooths the frame itself, binds the framebuffer it is drawn into; false
-  /// when it is drawn straight into the window's (also after the driver refused the smoothing,
-  /// which is then said once and not asked for again).
+  /// when it is drawn straight into the window's. Smoothing the driver refuses is said once and
+  /// handed back to the platform, which asks for less from then on (the readout says so).
   bool bindOwnTarget() {
-    int samples = refused_ ? 0 : frameSamples();
-    if (samples <= 0) return false;
+    int samples = frameSamples();
+    if (samples <= 0 || samples >= refusedAt_) return false;
     std::string error;
     if (target_.bind(width, height, samples, error)) return true;
-    std::fprintf(stderr, "munchtown: %s; frames are drawn without smoothing\n", error.c_str());
+    std::fprintf(stderr, "munchtown: %s; frames are drawn with less smoothing\n", error.c_str());
     target_.release();
-    refused_ = true;
+    refusedAt_ = samples;
+    refuseSamples(samples);
     return false;
   }
 
@@ -160,9 +162,9 @@ class DrawHook : public mt::FrameService {
   UiState& ui_;
   SDL_Window* window_;
   RenderTarget target_{GL_RGB8};  // the frame while the platform smooths it itself (the window has no alpha)
-  bool refused_ = false;          // the driver could not give that framebuffer
-  bool pending_ = false;          // drawn, not shown yet
-  Uint64 waited_ = 0;             // performance counter ticks
+  int refusedAt_ = std::numeric_limits<int>::max();  // the fewest samples a pixel the driver refused
+  bool pending_ = false;                             // drawn, not shown yet
+  Uint64 waited_ = 0;                                // performance counter ticks
 };
 
 // The hidden context behind renderToPng, made on first use and kept for the process's life

@@ -53,6 +53,9 @@ bool takeTextEntry(std::string& text, bool& confirmed);
 /// resolved into the window's own; 0 draws straight into the window's, whose smoothing is fixed
 /// when it opens. A page chooses it frame by frame, with its render scale.
 int frameSamples();
+/// The driver refused a framebuffer of `samples` samples a pixel: frameSamples() asks for fewer
+/// from now on (none, if that was the least), and the render note says what is really drawn.
+void refuseSamples(int samples);
 
 /// A second line for the frame-time readout on how the frame is rendered, led by its line break
 /// (empty where that is fixed).

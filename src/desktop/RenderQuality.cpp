@@ -49,6 +49,10 @@ void RenderQuality::judge() {
   --current_;
 }
 
+bool RenderQuality::smooths() const {
+  return levels_.front().samples > 0;
+}
+
 std::string RenderQuality::note() const {
   RenderLevel l = level();
   char line[96];
@@ -56,8 +60,27 @@ std::string RenderQuality::note() const {
     std::snprintf(line, sizeof line, "render %.0f%% of %.1fx, MSAA %dx", l.scale * 100, deviceRatio_,
                   l.samples);
   else
-    std::snprintf(line, sizeof line, "render %.0f%% of %.1fx, MSAA off", l.scale * 100, deviceRatio_);
+    std::snprintf(line, sizeof line, "render %.0f%% of %.1fx, %s", l.scale * 100, deviceRatio_,
+                  smooths() ? "MSAA off" : "no MSAA");
   return line;
+}
+
+void RenderQuality::refuseSamples(int samples) {
+  const RenderLevel now = level();
+  size_t i = 0;
+  while (i < levels_.size()) {
+    if (levels_[i].samples >= samples && levels_[i].samples > 0) {
+      levels_.erase(levels_.begin() + long(i));
+      retryAfter_.erase(retryAfter_.begin() + long(i));
+    } else {
+      ++i;
+    }
+  }
+  // The same size with the most smoothing left: the levels are finest first, and the full-size
+  // level without smoothing is never refused.
+  current_ = 0;
+  while (current_ + 1 < levels_.size() && levels_[current_].scale > now.scale) ++current_;
+  keptUp_ = 0;
 }
 
 }  // namespace mt::desktop

@@ -38,8 +38,13 @@ class RenderQuality {
   const std::vector<RenderLevel>& levels() const { return levels_; }
   /// Frames a second over the last judged stretch (0 before the first).
   double fps() const { return fps_; }
-  /// For the frame-time readout: "render 77% of 2.6x, MSAA 2x".
+  /// For the frame-time readout: "render 77% of 2.6x, MSAA 2x"; "MSAA off" while smoothing
+  /// is given up for speed, "no MSAA" where the context has none to give.
   std::string note() const;
+
+  /// The driver refused a framebuffer of `samples` samples a pixel: that smoothing and every
+  /// finer one go from the levels, and frames go on at the same render size with what is left.
+  void refuseSamples(int samples);
 
   /// Frames are judged a stretch at a time, once their intervals add up to this (ms).
   static constexpr double kStretchMs = 1000.0;
@@ -58,6 +63,7 @@ class RenderQuality {
 
  private:
   void judge();
+  bool smooths() const;
 
   double deviceRatio_;
   std::vector<RenderLevel> levels_;  // finest first

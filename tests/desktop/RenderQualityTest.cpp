@@ -130,3 +130,29 @@ TEST(RenderQuality, NoteNamesTheScaleTheRatioAndTheSmoothing) {
   for (int i = 0; i < 12; ++i) q.frame(250);  // three slow seconds: 4x, 2x, off, then fewer pixels
   EXPECT_EQ(q.note(), "render 85% of 2.6x, MSAA off");
 }
+
+TEST(RenderQuality, SmoothingTheDriverRefusesIsGivenUpAndTheNoteSaysWhatIsDrawn) {
+  struct Case {
+    const char* name;
+    int maxSamples;
+    std::vector<int> refused;  // in turn, each the samples of the level drawn at the time
+    RenderLevel now;
+    const char* note;
+  } cases[] = {
+      {"four refused: two are tried", 4, {4}, {1.0, 2}, "render 100% of 2.6x, MSAA 2x"},
+      {"four, then two refused", 4, {4, 2}, {1.0, 0}, "render 100% of 2.6x, no MSAA"},
+      {"two refused where two are the most", 2, {2}, {1.0, 0}, "render 100% of 2.6x, no MSAA"},
+      {"a context with no smoothing at all", 0, {}, {1.0, 0}, "render 100% of 2.6x, no MSAA"},
+  };
+  for (const Case& c : cases) {
+    RenderQuality q(2.6, c.maxSamples);
+    for (int samples : c.refused) q.refuseSamples(samples);
+    EXPECT_EQ(q.level(), c.now) << c.name;
+    EXPECT_EQ(q.note(), c.note) << c.name;
+    for (const RenderLevel& l : q.levels())
+      EXPECT_LT(l.samples, c.refused.empty() ? 1 : c.refused.back()) << c.name;
+    // Frames that keep up never bring the refused smoothing back.
+    for (int i = 0; i < 6000; ++i) q.frame(1000.0 / 60);
+    EXPECT_EQ(q.level(), c.now) << c.name;
+  }
+}

@@ -344,6 +344,57 @@ try {
   console.log(`render at DPR 1 with ${villagers} villagers: ${renderLine(await renderedNow(page))}`);
 
   await crowd.close();
+
+  // --- The first tap on a fresh page presses what it lands on, also where the page grows the
+  // moment it goes full screen (a phone's browser bars giving way) and the finger is slow.
+  const fresh = await browser.newContext(phone);
+  const first = await fresh.newPage();
+  await first.addInitScript(() => {
+    Element.prototype.requestFullscreen = function () {
+      document.getElementById("canvas").style.height = "";
+      return Promise.resolve();
+    };
+  });
+  await first.goto(url + "index.html?seed=4");
+  await gameReady(first);
+  await shown(first, "StartButton");
+  await first.evaluate(() => { document.getElementById("canvas").style.height = "calc(100dvh - 150px)"; });
+  await first.waitForTimeout(300);
+  const play = await shown(first, "StartButton");
+  const firstCdp = await fresh.newCDPSession(first);
+  await firstCdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: play.x, y: play.y }] });
+  await first.waitForTimeout(600);
+  await firstCdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  const grown = await first.evaluate(() => document.getElementById("canvas").getBoundingClientRect().height);
+  check(grown === phone.viewport.height && (await shown(first, "PauseButton", 5000)) !== null,
+        "a slow first tap on PLAY starts the match while the page grows to the whole screen", `canvas ${grown} px high after`);
+  await fresh.close();
+
+  // --- A driver that refuses multisampled framebuffers: the frames are drawn without, and the
+  // page (and F3) say so instead of the smoothing that was asked for.
+  const plain = await browser.newContext(phone);
+  const refusing = await plain.newPage();
+  await refusing.addInitScript(() => {
+    const gl = WebGL2RenderingContext.prototype, storage = gl.renderbufferStorageMultisample, status = gl.checkFramebufferStatus;
+    let samples = 0;
+    gl.renderbufferStorageMultisample = function (target, n, ...rest) {
+      samples = n;
+      return storage.call(this, target, n, ...rest);
+    };
+    gl.checkFramebufferStatus = function (target) {
+      return samples > 0 ? 0x8d56 : status.call(this, target);  // incomplete: multisample
+    };
+  });
+  const plainErrors = [];
+  await watchConsole(refusing, plainErrors);
+  await refusing.goto(url + "index.html?seed=2&fps");
+  await gameReady(refusing);
+  await shown(refusing, "StartButton");
+  const drawn = await renderedNow(refusing);
+  await refusing.screenshot({ path: shotPath.replace(/\.png$/, "-no-msaa.png") });
+  check(drawn.samples === 0 && plainErrors.length === 0, "a driver that refuses smoothing gets frames without, and is told so",
+        `${renderLine(drawn)}${plainErrors.length ? ", " + plainErrors[0] : ""}`);
+  await plain.close();
 } finally {
   await browser.close();
 }

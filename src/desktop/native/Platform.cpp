@@ -87,6 +87,8 @@ int frameSamples() {
   return 0;
 }
 
+void refuseSamples(int) {}
+
 std::string renderNote() {
   return {};
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 #include "desktop/Gl.h"
@@ -114,7 +115,7 @@ class PageRendering {
     if (!quality_ || ratio != ratio_) {
       GLint maxSamples = 0;
       glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-      quality_.emplace(ratio, maxSamples);
+      quality_.emplace(ratio, std::min(int(maxSamples), refusedAt_ - 1));
       ratio_ = ratio;
       shown_ = {-1, -1};
     } else if (lastMs_ > 0) {
@@ -125,6 +126,13 @@ class PageRendering {
     tellPage();
   }
   int samples() const { return quality_ ? quality_->level().samples : 0; }
+  /// The driver would not draw with `samples` a pixel: neither that nor more is asked for again.
+  void refuse(int samples) {
+    refusedAt_ = std::min(refusedAt_, samples);
+    if (!quality_) return;
+    quality_->refuseSamples(samples);
+    tellPage();
+  }
   std::string note() const { return quality_ ? "\n" + quality_->note() : std::string(); }
 
  private:
@@ -149,8 +157,9 @@ class PageRendering {
   }
 
   std::optional<RenderQuality> quality_;
-  double ratio_ = 0;   // device pixels per CSS pixel the levels were made for
-  double lastMs_ = 0;  // when the previous frame began (ms)
+  double ratio_ = 0;                                 // device pixels per CSS pixel the levels were made for
+  int refusedAt_ = std::numeric_limits<int>::max();  // the fewest samples a pixel the driver refused
+  double lastMs_ = 0;                                // when the previous frame began (ms)
   RenderLevel shown_{-1, -1};
   double shownFps_ = -1;
 };
@@ -161,6 +170,10 @@ PageRendering rendering;
 
 int frameSamples() {
   return rendering.samples();
+}
+
+void refuseSamples(int samples) {
+  rendering.refuse(samples);
 }
 
 std::string renderNote() {
