@@ -9,18 +9,18 @@
 namespace content {
 
 // Tags: one exact string per object.
-inline constexpr const char* kTagPlayer = "Player";        ///< the player's animal
-inline constexpr const char* kTagEnemy = "Enemy";          ///< an opponent animal
-inline constexpr const char* kTagPickups = "Pickups";      ///< crates, barrels, cones and villagers
-inline constexpr const char* kTagBuildings = "Buildings";  ///< what a bite knocks down
+inline constexpr std::string_view kTagPlayer = "Player";        ///< the player's animal
+inline constexpr std::string_view kTagEnemy = "Enemy";          ///< an opponent animal
+inline constexpr std::string_view kTagPickups = "Pickups";      ///< crates, barrels, cones and villagers
+inline constexpr std::string_view kTagBuildings = "Buildings";  ///< what a bite knocks down
 
 // Animator parameters of an animal.
-inline constexpr const char* kAnimWalking = "Walking";  ///< bool: the legs move
-inline constexpr const char* kAnimAttack = "Attack";    ///< trigger: one bite
-inline constexpr const char* kAnimDeath = "Death";      ///< bool: the death pose
+inline constexpr std::string_view kAnimWalking = "Walking";  ///< bool: the legs move
+inline constexpr std::string_view kAnimAttack = "Attack";    ///< trigger: one bite
+inline constexpr std::string_view kAnimDeath = "Death";      ///< bool: the death pose
 
 // Objects found by name.
-inline constexpr const char* kHitBox = "HitBox";  ///< the bite's trigger volume ahead of the snout
+inline constexpr std::string_view kHitBox = "HitBox";  ///< the bite's trigger volume ahead of the snout
 
 /// The animal models the game draws; a town's skins and opponents choose among these.
 inline constexpr std::array<std::string_view, 6> kSpecies = {"bear", "fox", "pig", "cat", "dog", "bunny"};

@@ -141,7 +141,7 @@ AnimalParts buildAnimal(Scene& s, const std::string& name, const std::string& ta
   record.deathSound = sounds::death;
 
   // The bite: a trigger ahead of the snout on an inactive child.
-  Object& hb = s.create(content::kHitBox, &root);
+  Object& hb = s.create(std::string(content::kHitBox), &root);
   mt::addCollider(hb, {.shape = mt::Shape::Box,
                        .size = tuning::kHitBoxSize,
                        .center = tuning::kHitBoxCenter,

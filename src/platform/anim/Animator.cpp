@@ -10,26 +10,26 @@ double now() {
 }
 }  // namespace
 
-const Animator::Param* Animator::find(const std::string& name) const {
+const Animator::Param* Animator::find(std::string_view name) const {
   for (const Param& p : params_)
     if (p.name == name) return &p;
   return nullptr;
 }
 
-Animator::Param& Animator::at(const std::string& name) {
+Animator::Param& Animator::at(std::string_view name) {
   for (Param& p : params_)
     if (p.name == name) return p;
-  params_.push_back({.name = name});
+  params_.push_back({.name = std::string(name)});
   return params_.back();
 }
 
-void Animator::setBool(const std::string& name, bool value) {
+void Animator::setBool(std::string_view name, bool value) {
   Param& p = at(name);
   if (value && !p.value) p.since = now();
   p.value = value;
 }
 
-void Animator::setTrigger(const std::string& name) {
+void Animator::setTrigger(std::string_view name) {
   Param& p = at(name);
   ++p.count;
   p.lastTime = now();

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -10,24 +11,24 @@ namespace mt {
 /// desktop renderer turns them into procedural motion; tests read them back.
 class Animator : public Component {
  public:
-  void setBool(const std::string& name, bool value);
-  bool getBool(const std::string& name) const {
+  void setBool(std::string_view name, bool value);
+  bool getBool(std::string_view name) const {
     const Param* p = find(name);
     return p && p->value;
   }
   /// Fires a trigger: counted, and stamped with the game time for the renderer.
-  void setTrigger(const std::string& name);
-  int triggerCount(const std::string& name) const {
+  void setTrigger(std::string_view name);
+  int triggerCount(std::string_view name) const {
     const Param* p = find(name);
     return p ? p->count : 0;
   }
   /// Game time of the last firing, or a negative number when never fired.
-  double lastTriggerTime(const std::string& name) const {
+  double lastTriggerTime(std::string_view name) const {
     const Param* p = find(name);
     return p ? p->lastTime : -1.0;
   }
   /// Game time at which a boolean last turned true (for animation phase), negative if never.
-  double boolSince(const std::string& name) const {
+  double boolSince(std::string_view name) const {
     const Param* p = find(name);
     return p ? p->since : -1.0;
   }
@@ -42,8 +43,8 @@ class Animator : public Component {
     int count = 0;         // as a trigger: times fired
     double lastTime = -1;  // and when last
   };
-  const Param* find(const std::string& name) const;
-  Param& at(const std::string& name);  // made on first use
+  const Param* find(std::string_view name) const;
+  Param& at(std::string_view name);  // made on first use
   std::vector<Param> params_;
 };
 
