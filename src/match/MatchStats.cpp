@@ -115,17 +115,17 @@ void MatchStats::fixedUpdate() {
   const Manager* m = manager.get();
   if (!m) return;
   followStandings();
-  for (Track& t : tracks_) watch(t, Time::deltaTime());
+  const double now = matchSeconds();
+  for (Track& t : tracks_) watch(t, now, Time::deltaTime());
 }
 
-void MatchStats::watch(Track& t, float dt) {
+void MatchStats::watch(Track& t, double now, float dt) {
   const Object* animal = t.animal.get();
   const xpAnimal* record = present(t.record);
   if (!animal || !record) return;
   const Manager& m = *manager;
   // Levels and deaths come as events, on time; one set from outside the game (automation) is
   // taken as of the step that first sees it.
-  const double now = matchSeconds();
   while (int(t.levelTimes.size()) < record->level) t.levelTimes.push_back(now);
   if (record->_isdead && !t.diedAt) t.diedAt = now;
 
@@ -140,13 +140,20 @@ void MatchStats::watch(Track& t, float dt) {
     biting = ec->isEating();
   }
   if (!wanted || biting) {
-    t.recent.clear();
+    t.walked = t.next = 0;
     return;
   }
-  t.recent.push_back(ground(animal->transform().position()));
-  if (t.recent.size() <= kWindowSteps) return;
-  t.recent.pop_front();
-  if (glm::distance(t.recent.front(), t.recent.back()) < kStallDistance) t.stalledSeconds += dt;
+  // The way made over the window's steps: from the oldest position kept to this one.
+  const Vec3 here = ground(animal->transform().position());
+  if (t.recent.size() < kWindowSteps) t.recent.resize(kWindowSteps);
+  const bool full = t.walked == kWindowSteps;
+  t.recent[t.next] = here;
+  t.next = (t.next + 1) % kWindowSteps;
+  if (!full) {
+    ++t.walked;
+    return;
+  }
+  if (glm::distance(t.recent[t.next], here) < kStallDistance) t.stalledSeconds += dt;
 }
 
 namespace {

@@ -3,7 +3,6 @@
 // stuck while it wanted to walk, and when it reached each level. It reads the match events as
 // they are delivered; balance work reads it through automation and the headless runner, and the
 // game itself never looks at it.
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,7 +81,10 @@ class MatchStats : public mt::Behaviour {
     std::optional<double> diedAt;
     std::string eatenBy;
     int eaterLevel = 0, levelAtDeath = 0;
-    std::deque<mt::Vec3> recent;  // ground positions of the steps in the current walking run
+    // Ground positions of the last steps of the current walking run, oldest at `next` once the
+    // ring is full (`walked` counts the steps up to its size).
+    std::vector<mt::Vec3> recent;
+    size_t next = 0, walked = 0;
   };
   void read(const match::Event& event);
   void noteMeal(const match::ObjectEaten& meal);
@@ -90,7 +92,7 @@ class MatchStats : public mt::Behaviour {
   void noteDeath(const match::AnimalEaten& death);
   void followStandings();
   Track* trackOf(const mt::Object* animal);
-  void watch(Track& t, float dt);
+  void watch(Track& t, double now, float dt);
 
   static mt::Ref<MatchStats> instance_;
   std::vector<Track> tracks_;  // one per standings entry, same order
