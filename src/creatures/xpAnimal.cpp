@@ -35,8 +35,7 @@ void showNumber(const Ref<Text>& label, int value) {
   if (!text) return;
   char digits[16];
   const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  const std::string_view shown(digits, size_t(end - digits));
-  if (text->text != shown) text->text.assign(shown);
+  text->show(std::string_view(digits, size_t(end - digits)));
 }
 
 }  // namespace
@@ -76,7 +75,7 @@ void xpAnimal::fixedUpdate() {
   const int shownPoints = std::max(currentPoints, 0);
   showNumber(_pointsText, shownPoints);
   showNumber(_levelText, level);
-  if (Text* name = _nameText.get(); name && name->text != _name) name->text = _name;
+  if (Text* name = _nameText.get()) name->show(_name);
   if (n > 0) showNumber(_pointsNeededText, hasNext ? table[size_t(level - 1)] : table[size_t(n - 1)]);
   if (Image* bar = _fillBar.get()) {
     // The divisor is the next level's cumulative total, not the band's width.

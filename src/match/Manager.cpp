@@ -1,7 +1,9 @@
 #include "match/Manager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
+#include <string_view>
 
 #include "creatures/ContentNames.h"
 #include "creatures/xpAnimal.h"
@@ -28,9 +30,14 @@ bool isPlayer(const Manager::Scores& s) {
   return animal && animal->tag == content::kTagPlayer;
 }
 
-/// "0" before a number below `limit`, as the timer labels want.
-std::string padded(int value, int limit) {
-  return (value < limit ? "0" : "") + std::to_string(value);
+/// Shows `value` on the label with a "0" before it when it is below `limit`, as the timer labels
+/// want; the text is written only when it changes (once a second).
+void showPadded(Text* label, int value, int limit) {
+  if (!label) return;
+  char digits[16] = {'0'};
+  char* begin = digits + (value < limit ? 1 : 0);
+  const char* end = std::to_chars(begin, digits + sizeof digits, value).ptr;
+  label->show(std::string_view(digits, size_t(end - digits)));
 }
 
 /// `t` truncated toward zero, held within the int range (NaN reads as 0).
@@ -123,21 +130,24 @@ void Manager::UpdateTime() {
   // Whole seconds left, fractions dropped (toward zero). Only a time past what an int holds is
   // held at its end, so the conversion stays defined; everything else shows as it is.
   int s = wholeSeconds(_t);
-  mmText->text = padded(s / 60, 10);
-  ssText->text = padded(s % 60, 10);
+  showPadded(mmText.get(), s / 60, 10);
+  showPadded(ssText.get(), s % 60, 10);
 }
 
 void Manager::fixedUpdate() {
   if (lostItsScene(*this)) return;
   ++xx;
+  // The leaderboard, the crown and the edge arrows are for the eye only; the standings are kept
+  // whether anyone watches or not.
+  const bool watched = Runtime::current().watched();
   if (xx >= 11) {
     // Outside a match the counter goes on, so the first refresh comes right after the start.
     if (GameStart) {
       RefreshStandings();
-      FindPositions(0);
+      if (watched) FindPositions(0);
       xx = 0;
     }
-  } else if (xx == 4 && GameStart) {
+  } else if (xx == 4 && GameStart && watched) {
     ShowArrows();
   }
 }

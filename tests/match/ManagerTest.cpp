@@ -243,6 +243,17 @@ TEST(Manager, StandingsRefreshEveryElevenStepsOnlyDuringTheMatch) {
   EXPECT_EQ(m._scoresText[0]->text, " 5");
   f.runner.runFrames(1);
   EXPECT_EQ(m._scoresText[0]->text, " 9");
+
+  // Unwatched, the standings still refresh but the board (for the eye only) does not; watched
+  // again, the next refresh shows them.
+  f.runner.runtime().setWatched(false);
+  f.player().points = 12;
+  f.runner.runFrames(11);
+  EXPECT_EQ(m.scoreList[0].points, 12);
+  EXPECT_EQ(m._scoresText[0]->text, " 9");
+  f.runner.runtime().setWatched(true);
+  f.runner.runFrames(11);
+  EXPECT_EQ(m._scoresText[0]->text, " 12");
 }
 
 TEST(Manager, ClassWideFlagsAndFieldsArePublishedByGameName) {

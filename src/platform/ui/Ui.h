@@ -102,6 +102,12 @@ class Text : public Component {
   /// For text tinted at run time: the least contrast ratio (1 to 4.5) it keeps against what lies
   /// behind it, drawn lightened or darkened in its own hue as far as that takes; 0: drawn as tinted.
   float minContrast = 0;
+
+  /// Shows `shown`, writing the text only when it reads otherwise (labels refreshed every step
+  /// change a few times a match).
+  void show(std::string_view shown) {
+    if (text != shown) text.assign(shown);
+  }
 };
 
 /// A tinted image; the fill amount in [0, 1] cuts it horizontally or radially.
