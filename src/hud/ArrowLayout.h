@@ -17,6 +17,7 @@ class RectTransform;
 /// Moves shown arrows by their layout offset only: the positions the arrow rule sets stay as set.
 class ArrowLayout : public mt::Behaviour {
  public:
+  ArrowLayout() { layoutWhilePaused = true; }  // the arrows follow a turn of the screen while paused
   /// The edge arrows, children of one full-screen group.
   std::vector<mt::Ref<mt::Object>> arrows;
   /// HUD panels along the top that the arrows keep below (shown or not, so arrows do not jump).

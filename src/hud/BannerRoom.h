@@ -16,6 +16,7 @@
 /// Moves its bands' panels by their layout offset only; their own positions stay as designed.
 class BannerRoom : public mt::Behaviour {
  public:
+  BannerRoom() { layoutWhilePaused = true; }  // the panels make room for a banner a turn moved while paused
   /// The screen's bands from top to bottom, each a list of panels moved together, so that they
   /// keep their places among themselves. A band's extent is that of its panels as designed,
   /// shown or not, so nothing jumps when one of them shows.

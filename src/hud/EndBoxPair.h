@@ -11,6 +11,7 @@
 /// Lays out the two end boxes; a box shown alone keeps its designed place and size.
 class EndBoxPair : public mt::Behaviour {
  public:
+  EndBoxPair() { layoutWhilePaused = true; }  // the boxes follow a turn of the screen while paused
   /// The box on the left and the box on the right, children of the backdrop, centred on the
   /// screen as designed.
   mt::Ref<mt::Object> left, right;

@@ -19,6 +19,8 @@ struct ClassInfo;
 
 class FBAdsManager : public mt::Behaviour {
  public:
+  /// A turn of the screen moves the banner at once, also while the match is paused.
+  FBAdsManager() { layoutWhilePaused = true; }
   // --- Fields in the designer's order. ---------------------------------------------------------
   /// The one live ad manager; set when the first one is created.
   static mt::Ref<FBAdsManager> instance;

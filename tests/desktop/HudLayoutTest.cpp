@@ -430,6 +430,31 @@ TEST_P(HudLayout, TurnedTheLeaderboardShowsTheLongestNamesAtTheirFullSize) {
   expectClean("the longest names on the board");
 }
 
+TEST_P(HudLayout, TurningTheScreenWhilePausedMovesTheBannerAndEveryPanelAtOnce) {
+  runner.runFor(2.0);  // the banner has loaded, at the bottom
+  ASSERT_TRUE(named("StartButton").get<Button>()->click());
+  runner.runFor(5.5);
+  ASSERT_TRUE(Manager::Instance && Manager::Instance->_timeStart);
+  ASSERT_TRUE(named("PauseButton").get<Button>()->click());
+  runner.runFrames(2);
+  ASSERT_TRUE(rt.paused());
+  const SimulatedAds::BannerView* b = rt.service<SimulatedAds>().banner();
+  ASSERT_NE(b, nullptr);
+  const int w = rt.screen().width, h = rt.screen().height;
+  // Turned and turned back while paused: the banner goes to its custom offset on the turn, and
+  // the pause panel with the match beneath it makes room for it (as in a running match, the
+  // arrows settle a frame after the panels).
+  for (auto [width, height] : {std::pair{h, w}, std::pair{w, h}}) {
+    rt.screen().width = width;
+    rt.screen().height = height;
+    runner.runFrames(2);
+    EXPECT_EQ(b->position, BannerPosition::Custom);
+    EXPECT_TRUE(shown("PauseBox"));
+    expectClearOfBanner(width > height ? "paused and turned" : "paused and turned back");
+  }
+  EXPECT_TRUE(rt.paused());
+}
+
 TEST_P(HudLayout, LevelUpNoticeNeverCoversThePlayersOwnLabel) {
   ASSERT_TRUE(named("StartButton").get<Button>()->click());
   runner.runFor(4.5);

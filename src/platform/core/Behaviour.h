@@ -32,6 +32,9 @@ class Behaviour : public Component {
   virtual const inspect::ClassInfo* classInfo() const { return nullptr; }
 
   bool enabled = true;
+  /// Set by a behaviour that only lays out what is drawn (where panels stand, where the banner
+  /// goes): its update() runs in paused frames too, so the screen follows a turn at once.
+  bool layoutWhilePaused = false;
   bool isActiveAndEnabled() const { return enabled && object().activeInHierarchy(); }
   bool hasStarted() const { return started_; }
 

@@ -101,6 +101,7 @@ void Runtime::pausedFrame() {
   frameDelta_ = 0;
   ++frameCount_;
   pointer_.beginFrame();
+  scene_.runLayoutWhilePaused();
   for (FrameService* s : std::vector<FrameService*>(services_)) s->lateFrame();
   for (FrameService* s : std::vector<FrameService*>(services_)) s->render();
   scene_.flushDestroys();

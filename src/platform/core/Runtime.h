@@ -96,9 +96,9 @@ class Runtime {
     return nullptr;
   }
 
-  /// Paused: frames still read input, draw, destroy and load scenes, but game time stands still:
-  /// no first frames, physics steps, updates or routines run and the clock does not move. A
-  /// scene load ends the pause.
+  /// Paused: frames still read input, lay out and draw, destroy and load scenes, but game time
+  /// stands still: no first frames, physics steps, updates (but those of behaviours that lay
+  /// out what is drawn) or routines run and the clock does not move. A scene load ends the pause.
   bool paused() const { return paused_; }
   void setPaused(bool paused) { paused_ = paused; }
 
@@ -119,7 +119,7 @@ class Runtime {
   float stepRemainder() const { return float(accumulator_ / kFixedStep); }
 
  private:
-  /// A frame while paused: input, camera, drawing, destroys and a pending load only.
+  /// A frame while paused: input, layout, camera, drawing, destroys and a pending load only.
   void pausedFrame();
 
   Scene scene_;

@@ -166,6 +166,16 @@ void Scene::runUpdates() {
   forRunnable(updaters_, &Behaviour::hasUpdate_, [](Behaviour& b) { b.update(); });
 }
 
+void Scene::runLayoutWhilePaused() {
+  const size_t n = updaters_.size();  // those added meanwhile wait for a frame that runs
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = updaters_[i];
+    if (b->layoutWhilePaused && b->hasUpdate_ && b->hasStarted() && !b->isBeingDestroyed() &&
+        b->isActiveAndEnabled())
+      b->update();
+  }
+}
+
 void Scene::markDestroyed(Object& o) {
   o.beingDestroyed_ = true;
   for (auto& c : o.components_) {

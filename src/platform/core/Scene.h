@@ -74,6 +74,8 @@ class Scene {
   void runStarts();
   void runFixedUpdates();
   void runUpdates();
+  /// In a paused frame: update() of the behaviours that lay out what is drawn, nothing else.
+  void runLayoutWhilePaused();
   /// Frees everything destroyed during the frame, with onDestroy, in request order.
   void flushDestroys();
   /// Destroys every object not kept across loads (with onDestroy), then frees them.

@@ -221,6 +221,23 @@ TEST_F(FrameLoop, ABehaviourWithItsUpdatesOffIsLeftOutUntilTheyAreOnAgainThenUpd
   EXPECT_EQ(updatesOfOneFrame(), (Names{"a", "b", "d"}));
 }
 
+TEST_F(FrameLoop, APausedFrameRunsOnlyTheUpdatesOfWhatLaysOutTheScreen) {
+  HeadlessRunner runner(1, 0.02);
+  addRecorder(runner.scene(), "game", true);
+  addRecorder(runner.scene(), "layout").layoutWhilePaused = true;
+  runner.runFrames(1);
+  g_events.clear();
+  runner.runtime().setPaused(true);
+  runner.runFrames(2);
+  // No steps, no routines, no game updates: only the layout follows the screen.
+  EXPECT_EQ(g_events, (std::vector<std::string>{"layout.update", "layout.update"}));
+  g_events.clear();
+  runner.runtime().setPaused(false);
+  runner.runFrames(1);
+  EXPECT_EQ(eventsOf("update"), (std::vector<std::string>{"game", "layout"}));
+  EXPECT_EQ(eventsOf("fixed"), (std::vector<std::string>{"game", "layout"}));
+}
+
 namespace {
 struct Clock : FrameService {
   explicit Clock(Runtime&) {}
