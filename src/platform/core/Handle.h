@@ -21,40 +21,55 @@ class HandleTable {
   void release(uint32_t index);
   Handled* resolve(uint32_t index, uint32_t generation) const {
     if (index >= size_) return nullptr;
-    const Slot& s = slots_[index];
+    const Slot& s = slot(index);
     return s.generation == generation ? s.target : nullptr;
   }
-  uint32_t generationOf(uint32_t index) const { return slots_[index].generation; }
+  uint32_t generationOf(uint32_t index) const { return slot(index).generation; }
 
  private:
-  void grow();
+  // Slots live in pages that never move: a crowd's handles take room a page at a time, with no
+  // spare half-table left over from growing and no copy.
+  static constexpr uint32_t kPageBits = 12;
+  static constexpr uint32_t kPageSlots = 1u << kPageBits;
+  const Slot& slot(uint32_t index) const { return pages_[index >> kPageBits][index & (kPageSlots - 1)]; }
+  Slot& slot(uint32_t index) { return pages_[index >> kPageBits][index & (kPageSlots - 1)]; }
+  void addPage();
 
   static HandleTable table_;
   static constexpr uint32_t kNoneFree = ~0u;
-  // A plain array rather than a vector: its empty state is a constant on every standard library,
+  // Plain arrays rather than vectors: their empty state is a constant on every standard library,
   // so the table needs no code to build. Released slots are reused last-in first-out, linked
-  // through the slots themselves; the array grows by half, as a crowd's handles come in.
-  std::unique_ptr<Slot[]> slots_;
+  // through the slots themselves.
+  std::unique_ptr<std::unique_ptr<Slot[]>[]> pages_;
   uint32_t size_ = 0;  // slots handed out so far
   uint32_t freeHead_ = kNoneFree;
-  uint32_t capacity_ = 0;
+  uint32_t pageCount_ = 0;
+  uint32_t pageRoom_ = 0;  // pages_ has room for this many
 };
 
 // Built before any other static object (it needs no code to build), so it outlives them all.
 constinit inline HandleTable HandleTable::table_;
 
-/// Base of everything a Ref can point to: scene objects and their components.
+/// Base of everything a Ref can point to: scene objects and their components. A slot in the
+/// handle table is taken the first time something asks for it (a Ref made to it), so the parts
+/// of a crowd that nothing refers to take none.
 class Handled {
  public:
-  Handled() : handleIndex_(HandleTable::instance().acquire(this)) {}
+  Handled() = default;
   Handled(const Handled&) = delete;
   Handled& operator=(const Handled&) = delete;
-  virtual ~Handled() { HandleTable::instance().release(handleIndex_); }
-  uint32_t handleIndex() const { return handleIndex_; }
-  uint32_t handleGeneration() const { return HandleTable::instance().generationOf(handleIndex_); }
+  virtual ~Handled() {
+    if (handleIndex_ != kNoHandle) HandleTable::instance().release(handleIndex_);
+  }
+  uint32_t handleIndex() const {
+    if (handleIndex_ == kNoHandle) handleIndex_ = HandleTable::instance().acquire(const_cast<Handled*>(this));
+    return handleIndex_;
+  }
+  uint32_t handleGeneration() const { return HandleTable::instance().generationOf(handleIndex()); }
 
  private:
-  uint32_t handleIndex_;
+  static constexpr uint32_t kNoHandle = ~0u;
+  mutable uint32_t handleIndex_ = kNoHandle;
 };
 
 /// A reference that tests false once its target has been destroyed ("if it still exists").

@@ -33,6 +33,35 @@ TEST(Scene, RefTurnsFalseOnlyAtTheEndOfTheFrameOfADestroy) {
   EXPECT_EQ(runner.scene().findObject("thing"), nullptr);
 }
 
+// A Ref may be made at any time in an object's life, to a crowd of any size: each reaches its own
+// object, all test false once the crowd is gone, and none reaches what is made in its place.
+TEST(Scene, RefsToACrowdReachTheirOwnAndNothingAfterThem) {
+  for (int crowd : {3, 5000, 9000}) {
+    SCOPED_TRACE(crowd);
+    HeadlessRunner runner;
+    std::vector<Object*> objects;
+    for (int i = 0; i < crowd; ++i) objects.push_back(&runner.scene().create("walker"));
+    std::vector<Ref<Object>> refs;
+    // Every other one is referred to at once, the rest only after a frame has gone by.
+    for (int i = 0; i < crowd; i += 2) refs.emplace_back(objects[size_t(i)]);
+    runner.runFrames(1);
+    for (int i = 1; i < crowd; i += 2) refs.emplace_back(objects[size_t(i)]);
+    size_t reached = 0;
+    for (const Ref<Object>& r : refs) reached += r && r->name == "walker";
+    EXPECT_EQ(reached, size_t(crowd));
+    EXPECT_EQ(refs.front().get(), objects.front());
+    EXPECT_EQ(refs.back().get(), objects[size_t(crowd % 2 ? crowd - 2 : crowd - 1)]);
+    for (Object* o : objects) destroy(*o);
+    runner.runFrames(1);
+    std::vector<Ref<Object>> newcomers;
+    for (int i = 0; i < crowd; ++i) newcomers.emplace_back(runner.scene().create("newcomer"));
+    size_t stale = 0;
+    for (const Ref<Object>& r : refs) stale += bool(r);
+    EXPECT_EQ(stale, 0u) << "a ref of the old crowd reaches a newcomer";
+    for (const Ref<Object>& r : newcomers) ASSERT_TRUE(r && r->name == "newcomer");
+  }
+}
+
 TEST(Scene, DestroyingABehaviourLeavesItsObject) {
   HeadlessRunner runner;
   Object& o = runner.scene().create("thing");
