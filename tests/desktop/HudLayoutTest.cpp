@@ -455,6 +455,32 @@ TEST_P(HudLayout, TurningTheScreenWhilePausedMovesTheBannerAndEveryPanelAtOnce) 
   EXPECT_TRUE(rt.paused());
 }
 
+TEST_P(HudLayout, TurnedTheMenuAndTheMatchEndStandInTheMiddleNotOnTheBottomEdge) {
+  if (GetParam().width < GetParam().height) GTEST_SKIP() << "upright, panels hang from both edges";
+  runner.runFor(2.0);  // the banner has loaded, at the bottom
+  auto rectOf = [&](const char* n) { return named(n).get<RectTransform>()->canvasRect(); };
+  // The menu: the room left under its lowest control is not all gone to an empty middle
+  // between the top row and the rest (a 4:3 tablet has 360 reference pixels more than 16:9).
+  const float topRowBottom = rectOf("ExperiencePanel").min.y;
+  const float columnTop = rectOf("Tagline").min.y + rectOf("Tagline").size.y;
+  float lowest = INFINITY;
+  for (const char* n : {"StartButton", "SpeedCard", "DamageCard", "SkinsButton", "SettingsButton"})
+    lowest = std::min(lowest, rectOf(n).min.y);
+  EXPECT_GE(lowest, 0.5f * (topRowBottom - columnTop))
+      << "under the menu " << lowest << ", above it " << topRowBottom - columnTop;
+  // The match end panel stands about the middle of the screen, as on a 16:9 one.
+  ASSERT_TRUE(named("StartButton").get<Button>()->click());
+  runner.runFor(4.5);
+  ASSERT_TRUE(Manager::Instance && Manager::Instance->_timeStart);
+  Manager::Instance->PlayerKilledContinue();
+  runner.runFrames(2);
+  ASSERT_TRUE(shown("MatchEndPanel"));
+  const RectTransform::Rect end = rectOf("MatchEndPanel");
+  const float canvasHeight = screenCanvasSize(rt.screen().width, rt.screen().height).y;
+  EXPECT_NEAR(end.min.y + end.size.y / 2, canvasHeight / 2, 100.f);
+  expectClean("the match end turned");
+}
+
 TEST_P(HudLayout, LevelUpNoticeNeverCoversThePlayersOwnLabel) {
   ASSERT_TRUE(named("StartButton").get<Button>()->click());
   runner.runFor(4.5);

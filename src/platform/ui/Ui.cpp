@@ -35,6 +35,19 @@ Vec2 screenCanvasSize(int width, int height) {
   return screen / scale;
 }
 
+namespace {
+/// How far a turned place hung from the bottom of the screen rises: on a turned screen taller
+/// than the turned reference (a 4:3 tablet), by half the extra height, so that the screen's
+/// content stands in the middle, the top row still hung from the top, instead of on the bottom
+/// edge under an empty middle. Places in a panel keep to the panel.
+float turnedRise(const RectTransform::Rect& parent) {
+  const Screen& screen = Runtime::current().screen();
+  const Vec2 canvas = screenCanvasSize(screen.width, screen.height);
+  if (parent.min != Vec2(0) || parent.size != canvas) return 0;
+  return std::max(canvas.y - kTurnedReferenceCanvas.y, 0.f) * 0.5f;
+}
+}  // namespace
+
 void RectTransform::setSize(Vec2 s) {
   if (s == size_) return;
   size_ = s;
@@ -58,6 +71,7 @@ RectTransform::Rect RectTransform::canvasRect() const {
                         isTurned(Runtime::current().screen().width, Runtime::current().screen().height);
   const Placement place = sideways ? *turned : Placement{anchor, anchoredPosition, size_};
   Vec2 anchorPoint = parentRect.min + parentRect.size * place.anchor;
+  if (sideways && place.anchor.y == 0) anchorPoint.y += turnedRise(parentRect);
   Vec2 origin = anchorPoint + place.position + layoutOffset - place.size * pivot;
   return Rect{origin, place.size};
 }
