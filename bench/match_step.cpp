@@ -246,6 +246,12 @@ struct Today {
 
 // ---------------------------------------------------------------------------------------------
 
+/// One timed step, kept out of line so that an instruction count can be limited to it
+/// (valgrind --tool=callgrind --toggle-collect='*measuredStep*').
+[[gnu::noinline]] void measuredStep(Match& match) {
+  match.step();
+}
+
 void MatchStep(benchmark::State& state) {
   Match match(int(state.range(0)));
   for (int i = 0; i < 25; ++i) match.step();  // half a second of the match first
@@ -255,7 +261,7 @@ void MatchStep(benchmark::State& state) {
   std::vector<double> ours, bare;
   for (auto _ : state) {
     auto t = Clock::now();
-    match.step();
+    measuredStep(match);
     ours.push_back(millisecondsSince(t));
     state.SetIterationTime(ours.back() / 1000);
     if (!today) continue;

@@ -187,11 +187,12 @@ Broadphase::Crowd* Broadphase::crowdFor(int group, int mask, bool make) {
   if (!make) return nullptr;
   crowds_.push_back(std::make_unique<Crowd>());
   crowds_.back()->group = group;
+  crowds_.back()->place = int(crowds_.size()) - 1;
   return crowds_.back().get();
 }
 
 Broadphase::Crowd& Broadphase::crowdOf(const btDbvtProxy& member) {
-  return *crowdFor(member.m_collisionFilterGroup, member.m_collisionFilterMask, false);
+  return *crowds_[size_t(member.stage - kInCrowd)];
 }
 
 btBroadphaseProxy* Broadphase::createProxy(const btVector3& low, const btVector3& high, int shapeType,
@@ -204,7 +205,7 @@ btBroadphaseProxy* Broadphase::createProxy(const btVector3& low, const btVector3
     return proxy;
   }
   auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(low, high, owner, group, mask);
-  proxy->stage = kInCrowd;
+  proxy->stage = kInCrowd + crowd->place;
   proxy->m_uniqueId = ++m_gid;
   proxy->leaf = crowd->tree.insert(btDbvtVolume::FromMM(low, high), proxy);
   pairUp(*proxy, crowd, true);
@@ -213,7 +214,7 @@ btBroadphaseProxy* Broadphase::createProxy(const btVector3& low, const btVector3
 
 void Broadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
   auto* p = static_cast<btDbvtProxy*>(proxy);
-  if (p->stage != kInCrowd) {
+  if (!inCrowd(*p)) {
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
     return;
   }
@@ -226,7 +227,7 @@ void Broadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher
 void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& low, const btVector3& high,
                          btDispatcher* dispatcher) {
   auto* p = static_cast<btDbvtProxy*>(proxy);
-  if (p->stage == kInCrowd) {
+  if (inCrowd(*p)) {
     moveMember(*p, low, high);
     return;
   }

@@ -73,9 +73,12 @@ class Broadphase : public btDbvtBroadphase {
  private:
   struct Crowd {
     int group = 0;  // the filter group every member has
+    int place = 0;  // in crowds_
     btDbvt tree;
   };
-  static constexpr int kInCrowd = STAGECOUNT + 1;  // the stage of a crowd's member: in no list
+  // A crowd's member is in none of Bullet's lists: its stage is kInCrowd plus its crowd's place.
+  static constexpr int kInCrowd = STAGECOUNT + 1;
+  static bool inCrowd(const btDbvtProxy& proxy) { return proxy.stage >= kInCrowd; }
   Crowd* crowdFor(int group, int mask, bool make);
   Crowd& crowdOf(const btDbvtProxy& member);
   void moveMember(btDbvtProxy& member, const btVector3& low, const btVector3& high);

@@ -206,7 +206,7 @@ struct PhysicsWorld::Impl {
   std::vector<physics_internal::TriggerEvent> events;
   // What overlapBounds gathers, kept between calls so that a query allocates only its answer.
   std::vector<const btCollisionObject*> overlapFound;
-  std::vector<std::pair<uint64_t, Collider*>> overlapTaken;  // creation number, collider
+  std::vector<std::pair<uint64_t, Collider*>> overlapTaken, overlapSpare;  // creation number, collider
   std::map<physics_internal::ShapeKey, std::weak_ptr<btCollisionShape>> shapes;
   size_t sweepShapesAt = 64;
   uint64_t nextColliderIndex = 1;

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "platform/core/Behaviour.h"
 #include "platform/physics/CollisionSetup.h"
@@ -146,6 +148,31 @@ constexpr size_t kLookAhead = 8;
 void prefetchLines(const void* p) {
   __builtin_prefetch(p);
   __builtin_prefetch(static_cast<const char*>(p) + 64);
+}
+
+/// Sorts colliders by their creation numbers, which are unique. A look-up in a crowd finds
+/// thousands: those are sorted by the number's digits, 11 bits at a time and only as many digits
+/// as the largest number has, in place of a sort by comparisons.
+void sortByNumber(std::vector<std::pair<uint64_t, Collider*>>& v,
+                  std::vector<std::pair<uint64_t, Collider*>>& spare) {
+  constexpr size_t kFewForComparisons = 64;
+  if (v.size() < kFewForComparisons) {
+    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return;
+  }
+  uint64_t largest = 0;
+  for (const auto& e : v) largest = std::max(largest, e.first);
+  constexpr int kDigit = 11;
+  constexpr uint64_t kMask = (uint64_t(1) << kDigit) - 1;
+  spare.resize(v.size());
+  for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += kDigit) {
+    std::array<uint32_t, kMask + 1> start{};  // where each digit's run begins
+    for (const auto& e : v) ++start[(e.first >> shift) & kMask];
+    uint32_t at = 0;
+    for (uint32_t& s : start) at += std::exchange(s, at);
+    for (const auto& e : v) spare[start[(e.first >> shift) & kMask]++] = e;
+    v.swap(spare);
+  }
 }
 
 template <class T>
@@ -959,8 +986,7 @@ std::vector<Collider*> PhysicsWorld::Impl::overlapBounds(Vec3 low, Vec3 high, ui
       for (const ColliderRecord* c : static_cast<const BodyRecord*>(o->getUserPointer())->solids) take(*c);
     }
   }
-  std::sort(overlapTaken.begin(), overlapTaken.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });  // creation numbers are unique
+  sortByNumber(overlapTaken, overlapSpare);
   std::vector<Collider*> out;
   out.reserve(overlapTaken.size());
   for (const auto& [index, col] : overlapTaken) out.push_back(col);

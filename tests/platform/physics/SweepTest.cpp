@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <iterator>
+
 #include "support/PhysicsScene.h"
 
 namespace fixture {
@@ -76,6 +79,39 @@ TEST_F(SweepScene, BoundsQueryFindsVolumesWhoseBoundsOverlapInCreationOrder) {
   EXPECT_EQ(names(world.overlapBounds({20, -1, 20}, {30, 1, 30})), std::vector<std::string>{});
   mt::destroy(*scene().findObject("near"));
   EXPECT_EQ(names(world.overlapBounds({-1, -1, 4}, {1, 1, 6})), std::vector<std::string>{});
+}
+
+TEST_F(PhysicsScene, BoundsQueryOverACrowdFindsItInCreationOrder) {
+  // Walkers of a layer that never meets itself (a crowd) on a grid 4 apart, made in a scattered
+  // order so that where each stands says nothing of when it was made; more of them than one
+  // 11-bit digit of creation numbers holds. (A tree leaf reaches a little past its volume.)
+  constexpr int kCrowd = 9;
+  PhysicsWorld& world = PhysicsWorld::current();
+  world.setLayersMeet(kCrowd, kCrowd, false);
+  constexpr int kSide = 48;
+  std::vector<Collider*> made;
+  for (int i = 0; i < kSide * kSide; ++i) {
+    const int cell = (i * 1237) % (kSide * kSide);  // 1237 and 48 * 48 share no factor
+    Object& o = scene().create("walker");
+    o.transform().setPosition({float(cell % kSide) * 4, 0, float(cell / kSide) * 4});
+    RigidBody& rb = o.add<RigidBody>();
+    rb.setFlat(true);
+    made.push_back(&addCollider(o, {.shape = Shape::Box, .size = Vec3(1), .layer = kCrowd}));
+  }
+  steps(1);
+  std::vector<Collider*> all = world.overlapBounds(Vec3(-10), Vec3(400));
+  std::vector<Collider*> crowd;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(crowd),
+               [](const Collider* c) { return c->layer() == kCrowd; });
+  EXPECT_EQ(crowd, made);
+  // Columns 5 to 9 and rows 5 to 34: the box's edges lie halfway between walkers.
+  std::vector<Collider*> expected;
+  for (Collider* c : made) {
+    const Vec3 at = c->object().transform().position();
+    if (at.x > 18 && at.x < 38 && at.z > 18 && at.z < 138) expected.push_back(c);
+  }
+  ASSERT_EQ(expected.size(), 150u);
+  EXPECT_EQ(world.overlapBounds({18, -1, 18}, {38, 1, 138}, layerBit(kCrowd)), expected);
 }
 
 }  // namespace
