@@ -50,12 +50,13 @@ class Behaviour : public Component {
  private:
   friend class Scene;
   friend class RoutineScheduler;
-  uint64_t sequence_ = 0;     // the scene numbers its behaviours in the order they were added
-  Routine::Handle routines_;  // the newest of its routines not yet ended (see RoutineScheduler)
+  // The flags first: they share a word with the public ones above.
   bool awoken_ = false;
   bool started_ = false;
   bool hasUpdate_ = true;
   bool hasFixedUpdate_ = true;
+  uint64_t sequence_ = 0;     // the scene numbers its behaviours in the order they were added
+  Routine::Handle routines_;  // the newest of its routines not yet ended (see RoutineScheduler)
 };
 
 }  // namespace mt

@@ -1,6 +1,8 @@
 #include "platform/core/Object.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <typeindex>
@@ -10,6 +12,9 @@
 #include "platform/core/Scene.h"
 
 namespace mt {
+
+static_assert(sizeof(Component) == 8 + 2 * sizeof(void*),
+              "a component's own part fills the handle's spare room");
 
 namespace {
 uint64_t nextObjectId() {
@@ -70,7 +75,9 @@ void Object::operator delete(void* p, size_t bytes) {
 
 uint32_t detail::classNumberOf(const std::type_info& type) {
   static std::unordered_map<std::type_index, uint32_t> numbers;
-  return numbers.try_emplace(type, uint32_t(numbers.size() + 1)).first->second;
+  uint32_t n = numbers.try_emplace(type, uint32_t(numbers.size() + 1)).first->second;
+  assert(n <= UINT16_MAX && "a component keeps its class number in 16 bits");
+  return n;
 }
 
 Object::Object(Scene& scene, std::string n) : name(std::move(n)), scene_(scene), id_(nextObjectId()) {}
@@ -128,7 +135,7 @@ bool Object::keptAcrossLoads() const {
 void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component& ref = *c;
-  ref.classNumber_ = detail::classNumberOf(typeid(ref));
+  ref.classNumber_ = uint16_t(detail::classNumberOf(typeid(ref)));
   components_.push_back(std::move(c));
   scene_.registerComponent(ref);
 }

@@ -44,10 +44,12 @@ class Component : public Handled {
  private:
   friend class Object;
   friend class Scene;
-  Object* object_ = nullptr;
-  uint32_t classNumber_ = 0;
+  // The small fields come first: they fill the room the handle leaves before the pointer, so a
+  // component's own part takes 24 bytes. A game has a few dozen classes of component.
+  uint16_t classNumber_ = 0;
   bool beingDestroyed_ = false;
   bool removed_ = false;  // onDestroy/onRemoved have run; freed at the end of the flush
+  Object* object_ = nullptr;
 };
 
 namespace detail {
