@@ -9,9 +9,6 @@
 
 namespace {
 
-/// The network's screen is 640 points tall, whatever its pixels.
-constexpr float kScreenPoints = 640;
-
 /// The widest gap between two bands kept as designed where there is room; a wider one is open
 /// room that neighbours may move into (reference pixels).
 constexpr float kKeptGap = 96;
@@ -86,14 +83,9 @@ bool stack(const std::vector<Band>& bands, size_t first, size_t last, float low,
 }  // namespace
 
 std::optional<BannerRoom::Span> BannerRoom::bannerStrip() {
-  FBAdsManager* ads = FBAdsManager::instance.get();
-  if (!ads || !ads->adView || !mt::Runtime::exists()) return std::nullopt;
-  std::optional<mt::BannerPlace> place = ads->adView->place();
-  if (!place) return std::nullopt;
-  const mt::Screen& screen = mt::Runtime::current().screen();
-  const float height = mt::screenCanvasSize(screen.width, screen.height).y;
-  const float perPoint = height / kScreenPoints;
-  return Span{height - (place->top + place->height) * perPoint, height - place->top * perPoint};
+  std::optional<FBAdsManager::Strip> strip = FBAdsManager::bannerStrip();
+  if (!strip) return std::nullopt;
+  return Span{strip->low, strip->high};
 }
 
 std::vector<float> BannerRoom::shifts(const std::vector<Band>& bands, Span strip, float height, float gap) {

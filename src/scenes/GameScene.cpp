@@ -46,7 +46,8 @@ void buildShowcaseGuard(Scene& s) {
   guard.add<ShowcaseGuard>();
 }
 
-/// The notice that progress is not being saved, over everything but the ads, at the top.
+/// The notice that progress is not being saved, over everything but the ads, near the top where
+/// it covers nothing of the screen beneath (its own behaviour finds the place).
 void buildSaveNotice(Scene& s) {
   Object& c = ui::canvas(s, "SaveNoticeCanvas", 50);
   Object& box = ui::panel(s, c, "SaveNoticeBox", {{0.5f, 1}, {0, -330}, {1000, 150}}, ui::kPanel);

@@ -70,6 +70,19 @@ void FBAdsManager::LoadBanner() {
   adView->load();
 }
 
+std::optional<FBAdsManager::Strip> FBAdsManager::bannerStrip() {
+  // The network's screen is 640 points tall, whatever its pixels.
+  constexpr float kScreenPoints = 640;
+  FBAdsManager* ads = instance.get();
+  if (!ads || !ads->adView || !mt::Runtime::exists()) return std::nullopt;
+  std::optional<mt::BannerPlace> place = ads->adView->place();
+  if (!place) return std::nullopt;
+  const mt::Screen& screen = mt::Runtime::current().screen();
+  const float height = mt::screenCanvasSize(screen.width, screen.height).y;
+  const float perPoint = height / kScreenPoints;
+  return Strip{height - (place->top + place->height) * perPoint, height - place->top * perPoint};
+}
+
 void FBAdsManager::onRectSizeChanged() {
   if (!adView || !adView->alive()) return;
   mt::ScreenOrientation now = screenOrientation();

@@ -61,6 +61,13 @@ class FBAdsManager : public mt::Behaviour {
   /// Moves the banner to `adPosition` (custom: 100 points below the top).
   void SetAdViewPosition(mt::BannerPosition adPosition);
 
+  /// Where the banner is on the screen canvas: its lower and upper edge, reference pixels from
+  /// the canvas's bottom; nothing while no banner is on the screen.
+  struct Strip {
+    float low, high;
+  };
+  static std::optional<Strip> bannerStrip();
+
   void awake() override;
   void start() override;
   void update() override;

@@ -1,9 +1,68 @@
 #include "shell/SaveNotice.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "platform/core/Runtime.h"
 #include "platform/inspect/Inspect.h"
+#include "shell/FBAdsManager.h"
+
+namespace {
+
+using Rect = mt::RectTransform::Rect;
+
+/// The gap kept to what the notice keeps clear of, reference pixels.
+constexpr float kGap = 12;
+/// Room kept above the notice at the top of the screen, reference pixels.
+constexpr float kTopMargin = 24;
+/// How far apart the places tried from the top down are, reference pixels.
+constexpr float kStep = 8;
+
+float overlapArea(const Rect& a, const Rect& b) {
+  const float w = std::min(a.min.x + a.size.x, b.min.x + b.size.x) - std::max(a.min.x, b.min.x);
+  const float h = std::min(a.min.y + a.size.y, b.min.y + b.size.y) - std::max(a.min.y, b.min.y);
+  return std::max(w, 0.f) * std::max(h, 0.f);
+}
+
+/// The screen canvas an element is drawn on; null for one over the town or on no canvas.
+const mt::Canvas* screenCanvasOf(const mt::Object& o) {
+  for (const mt::Object* p = &o; p; p = p->parent())
+    if (const auto* c = p->get<mt::Canvas>()) return c->mode == mt::Canvas::Mode::Screen ? c : nullptr;
+  return nullptr;
+}
+
+/// Whether an element is an edge arrow or part of one (they stand in the group "Arrows").
+bool isArrow(const mt::Object& o) {
+  for (const mt::Object* p = &o; p; p = p->parent())
+    if (p->name == "Arrows") return true;
+  return false;
+}
+
+/// What the notice keeps clear of: every shown panel, text and control of the other screen
+/// canvases (not the dimmings and groups over the whole screen), each widened by the gap. The
+/// edge arrows come and go with the rivals and may pass under it.
+std::vector<Rect> shownElements(const mt::Canvas& own, Rect canvas) {
+  std::vector<Rect> out;
+  for (const mt::Object* o : mt::Runtime::current().scene().objects()) {
+    const auto* rt = o->get<mt::RectTransform>();
+    if (!rt || !o->activeInHierarchy() || o->get<mt::Canvas>()) continue;
+    const mt::Image* img = o->get<mt::Image>();
+    const mt::Text* text = o->get<mt::Text>();
+    if (!(img && img->color.a > 0) && !(text && !text->text.empty())) continue;
+    const mt::Canvas* c = screenCanvasOf(*o);
+    if (!c || c == &own || isArrow(*o)) continue;
+    Rect r = rt->canvasRect();
+    if (r.size.x * r.size.y >= 0.8f * canvas.size.x * canvas.size.y) continue;
+    out.push_back({r.min - kGap, r.size + 2 * kGap});
+  }
+  return out;
+}
+
+}  // namespace
 
 void SaveNotice::update() {
+  if (mt::Object* b = box.get(); b && b->activeSelf()) place();
   if (told) return;
   std::string why = mt::Runtime::current().prefs().saveError();
   if (why.empty()) return;
@@ -11,9 +70,46 @@ void SaveNotice::update() {
   startRoutine(Show(std::move(why)));
 }
 
+// Where it stands is kept while it covers nothing, so that it does not wander as arrows come
+// and go beside it.
+void SaveNotice::place() {
+  mt::Object* b = box.get();
+  auto* rt = b ? b->get<mt::RectTransform>() : nullptr;
+  const auto* own = object().get<mt::Canvas>();
+  const auto* canvasRect = object().get<mt::RectTransform>();
+  if (!rt || !own || !canvasRect || !mt::Runtime::current().watched()) return;
+  const Rect canvas = canvasRect->canvasRect();
+  std::vector<Rect> keepClear = shownElements(*own, canvas);
+  if (std::optional<FBAdsManager::Strip> strip = FBAdsManager::bannerStrip())
+    keepClear.push_back(
+        {{canvas.min.x, strip->low - kGap}, {canvas.size.x, strip->high - strip->low + 2 * kGap}});
+  auto covered = [&](const Rect& r) {
+    float area = 0;
+    for (const Rect& k : keepClear) area += overlapArea(r, k);
+    return area;
+  };
+  const Rect now = rt->canvasRect();
+  if (covered(now) <= 0) return;
+  // From the top down: the first place that covers nothing, else the one that covers least.
+  const float designedTop = now.min.y + now.size.y - rt->layoutOffset.y;
+  float bestShift = rt->layoutOffset.y, least = INFINITY;
+  for (float top = canvas.min.y + canvas.size.y - kTopMargin; top - now.size.y >= canvas.min.y;
+       top -= kStep) {
+    const Rect at{{now.min.x, top - now.size.y}, now.size};
+    const float area = covered(at);
+    if (area < least) {
+      least = area;
+      bestShift = top - designedTop;
+    }
+    if (area <= 0) break;
+  }
+  rt->layoutOffset.y = bestShift;
+}
+
 mt::Routine SaveNotice::Show(std::string why) {
   if (mt::Text* text = label.get()) text->text = "Progress not saved: " + why;
   mt::setActive(box, true);
+  place();
   co_await mt::seconds(showSeconds);
   mt::setActive(box, false);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The notice that the player's progress is not being kept: the first failed save of the profile
 // in a run (a full disk, a read-only folder, a profile that could not be opened) shows it for a
-// few seconds, once, so the game plays on but never lets a lost reward pass unsaid.
+// few seconds, once, so the game plays on but never lets a lost reward pass unsaid. It stands
+// near the top, at the highest place where it covers nothing the screens show (the HUD's
+// panels, the menu's controls, the banner).
 #include <string>
 
 #include "platform/core/Behaviour.h"
@@ -27,4 +29,8 @@ class SaveNotice : public mt::Behaviour {
 
   static const mt::inspect::ClassInfo& describe();
   const mt::inspect::ClassInfo* classInfo() const override { return &describe(); }
+
+ private:
+  /// Moves the box to the highest free place on its canvas, unless where it stands is free.
+  void place();
 };
