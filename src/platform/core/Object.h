@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Handle.h"
+#include "platform/core/Tag.h"
 #include "platform/core/Transform.h"
 
 namespace mt {
@@ -84,7 +85,7 @@ class Object final : public Handled {
  public:
   std::string name;
   /// One exact string, compared as is ("Player", "Enemy", "Pickups", "Buildings").
-  std::string tag;
+  Tag tag;
 
   Object(Scene& scene, std::string name);
   ~Object() override;

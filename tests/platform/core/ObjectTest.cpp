@@ -47,3 +47,27 @@ TEST(Object, GetFindsTheFirstComponentOfAClassOrDerivedClass) {
   EXPECT_EQ(r.classNumber(), lr.classNumber());
   EXPECT_NE(r.classNumber(), b.classNumber());
 }
+
+// A tag is its exact text however it was written: the same text made from a literal, a string or
+// a view is one tag, and a tag compares with any of them by its letters.
+TEST(Object, TagsAreTheirExactText) {
+  HeadlessRunner runner;
+  Object& a = runner.scene().create("a");
+  Object& b = runner.scene().create("b");
+  Object& c = runner.scene().create("c");
+  EXPECT_TRUE(a.tag.empty()) << "an object starts untagged";
+  EXPECT_EQ(a.tag, b.tag);
+  a.tag = "Pickups";
+  b.tag = std::string("Pick") + "ups";
+  c.tag = std::string_view("Pickupsx").substr(0, 6);
+  EXPECT_EQ(a.tag, b.tag);
+  EXPECT_FALSE(a.tag == c.tag) << "a tag one letter short is another tag";
+  EXPECT_EQ(c.tag, "Pickup");
+  EXPECT_TRUE(a.tag == std::string_view("Pickups"));
+  EXPECT_TRUE(a.tag == std::string("Pickups"));
+  EXPECT_TRUE(a.tag != "pickups") << "letters are compared as they are";
+  EXPECT_EQ(a.tag.str() + "!", "Pickups!");
+  b.tag = "";
+  EXPECT_TRUE(b.tag.empty());
+  EXPECT_EQ(a.tag, "Pickups") << "retagging one object leaves the others";
+}
