@@ -91,21 +91,51 @@ function watchSound() {
 }
 
 // The name field while it is edited: a real input over the game's own, so that a phone shows
-// its keyboard. The game reads what it holds each frame (Module.textEntry).
+// its keyboard. The game reads what it holds each frame (Module.textEntry), and says where the
+// field is drawn (as fractions of the canvas) when it starts and whenever the layout moves it.
 const nameInput = document.getElementById("name");
-function startTextEntry(text, limit, left, top, width, height) {
+let entryArea = null;  // [left, top, width, height] of the field being edited, or null
+const keyboardGap = 8;  // CSS pixels kept between a raised input and the keyboard
+
+// Over the field, unless the phone's keyboard (or anything else the browser draws over the page)
+// would cover it: the part of the page left in sight is the visual viewport, and the input then
+// stands just above its lower edge (and inside its sides), so the player sees what is typed.
+function placeNameInput() {
+  if (!entryArea) return;
   const box = canvas.getBoundingClientRect();
+  const width = entryArea[2] * box.width, height = entryArea[3] * box.height;
+  let left = box.left + entryArea[0] * box.width, top = box.top + entryArea[1] * box.height;
+  const view = window.visualViewport;
+  if (view) {
+    const lowest = view.offsetTop + view.height - keyboardGap - height;
+    top = Math.max(Math.min(top, lowest), view.offsetTop);
+    left = Math.max(Math.min(left, view.offsetLeft + view.width - width), view.offsetLeft);
+  }
   Object.assign(nameInput.style, {
-    display: "block", left: box.left + left * box.width + "px", top: box.top + top * box.height + "px",
-    width: width * box.width + "px", height: height * box.height + "px",
+    display: "block", left: left + "px", top: top + "px", width: width + "px", height: height + "px",
   });
+}
+if (window.visualViewport) {
+  for (const type of ["resize", "scroll"]) window.visualViewport.addEventListener(type, placeNameInput);
+}
+window.addEventListener("resize", placeNameInput);
+
+function startTextEntry(text, limit, left, top, width, height) {
+  entryArea = [left, top, width, height];
+  placeNameInput();
   if (limit > 0) nameInput.maxLength = limit;
   nameInput.value = text;
   Module.textEntry = {value: text, changed: false, confirmed: false};
   nameInput.focus();
   nameInput.select();
 }
+function moveTextEntry(left, top, width, height) {
+  if (!entryArea) return;
+  entryArea = [left, top, width, height];
+  placeNameInput();
+}
 function stopTextEntry() {
+  entryArea = null;
   nameInput.style.display = "none";
   if (document.activeElement === nameInput) nameInput.blur();
 }
@@ -125,6 +155,17 @@ for (const type of ["keydown", "keyup", "keypress"]) {
 }
 nameInput.addEventListener("blur", finishTextEntry);
 
+// Work the game leaves for the browser's idle time (the songs it makes as it starts), a slice
+// in the spare part of each frame's time, so that it never makes a frame longer. A browser
+// without idle callbacks gives it a few milliseconds every other frame instead.
+function workWhenIdle() {
+  const idle = window.requestIdleCallback || ((run) => setTimeout(() => run({timeRemaining: () => 4}), 32));
+  idle(function slice(deadline) {
+    const ms = Math.min(deadline.timeRemaining() - 1, 10);
+    if (ms <= 0 || Module.ccall("munchtown_idle", "number", ["number"], [ms / 1000])) idle(slice);
+  });
+}
+
 function saveProfile() {
   if (munchtown.ready) Module.ccall("munchtown_save", null, [], []);
 }
@@ -134,6 +175,8 @@ var Module = {
   arguments: gameArguments(),
   storeProfile,
   startTextEntry,
+  moveTextEntry,
+  workWhenIdle,
   stopTextEntry,
   print: (text) => console.log(text),
   // The game's log goes to stderr: plain lines, with its own complaints marked as warnings.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "desktop/Platform.h"
 
@@ -30,9 +31,23 @@ bool AudioOut::open(std::string& error) {
     return false;
   }
   rate_ = have.freq;
-  clips_ = synthesizeClips(rate_);
+  clips_ = synthesizeEffects(rate_);
+  songs_ = std::make_unique<SongBaker>(rate_);
   SDL_PauseAudioDevice(device_, 0);
   return true;
+}
+
+bool AudioOut::bakeSongs(double seconds) {
+  if (!songs_) return false;
+  // Slices of about a tenth of a second of sound: short enough to stop close to the time given.
+  const size_t slice = size_t(rate_ / 10);
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const auto budget = Uint64(seconds * double(SDL_GetPerformanceFrequency()));
+  while (!songs_->done() && SDL_GetPerformanceCounter() - start < budget)
+    if (auto song = songs_->bake(slice)) clips_[song->first] = std::move(song->second);
+  if (!songs_->done()) return true;
+  songs_.reset();
+  return false;
 }
 
 namespace {
@@ -69,7 +84,8 @@ void AudioOut::stop(uint32_t id) {
 
 void AudioOut::setMusic(std::string_view name, float volume) {
   if (!device_) return;
-  const SoundClip* clip = name.empty() ? nullptr : &clipFor(clips_, name);
+  const bool silent = name.empty() || (songs_ && songs_->pending(name));
+  const SoundClip* clip = silent ? nullptr : &clipFor(clips_, name);
   SDL_LockAudioDevice(device_);
   if (clip && clip != music_.clip) music_ = {clip, 0, 0, 0};  // a new loop starts from silence
   music_.target = clip ? std::clamp(volume, 0.f, 1.f) : 0.f;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,12 @@ class AudioOut {
   /// Cuts voice `id` short (a short fade keeps it from clicking); gone voices are ignored.
   void stop(uint32_t id);
   /// The music loop: `clip` at `volume`, glided to so ducking does not click; an empty clip
-  /// fades the loop out and stops it.
+  /// fades the loop out and stops it, and so does a song not made yet (asked for again each
+  /// frame, it starts once it is).
   void setMusic(std::string_view clip, float volume);
+  /// Makes more of the songs for about `seconds` of the caller's time (between frames, or in
+  /// the platform's idle time); true while some are still to be made.
+  bool bakeSongs(double seconds);
   bool isOpen() const { return device_ != 0; }
 
  private:
@@ -49,7 +54,8 @@ class AudioOut {
 
   SDL_AudioDeviceID device_ = 0;
   int rate_ = 44100;
-  std::map<std::string, SoundClip, std::less<>> clips_;
+  ClipBank clips_;  // the songs join it as they are made; the mix holds only pointers into it
+  std::unique_ptr<SongBaker> songs_;
   // Guarded by the device lock.
   std::vector<Voice> voices_;
   Loop music_;

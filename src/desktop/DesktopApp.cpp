@@ -236,6 +236,11 @@ bool renderToPng(mt::Runtime& runtime, const std::string& path, int width, int h
 
 namespace {
 
+/// Time given to making the songs after each frame, until they are all made, where the platform
+/// has no idle time to offer (s): about 3 s of frames, the menu's song first (ready before the
+/// splash ends).
+constexpr double kSongSliceSeconds = 0.003;
+
 /// SDL's video for as long as the window lives; SDL quits on every way out of run().
 struct SdlVideo {
   SdlVideo() = default;
@@ -290,6 +295,7 @@ class WindowSession {
     std::string audioError;
     if (!screenshotMode_ && !audio_.open(audioError))
       std::fprintf(stderr, "munchtown: %s\n", audioError.c_str());
+    songsWhenIdle_ = runWhenIdle([this](double seconds) { return audio_.bakeSongs(seconds); });
     if (!screenshotMode_) rumble_.open();
     input_.openControllers();
     return true;
@@ -325,12 +331,14 @@ class WindowSession {
     if (frameLog_.isOpen())
       frameLog_.add(runtime_.frameCount(), runtime_.time(),
                     options_.framePart ? options_.framePart(runtime_) : std::string("game"), interval_, busy);
+    if (!songsWhenIdle_) audio_.bakeSongs(kSongSliceSeconds);
     pace();
     return !quit_;
   }
 
   /// After the last turn: the profile saved; the exit code.
   int finish() {
+    if (songsWhenIdle_) runWhenIdle({});
     if (options_.beforeClose) options_.beforeClose(runtime_);
     runtime_.removeService(hook_);
     runtime_.prefs().save();
@@ -499,6 +507,7 @@ class WindowSession {
   bool showFps_ = options_.showFps;  // F3 flips it
   double interval_ = 0;              // seconds since the previous frame began
   double sinceLogged_ = 0;           // seconds since the readout last went to the terminal
+  bool songsWhenIdle_ = false;       // the platform makes the songs in its idle time, not the frames
   int exitCode_ = 0;
   Uint64 last_ = 0;
   const double tick_ = 1.0 / double(SDL_GetPerformanceFrequency());

@@ -191,19 +191,19 @@ void InputRouter::release(Vec2 px) {
   ui_.pressed.reset();
 }
 
+std::array<float, 4> InputRouter::editArea(const UiItem* item) const {
+  if (!item) return {0.25f, 0.25f, 0.5f, 0.08f};
+  return {item->min.x / float(pixelW_), 1.f - (item->min.y + item->size.y) / float(pixelH_),
+          item->size.x / float(pixelW_), item->size.y / float(pixelH_)};
+}
+
 void InputRouter::beginEditing(InputField& field, const UiItem* item) {
   ui_.editing = Ref<InputField>(field);
   ui_.editText = field.text;
   ui_.caretSince = runtime_.time();
   ui_.composition.clear();
-  float area[4] = {0.25f, 0.25f, 0.5f, 0.08f};
-  if (item && pixelW_ > 0 && pixelH_ > 0) {
-    area[0] = item->min.x / float(pixelW_);
-    area[1] = 1.f - (item->min.y + item->size.y) / float(pixelH_);
-    area[2] = item->size.x / float(pixelW_);
-    area[3] = item->size.y / float(pixelH_);
-  }
-  startTextEntry(field.text, field.characterLimit, area);
+  editArea_ = editArea(item);
+  startTextEntry(field.text, field.characterLimit, editArea_.data());
 }
 
 void InputRouter::endEditing(bool confirm) {
@@ -215,9 +215,18 @@ void InputRouter::endEditing(bool confirm) {
 }
 
 void InputRouter::followTextEntry() {
+  if (!ui_.editing) return;
+  std::vector<UiItem> items = layout();
+  auto item = std::find_if(items.begin(), items.end(),
+                           [&](const UiItem& i) { return i.object == &ui_.editing->object(); });
+  if (item != items.end()) {
+    std::array<float, 4> area = editArea(&*item);
+    if (area != editArea_) moveTextEntry(area.data());
+    editArea_ = area;
+  }
   std::string text;
   bool confirmed = false;
-  if (!ui_.editing || !takeTextEntry(text, confirmed)) return;
+  if (!takeTextEntry(text, confirmed)) return;
   InputField* f = ui_.editing.get();
   ui_.editText = f->characterLimit > 0 ? utf8Truncate(text, f->characterLimit) : text;
   ui_.caretSince = runtime_.time();

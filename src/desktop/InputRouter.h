@@ -8,6 +8,7 @@
 // stick and arrows move a focus through the buttons, A presses the focused one and B goes back.
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -74,8 +75,12 @@ class InputRouter {
   std::vector<UiItem> layout() const;
   /// `item`: where the field is drawn, for an input of the platform's own over it (may be null).
   void beginEditing(InputField& field, const UiItem* item);
-  /// Takes what the platform's own text input holds into the field being edited.
+  /// Takes what the platform's own text input holds into the field being edited, and moves that
+  /// input with the field when the layout moved it (the screen turned, or resized).
   void followTextEntry();
+  /// Where the field being edited is drawn, as fractions of the window from its top-left corner
+  /// (x, y, width, height); the middle of the window where it is not drawn.
+  std::array<float, 4> editArea(const UiItem* item) const;
   void endEditing(bool confirm);
 
   Runtime& runtime_;
@@ -87,8 +92,9 @@ class InputRouter {
   // Keys and stick: which steering keys are down (left, right, down, up) and the left stick.
   bool keys_[4] = {false, false, false, false};
   Vec2 stick_{0};
-  bool keySteering_ = false;  // a drag made from the keys or the stick is held
-  bool stickPushed_ = false;  // the stick is pushed out (the focus moved once for this push)
+  bool keySteering_ = false;         // a drag made from the keys or the stick is held
+  bool stickPushed_ = false;         // the stick is pushed out (the focus moved once for this push)
+  std::array<float, 4> editArea_{};  // where the platform's input was last put over the field
 };
 
 }  // namespace mt::desktop

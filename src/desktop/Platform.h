@@ -2,6 +2,7 @@
 // What differs between the native window and the browser page; everything else in this folder
 // serves both. The native half is in native/, the page's in web/, and each build takes one.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,9 @@ bool vibrateDevice(int ms);
 /// fractions of the window from its top-left corner (x, y, width, height). Natively it turns on
 /// SDL's text events.
 void startTextEntry(const std::string& text, int characterLimit, const float area[4]);
+/// The field being edited is drawn somewhere else now (the screen turned or was resized): the
+/// platform's own input moves with it.
+void moveTextEntry(const float area[4]);
 void stopTextEntry();
 /// The text the platform's input holds, when it changed since the last call; `confirmed` once
 /// the player finished (the keyboard's done key, or leaving the input). False when unchanged.
@@ -60,6 +64,13 @@ void refuseSamples(int samples);
 /// A second line for the frame-time readout on how the frame is rendered, led by its line break
 /// (empty where that is fixed).
 std::string renderNote();
+
+/// Work that can wait for the platform's own idle time (the songs being made): `work(seconds)`
+/// does about that much of it and says whether more is left. Where the platform has idle time to
+/// offer (a page: the browser's idle callbacks, between its frames) it runs the work there until
+/// done and this returns true; elsewhere false, and the caller runs it itself. An empty `work`
+/// stops what was given before.
+bool runWhenIdle(std::function<bool(double seconds)> work);
 
 /// The folder of the files shipped with the game (fonts): `assets/` beside the executable, the
 /// installed `share/munchtown/`, or the page's packaged `/assets`.

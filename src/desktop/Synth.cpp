@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
+#include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "scenes/Sounds.h"
@@ -27,16 +29,10 @@ struct Noise {
   }
 };
 
-SoundClip render(int rate, float seconds, const std::function<float(float t, float u)>& f,
-                 float level = 0.8f) {
-  SoundClip c;
-  size_t n = size_t(float(rate) * seconds);
-  c.samples.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    float t = float(i) / float(rate);
-    c.samples[i] = f(t, t / seconds);
-  }
-  // Short fades at both ends keep clicks out of the mix; then normalise to a common loudness.
+/// Short fades at both ends keep clicks out of the mix; then the clip is brought to a common
+/// loudness, `level` at its peak.
+void finish(SoundClip& c, int rate, float level) {
+  const size_t n = c.samples.size();
   size_t fade = std::min(n / 4, size_t(rate / 400));
   for (size_t i = 0; i < fade; ++i) {
     float g = float(i) / float(fade);
@@ -47,6 +43,28 @@ SoundClip render(int rate, float seconds, const std::function<float(float t, flo
   for (float s : c.samples) peak = std::max(peak, std::abs(s));
   if (peak > 0)
     for (float& s : c.samples) s *= level / peak;
+}
+
+/// The samples of `f(t, u)` over `seconds`, t in seconds and u its share of the clip (0..1),
+/// from sample `from` up to `to`.
+template <class Wave>
+void make(SoundClip& c, int rate, float seconds, Wave&& f, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) {
+    float t = float(i) / float(rate);
+    c.samples[i] = f(t, t / seconds);
+  }
+}
+
+size_t samplesIn(int rate, float seconds) {
+  return size_t(float(rate) * seconds);
+}
+
+template <class Wave>
+SoundClip render(int rate, float seconds, Wave&& f, float level = 0.8f) {
+  SoundClip c;
+  c.samples.resize(samplesIn(rate, seconds));
+  make(c, rate, seconds, f, 0, c.samples.size());
+  finish(c, rate, level);
   return c;
 }
 
@@ -67,9 +85,26 @@ float wave(float cycles) {
     for (int i = 0; i <= kSize; ++i) t[size_t(i)] = std::sin(kTau * float(i) / float(kSize));
     return t;
   }();
-  float x = (cycles - std::floor(cycles)) * float(kSize);
+  // Every wave here is past its start (cycles >= 0), where dropping the fraction is the floor.
+  float whole = cycles >= 0 ? float(int64_t(cycles)) : std::floor(cycles);
+  float x = (cycles - whole) * float(kSize);
   int i = std::min(int(x), kSize - 1);
   return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * (x - float(i));
+}
+
+/// std::fmod(x, y) for x >= 0 and y > 0, exactly, without the C library's long division: the
+/// whole number of y's in x is found in double, where x less that many y's is exact, and the
+/// remainder of two floats is a float.
+float remainder(float x, float y) {
+  const double dx = x, dy = y;
+  double r = dx - double(int64_t(dx / dy)) * dy;
+  if (r < 0) r += dy;
+  if (r >= dy) r -= dy;
+  return float(r);
+}
+
+float square(float x) {
+  return x * x;
 }
 
 /// One note of the music: a sine with a little second harmonic, struck and dying away.
@@ -100,8 +135,8 @@ float playSong(const Song& song, float t, float drive, Noise& noise) {
   const std::array<float, 3>& c = song.chords[k];
   float pad = 0;
   for (float f : c) pad += wave(f * t) + 0.15f * wave(2 * f * t);
-  pad *= 0.12f * (0.6f + 0.4f * std::pow(wave(0.5f * inBar / bar), 2.f));
-  const float inHalf = std::fmod(inBar, 2 * beat);
+  pad *= 0.12f * (0.6f + 0.4f * square(wave(0.5f * inBar / bar)));
+  const float inHalf = remainder(inBar, 2 * beat);
   const float bass = 0.45f * wave(c[0] * 0.5f * t) * std::exp(-inHalf * 2.5f) * std::min(1.f, inHalf * 200.f);
   const int step = std::min(7, int(inBar / eighth));
   const int note = song.melody[k][size_t(step)];
@@ -109,7 +144,7 @@ float playSong(const Song& song, float t, float drive, Noise& noise) {
       note < 0 ? 0.f : 0.2f * pluck(c[0] * 2 * kScale[note], inBar - float(step) * eighth, 6.f);
   float groove = 0;
   if (drive > 0) {
-    const float inBeat = std::fmod(inBar, beat), inOff = std::fmod(inBar + eighth, beat);
+    const float inBeat = remainder(inBar, beat), inOff = remainder(inBar + eighth, beat);
     const float kick = wave((50 + 90 * std::exp(-inBeat * 30.f)) * inBeat) * std::exp(-inBeat * 12.f);
     const float hat = noise.next() * std::exp(-inOff * 90.f) * 0.25f;
     groove = drive * (0.5f * kick + hat);
@@ -138,22 +173,20 @@ void addMelody(Song& song, size_t bars, uint32_t seed, int rests) {
 }
 
 /// The menu: a calm song of 24 bars at 90 beats a minute (64 s), three sections of eight bars.
-SoundClip menuMusic(int rate) {
+Song menuSong() {
   Song song{90, {}, {}};
   for (int round = 0; round < 3; ++round) {
     addChords(song, {{261.63f, false}, {220.f, true}, {174.61f, false}, {196.f, false}});
     addChords(song, {{164.81f, true}, {220.f, true}, {146.83f, true}, {196.f, false}});
     addMelody(song, 8, 0x51ED270Bu + uint32_t(round) * 977u, round == 1 ? 3 : 4);
   }
-  Noise noise;
-  return render(
-      rate, song.seconds(), [&](float t, float) { return playSong(song, t, 0, noise); }, 0.5f);
+  return song;
 }
 
 /// The match: 32 bars at 112 beats a minute with a steady beat. The finale is its last 14 bars'
 /// harmony with a layer that climbs over the 30 s, an arpeggio in sixteenths rising an octave,
 /// and a beat that grows; it starts as loud as the match's song and swells about 2 dB by its end.
-SoundClip matchMusic(int rate, bool finale) {
+Song matchSong(bool finale) {
   Song song{112, {}, {}};
   for (int round = 0; round < 4; ++round) {
     if (round % 2 == 0)
@@ -167,30 +200,89 @@ SoundClip matchMusic(int rate, bool finale) {
     song.chords.erase(song.chords.begin(), song.chords.end() - 14);
     song.melody.erase(song.melody.begin(), song.melody.end() - 14);
   }
-  const float seconds = song.seconds();
-  Noise noise;
-  return render(
-      rate, seconds,
-      [&](float t, float u) {
-        float v = playSong(song, t, finale ? 0.6f + 0.4f * u : 0.5f, noise);
-        if (finale) {
-          const float sixteenth = song.barSeconds() / 16;
-          const size_t k = std::min(song.chords.size() - 1, size_t(t / song.barSeconds()));
-          const int step = int(t / sixteenth);
-          const float since = t - float(step) * sixteenth;
-          const float f = song.chords[k][size_t(step % 3)] * 2 * std::pow(2.f, u);  // up an octave
-          v += (0.08f + 0.14f * u) * pluck(f, since, 14.f);
-          v *= 0.8f + 0.2f * u;  // and the whole song swells towards the time-up
-        }
-        return v;
-      },
-      finale ? 0.62f : 0.5f);
+  return song;
+}
+
+/// The finale's sample at `t` (u: its share of the song): the match's song, driven harder as it
+/// goes, under the climbing arpeggio.
+float playFinale(const Song& song, float t, float u, Noise& noise) {
+  float v = playSong(song, t, 0.6f + 0.4f * u, noise);
+  const float sixteenth = song.barSeconds() / 16;
+  const size_t k = std::min(song.chords.size() - 1, size_t(t / song.barSeconds()));
+  const int step = int(t / sixteenth);
+  const float since = t - float(step) * sixteenth;
+  const float f = song.chords[k][size_t(step % 3)] * 2 * std::pow(2.f, u);  // up an octave
+  v += (0.08f + 0.14f * u) * pluck(f, since, 14.f);
+  return v * (0.8f + 0.2f * u);  // and the whole song swells towards the time-up
 }
 
 }  // namespace
 
-std::map<std::string, SoundClip, std::less<>> synthesizeClips(int rate) {
-  std::map<std::string, SoundClip, std::less<>> clips;
+/// One song being made: its score, its own noise, and how far it got.
+struct SongBaker::Take {
+  enum class Kind { Menu, Match, Finale };
+  std::string name;
+  Kind kind;
+  Song song;
+  Noise noise;
+  float seconds;
+  float level;
+  size_t length;   // samples
+  SoundClip clip;  // made up to `made`; its room is taken once it is begun
+  size_t made = 0;
+
+  Take(std::string n, Kind k, int rate)
+      : name(std::move(n)),
+        kind(k),
+        song(k == Kind::Menu ? menuSong() : matchSong(k == Kind::Finale)),
+        seconds(song.seconds()),
+        level(k == Kind::Finale ? 0.62f : 0.5f),
+        length(samplesIn(rate, seconds)) {}
+  float sample(float t, float u) {
+    switch (kind) {
+      case Kind::Menu:
+        return playSong(song, t, 0, noise);
+      case Kind::Match:
+        return playSong(song, t, 0.5f, noise);
+      case Kind::Finale:
+        return playFinale(song, t, u, noise);
+    }
+    return 0;
+  }
+};
+
+SongBaker::SongBaker(int rate) : rate_(rate) {
+  // In the order they are first heard.
+  takes_.push_back(std::make_unique<Take>(sounds::musicMenu.name, Take::Kind::Menu, rate));
+  takes_.push_back(std::make_unique<Take>(sounds::musicMatch.name, Take::Kind::Match, rate));
+  takes_.push_back(std::make_unique<Take>(sounds::musicFinale.name, Take::Kind::Finale, rate));
+}
+
+SongBaker::~SongBaker() = default;
+
+std::optional<std::pair<std::string, SoundClip>> SongBaker::bake(size_t samples) {
+  if (takes_.empty()) return std::nullopt;
+  Take& take = *takes_.front();
+  take.clip.samples.resize(take.length);
+  const size_t to = take.made + std::min(samples, take.length - take.made);
+  make(
+      take.clip, rate_, take.seconds, [&take](float t, float u) { return take.sample(t, u); }, take.made, to);
+  take.made = to;
+  if (take.made < take.length) return std::nullopt;
+  finish(take.clip, rate_, take.level);
+  std::pair<std::string, SoundClip> song{std::move(take.name), std::move(take.clip)};
+  takes_.erase(takes_.begin());
+  return song;
+}
+
+bool SongBaker::pending(std::string_view name) const {
+  for (const auto& take : takes_)
+    if (take->name == name) return true;
+  return false;
+}
+
+ClipBank synthesizeEffects(int rate) {
+  ClipBank clips;
   Noise noise;
   // Bites, three takes of each kind, each take a little higher or lower and with its own grain.
   const float takes[3] = {0.94f, 1.f, 1.07f};
@@ -232,7 +324,7 @@ std::map<std::string, SoundClip, std::less<>> synthesizeClips(int rate) {
     {
       float low = 0;
       clips[sounds::biteAnimal[k].name] = render(rate, sounds::biteAnimal[k].seconds, [&](float t, float u) {
-        float snap = std::fmod(t, 0.11f);
+        float snap = remainder(t, 0.11f);
         low += (noise.next() - low) * 0.45f;
         float jaw = std::sin(kTau * pitch * 300 * t) * std::exp(-snap * 45.f);
         return (low * std::exp(-snap * 60.f) + 0.6f * jaw) * envelope(u, 0.02f, 1.f);
@@ -317,15 +409,21 @@ std::map<std::string, SoundClip, std::less<>> synthesizeClips(int rate) {
     return (tone(kTau * 523.25f * t) + tone(kTau * 659.25f * t) + tone(kTau * 783.99f * t)) * shimmer *
            envelope(u, 0.2f, 1.5f);
   });
-  clips[sounds::musicMenu.name] = menuMusic(rate);
-  clips[sounds::musicMatch.name] = matchMusic(rate, false);
-  clips[sounds::musicFinale.name] = matchMusic(rate, true);
   clips["blip"] = render(
       rate, 0.09f, [&](float t, float u) { return std::sin(kTau * 660 * t) * envelope(u, 0.1f, 2.f); }, 0.3f);
   return clips;
 }
 
-const SoundClip& clipFor(const std::map<std::string, SoundClip, std::less<>>& clips, std::string_view name) {
+ClipBank synthesizeClips(int rate) {
+  ClipBank clips = synthesizeEffects(rate);
+  SongBaker songs(rate);
+  while (!songs.done())
+    if (auto song = songs.bake(std::numeric_limits<size_t>::max()))
+      clips[song->first] = std::move(song->second);
+  return clips;
+}
+
+const SoundClip& clipFor(const ClipBank& clips, std::string_view name) {
   auto it = clips.find(name);
   if (it != clips.end()) return it->second;
   return clips.at("blip");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "desktop/Synth.h"
 #include "scenes/Sounds.h"
@@ -55,4 +57,35 @@ TEST(Synth_EveryGameSoundIsMadeAtStartUp, Table) {
   }
   EXPECT_EQ(&clipFor(clips, "no such sound"), &clips.at("blip"));
   EXPECT_EQ(&clipFor(clips, "go"), &clips.at("go"));
+}
+
+TEST(Synth, SongsMadeASliceAtATimeComeOutSampleForSampleAsMadeAtOnce) {
+  constexpr int kRate = 8000;  // a low rate keeps the three songs quick to make twice
+  const ClipBank whole = synthesizeClips(kRate);
+  const ClipBank effects = synthesizeEffects(kRate);
+  for (const char* song : {"music-menu", "music-match", "music-finale"})
+    EXPECT_FALSE(effects.count(song)) << song << " is made with the effects";
+  EXPECT_EQ(effects.size() + 3, whole.size());
+
+  SongBaker baker(kRate);
+  std::vector<std::string> order;
+  int slices = 0;
+  while (!baker.done()) {
+    ++slices;
+    auto song = baker.bake(997);  // slices that never end on a bar or a note
+    if (!song) continue;
+    EXPECT_FALSE(baker.pending(song->first)) << song->first;
+    order.push_back(song->first);
+    const std::vector<float>& made = song->second.samples;
+    const std::vector<float>& atOnce = whole.at(song->first).samples;
+    ASSERT_EQ(made.size(), atOnce.size()) << song->first;
+    size_t differ = 0;
+    for (size_t i = 0; i < made.size(); ++i) differ += made[i] != atOnce[i];
+    EXPECT_EQ(differ, 0u) << song->first;
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"music-menu", "music-match", "music-finale"}))
+      << "in the order they are first heard";
+  EXPECT_GT(slices, 1000);
+  EXPECT_FALSE(baker.pending("music-menu"));
+  EXPECT_FALSE(baker.bake(997));
 }

@@ -93,6 +93,37 @@ const pageAwayScript = () => {
     }
   };
 };
+/// A phone's keyboard over the lower part of the page: the visual viewport loses that much of
+/// its height, as the browser tells a page when its keyboard opens (window.keyboard(px)).
+const keyboardScript = () => {
+  const real = window.visualViewport, seen = new EventTarget();
+  let covered = 0;
+  for (const key of ["offsetLeft", "offsetTop", "pageLeft", "pageTop", "width", "scale"])
+    Object.defineProperty(seen, key, { get: () => real[key] });
+  Object.defineProperty(seen, "height", { get: () => real.height - covered });
+  for (const type of ["resize", "scroll"]) real.addEventListener(type, () => seen.dispatchEvent(new Event(type)));
+  Object.defineProperty(window, "visualViewport", { configurable: true, get: () => seen });
+  window.keyboard = (px) => {
+    covered = px;
+    seen.dispatchEvent(new Event("resize"));
+  };
+};
+/// Where a UI element is drawn and where the name's input stands, in CSS pixels [left, top, width, height].
+async function boxes(page, name) {
+  return page.evaluate((wanted) => {
+    const ui = JSON.parse(window.munchtown.automate('{"cmd":"ui"}'));
+    const e = (ui.elements || []).find((el) => el.name === wanted);
+    const canvas = document.getElementById("canvas"), box = canvas.getBoundingClientRect(), scale = canvas.width / box.width;
+    const input = document.getElementById("name"), at = input.getBoundingClientRect();
+    return {
+      field: e && [box.left + e.rect[0] / scale, box.top + (canvas.height - e.rect[1] - e.rect[3]) / scale, e.rect[2] / scale, e.rect[3] / scale],
+      input: input.style.display === "block" ? [at.left, at.top, at.width, at.height] : null,
+    };
+  }, name);
+}
+function sameBox(a, b) {
+  return !!a && !!b && a.every((v, i) => Math.abs(v - b[i]) < 2);
+}
 /// A screen whose corners or notch keep part of it from the page (CSS pixels from each edge).
 async function cdpSafeArea(cdp, insets) {
   await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets });
@@ -112,6 +143,7 @@ try {
   // --- Loading: no console error, the runtime ready within a second.
   const page = context.pages()[0] || (await context.newPage());
   await page.addInitScript(pageAwayScript);
+  await page.addInitScript(keyboardScript);
   const errors = [];
   await watchConsole(page, errors);
   await page.goto(url + "index.html?seed=3");
@@ -148,6 +180,40 @@ try {
   const steps = (await page.evaluate(() => window.fullScreenSteps)).join(", ");
   check(steps === "pointerdown window, pointerup window, change full", "the first tap goes full screen as the finger lifts",
         steps);
+
+  // --- Upright and turned, the name's input stands over the field, and rises above the phone's
+  // keyboard where that would cover it; turned while the name is edited, it follows the field.
+  for (const [how, viewport, keyboard] of [["upright", phone.viewport, 330], ["turned sideways", { width: 915, height: 412 }, 230]]) {
+    await page.setViewportSize(viewport);
+    await page.waitForTimeout(600);
+    const field = await shown(page, "NameField");
+    await page.touchscreen.tap(field.x, field.y);
+    await page.waitForFunction(() => document.activeElement === document.getElementById("name"), null, { timeout: 5000 }).catch(() => {});
+    const open = await boxes(page, "NameField");
+    await page.evaluate((px) => window.keyboard(px), keyboard);
+    const typing = await boxes(page, "NameField");
+    const lowest = viewport.height - keyboard;
+    const inSight = typing.input && typing.input[1] >= 0 && typing.input[1] + typing.input[3] <= lowest &&
+      typing.input[2] === open.input[2] && typing.input[3] === open.input[3];
+    const fieldCovered = open.field[1] + open.field[3] > lowest;
+    check(sameBox(open.input, open.field) && inSight && (fieldCovered || sameBox(typing.input, open.field)),
+          `${how}, the name's input stands over the field and in sight above the keyboard`,
+          `field ${open.field.map(Math.round)}, input ${typing.input && typing.input.map(Math.round)} with ${lowest} px above the keyboard`);
+    await page.evaluate(() => window.keyboard(0));
+    await page.keyboard.press("Enter");
+  }
+  await page.setViewportSize(phone.viewport);
+  await page.waitForTimeout(600);
+  const upright = await shown(page, "NameField");
+  await page.touchscreen.tap(upright.x, upright.y);
+  await page.setViewportSize({ width: 915, height: 412 });
+  await page.waitForTimeout(800);
+  const followed = await boxes(page, "NameField");
+  check(sameBox(followed.input, followed.field), "turned while the name is edited, its input moves with the field",
+        `field ${followed.field.map(Math.round)}, input ${followed.input && followed.input.map(Math.round)}`);
+  await page.keyboard.press("Enter");
+  await page.setViewportSize(phone.viewport);
+  await page.waitForTimeout(600);
 
   // --- A tap on PLAY and a drag steer the animal.
   await page.touchscreen.tap(start.x, start.y);

@@ -74,6 +74,8 @@ void startTextEntry(const std::string&, int, const float*) {
   SDL_StartTextInput();
 }
 
+void moveTextEntry(const float*) {}  // SDL's text events go with no input of their own
+
 void stopTextEntry() {
   SDL_StopTextInput();
 }
@@ -96,6 +98,11 @@ std::string renderNote() {
 int audioBufferFrames() {
   return 512;
 }  // 11.6 ms at 44.1 kHz
+
+// The window's own frames leave the time: they pace themselves to the display.
+bool runWhenIdle(std::function<bool(double)>) {
+  return false;
+}
 
 std::filesystem::path shippedAssetsDir() {
   namespace fs = std::filesystem;

@@ -71,6 +71,14 @@ void startTextEntry(const std::string& text, int characterLimit, const float are
   if (!onPage) SDL_StartTextInput();
 }
 
+void moveTextEntry(const float area[4]) {
+  EM_ASM(
+      {
+        if (Module.moveTextEntry) Module.moveTextEntry($0, $1, $2, $3);
+      },
+      area[0], area[1], area[2], area[3]);
+}
+
 void stopTextEntry() {
   EM_ASM({
     if (Module.stopTextEntry) Module.stopTextEntry();
@@ -180,6 +188,27 @@ std::string renderNote() {
   return rendering.note();
 }
 
+namespace {
+std::function<bool(double)>& idleWork() {
+  static std::function<bool(double)> work;
+  return work;
+}
+}  // namespace
+
+// The page runs it from the browser's idle callbacks; with no page around (the tests under node)
+// it is the caller's.
+bool runWhenIdle(std::function<bool(double)> work) {
+  idleWork() = std::move(work);
+  if (!idleWork()) return true;
+  int taken = EM_ASM_INT({
+    if (!Module.workWhenIdle) return 0;
+    Module.workWhenIdle();
+    return 1;
+  });
+  if (!taken) idleWork() = nullptr;
+  return taken != 0;
+}
+
 std::filesystem::path shippedAssetsDir() {
   // The page packs them at /assets; the tests, run by node on the real file system, find them in
   // the build folder they run in.
@@ -209,3 +238,16 @@ int driveLoop(std::unique_ptr<LoopBody> body) {
 }
 
 }  // namespace mt::desktop
+
+// Called by the page's script when the browser is idle.
+extern "C" {
+
+/// Runs about `seconds` of the work left for idle time; 1 while more is left.
+EMSCRIPTEN_KEEPALIVE int munchtown_idle(double seconds) {
+  auto& work = mt::desktop::idleWork();
+  if (!work) return 0;
+  if (work(seconds)) return 1;
+  work = nullptr;
+  return 0;
+}
+}
