@@ -149,23 +149,26 @@ class BadGames(unittest.TestCase):
         return path
 
     def test_bad_answers_and_silence_raise_the_clients_own_error(self):
+        # Only the game that never answers waits out its short reply timeout; the others answer
+        # (or exit) at once, and are given all the time a loaded machine may take to start them.
         cases = [
-            ("a line that is not JSON", "read l; echo oops; cat >/dev/null", "not JSON: b'oops'"),
-            ("bytes that are not UTF-8", r"read l; printf '\377\376\n'; cat >/dev/null", "not JSON"),
-            ("JSON that is not an object", "read l; echo '[1, 2]'; cat >/dev/null", "instead of an object"),
-            ("an object with no ok", "read l; echo '{\"time\": 1}'; cat >/dev/null", "refused"),
-            ("an answer never given", "cat >/dev/null", "no answer within 0.2 s"),
-            ("a game that exits", "read l; echo gone >&2; exit 3", "exit code 3): gone"),
+            ("a line that is not JSON", "read l; echo oops; cat >/dev/null", "not JSON: b'oops'", 120),
+            ("bytes that are not UTF-8", r"read l; printf '\377\376\n'; cat >/dev/null", "not JSON", 120),
+            ("JSON that is not an object", "read l; echo '[1, 2]'; cat >/dev/null", "instead of an object", 120),
+            ("an object with no ok", "read l; echo '{\"time\": 1}'; cat >/dev/null", "refused", 120),
+            ("an answer never given", "cat >/dev/null", "no answer within 0.2 s", 0.2),
+            ("a game that exits", "read l; echo gone >&2; exit 3", "exit code 3): gone", 120),
         ]
-        for what, script, message in cases:
+        for what, script, message, timeout in cases:
             with self.subTest(what), tempfile.TemporaryDirectory() as d:
-                game = Game(binary=self.fake_game(d, script), reply_timeout=0.2)
+                game = Game(binary=self.fake_game(d, script), reply_timeout=timeout)
                 try:
                     with self.assertRaises(AutomationError) as caught:
                         game.frames(1)
                     self.assertIn(message, str(caught.exception))
                     self.assertEqual(json.loads(caught.exception.command), {"cmd": "frames", "count": 1})
                 finally:
+                    game.reply_timeout = 0.2  # a stand-in that never answers quit is stopped soon
                     game.close()
 
 
