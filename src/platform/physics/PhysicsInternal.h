@@ -32,38 +32,68 @@ enum ObjectKind : int { kKindBody = 1, kKindCollider = 2 };
 /// A volume's Bullet form and its sizes, bit for bit: volumes with equal keys share one shape.
 using ShapeKey = std::array<uint32_t, 4>;
 
-/// The world's view of one Collider.
+/// The world's view of one Collider. A crowd has one per member: kept small.
 struct ColliderRecord {
   Collider* collider = nullptr;
-  size_t registeredIndex = 0;  // in Impl::colliders
-  uint32_t epoch = 0;          // bumped each time the collider stops being enabled
-  bool inWorld = false;        // enabled: part of a body or a collision object of its own
-  bool queued = false;         // waiting in Impl::dirtyColliders
-  size_t dirtyIndex = 0;
-  bool stale = false;                                    // moved or re-scaled by code: put in afresh
-  BodyRecord* owner = nullptr;                           // its body while in the world; nullptr = static
-  std::shared_ptr<btCollisionShape> shape;               // shared by every volume of the same form and size
-  Vec3 builtScale{1};                                    // the object's lossyScale the shape was built for
-  std::unique_ptr<btCollisionObject> object;             // static colliders and triggers of bodies
-  size_t staticIndex = 0;                                // in Impl::statics
-  btTransform localToBody = btTransform::getIdentity();  // triggers of bodies
-  uint64_t stamp = 0;                                    // change counts up the parent chain when last placed
+  BodyRecord* owner = nullptr;                // its body while in the world; nullptr = static
+  std::shared_ptr<btCollisionShape> shape;    // shared by every volume of the same form and size
+  std::unique_ptr<btCollisionObject> object;  // static colliders and triggers of bodies
+  std::unique_ptr<btTransform> carried;       // a trigger of a body: its frame in the body's
+  uint64_t stamp = 0;                         // change counts up the parent chain when last placed
+  Vec3 builtScale{1};                         // the object's lossyScale the shape was built for
+  uint32_t registeredIndex = 0;               // in Impl::colliders
+  uint32_t dirtyIndex = 0;                    // in Impl::dirtyColliders, while queued
+  uint32_t staticIndex = 0;                   // in Impl::statics
+  uint32_t epoch = 0;                         // bumped each time the collider stops being enabled
+  bool inWorld = false;                       // enabled: part of a body or a collision object of its own
+  bool queued = false;                        // waiting in Impl::dirtyColliders
+  bool stale = false;                         // moved or re-scaled by code: put in afresh
+
+  /// Where a trigger of a body sits in the body's frame (kept only for those).
+  btTransform& localToBody() {
+    if (!carried) carried = std::make_unique<btTransform>(btTransform::getIdentity());
+    return *carried;
+  }
+};
+
+/// Room for Bullet's bodies, handed out from blocks of many: a body on a heap block of its own
+/// costs the allocator's bookkeeping besides, and lies among the rest of its villager. A body's
+/// room is given back for the next one made, in any world; the blocks stay for the next bodies.
+class BodyRoom {
+ public:
+  /// The one room of the process (the game runs on one thread).
+  static BodyRoom& shared();
+  /// Room for one btRigidBody (16-byte aligned).
+  void* take();
+  /// Gives back room from take(), its body already destroyed.
+  void give(void* room);
+
+  /// Destroys a body made in the shared room and gives its room back (a unique_ptr's deleter).
+  struct Release {
+    void operator()(btRigidBody* body) const;
+  };
+
+ private:
+  static constexpr size_t kSlot = (sizeof(btRigidBody) + 15) / 16 * 16;
+  static constexpr size_t kPerBlock = 64;
+  std::vector<void*> blocks_;  // every block, kept for the life of the process
+  void* free_ = nullptr;       // rooms given back, each holding the next
 };
 
 /// The world's view of one RigidBody. A crowd has one per member: kept small.
 struct BodyRecord {
   RigidBody* body = nullptr;
   Object* object = nullptr;  // the body's object, set when it enters the simulation
-  std::unique_ptr<btRigidBody> rb;
+  std::unique_ptr<btRigidBody, BodyRoom::Release> rb;
   std::unique_ptr<btCompoundShape> compound;  // two or more solid colliders
   // The simulated body's frame relative to the object: with a single solid collider the body sits
   // at that collider's centre, otherwise at the object's origin.
   btTransform shapeOffset = btTransform::getIdentity();
   std::vector<ColliderRecord*> solids;  // compound child order
   std::vector<ColliderRecord*> triggers;
-  size_t registeredIndex = 0;  // in Impl::bodies
-  uint32_t liveIndex = 0;      // in Impl::live, while in the simulation
-  uint32_t dirtyIndex = 0;     // in Impl::dirtyBodies, while queued
+  uint32_t registeredIndex = 0;  // in Impl::bodies
+  uint32_t liveIndex = 0;        // in Impl::live, while in the simulation
+  uint32_t dirtyIndex = 0;       // in Impl::dirtyBodies, while queued
   Vec3 builtScale{1};
   Vec3 heldVelocity{0};       // world units per second, while the body holds its velocity
   int id = 0;                 // non-zero; colliders of one body share it (user index 2)

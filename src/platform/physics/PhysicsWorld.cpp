@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "platform/core/Behaviour.h"
@@ -176,8 +177,8 @@ void sortByNumber(std::vector<std::pair<uint64_t, Collider*>>& v,
 }
 
 template <class T>
-void swapRemove(std::vector<T*>& list, T* item, size_t T::*index) {
-  size_t i = item->*index;
+void swapRemove(std::vector<T*>& list, T* item, uint32_t T::*index) {
+  const uint32_t i = item->*index;
   T* last = list.back();
   list[i] = last;
   last->*index = i;
@@ -188,6 +189,57 @@ void swapRemove(std::vector<T*>& list, T* item, size_t T::*index) {
 
 // ---------------------------------------------------------------------------------------------
 // World set-up
+
+namespace {
+// Rooms given back are out of bounds to the address checker until handed out again, as freed
+// heap blocks are.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MT_CHECKS_ADDRESSES 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(MT_CHECKS_ADDRESSES)
+extern "C" void __asan_poison_memory_region(void const volatile* at, size_t bytes);
+extern "C" void __asan_unpoison_memory_region(void const volatile* at, size_t bytes);
+void fence(void* at, size_t bytes) {
+  __asan_poison_memory_region(at, bytes);
+}
+void unfence(void* at, size_t bytes) {
+  __asan_unpoison_memory_region(at, bytes);
+}
+#else
+void fence(void*, size_t) {}
+void unfence(void*, size_t) {}
+#endif
+}  // namespace
+
+physics_internal::BodyRoom& physics_internal::BodyRoom::shared() {
+  static BodyRoom& room = *new BodyRoom;  // never destroyed: bodies may go after static destructors
+  return room;
+}
+
+void* physics_internal::BodyRoom::take() {
+  if (!free_) {
+    auto* block = static_cast<char*>(::operator new(kSlot* kPerBlock, std::align_val_t(16)));
+    blocks_.push_back(block);
+    for (size_t i = kPerBlock; i-- > 0;) give(block + i * kSlot);  // handed out from the front
+  }
+  void* room = free_;
+  unfence(room, kSlot);
+  free_ = *static_cast<void**>(room);
+  return room;
+}
+
+void physics_internal::BodyRoom::give(void* room) {
+  *static_cast<void**>(room) = free_;
+  free_ = room;
+  fence(room, kSlot);
+}
+
+void physics_internal::BodyRoom::Release::operator()(btRigidBody* body) const {
+  body->~btRigidBody();
+  shared().give(body);
+}
 
 btCollisionShape& physics_internal::noShape() {
   static btEmptyShape shape;
@@ -221,14 +273,14 @@ PhysicsWorld::Impl::~Impl() {
 void PhysicsWorld::Impl::queue(BodyRecord& b) {
   if (b.queued) return;
   b.queued = true;
-  b.dirtyIndex = dirtyBodies.size();
+  b.dirtyIndex = uint32_t(dirtyBodies.size());
   dirtyBodies.push_back(&b);
 }
 
 void PhysicsWorld::Impl::queue(ColliderRecord& c) {
   if (c.queued) return;
   c.queued = true;
-  c.dirtyIndex = dirtyColliders.size();
+  c.dirtyIndex = uint32_t(dirtyColliders.size());
   dirtyColliders.push_back(&c);
 }
 
@@ -236,7 +288,7 @@ void PhysicsWorld::Impl::registerBody(RigidBody& body) {
   auto* r = new BodyRecord;
   r->body = &body;
   r->id = nextBodyId++;
-  r->registeredIndex = bodies.size();
+  r->registeredIndex = uint32_t(bodies.size());
   bodies.push_back(r);
   body.record_ = r;
   queue(*r);
@@ -256,7 +308,7 @@ void PhysicsWorld::Impl::unregisterBody(RigidBody& body) {
 void PhysicsWorld::Impl::registerCollider(Collider& collider) {
   auto* r = new ColliderRecord;
   r->collider = &collider;
-  r->registeredIndex = colliders.size();
+  r->registeredIndex = uint32_t(colliders.size());
   colliders.push_back(r);
   collider.creationIndex_ = nextColliderIndex++;
   collider.record_ = r;
@@ -313,7 +365,7 @@ void PhysicsWorld::Impl::reconcile(BodyRecord& b) {
     info.m_rollingFriction = 0;
     info.m_restitution = body.bounciness_;
     info.m_linearDamping = physics_internal::bulletDamping(body.linearDamping_);
-    b.rb = std::make_unique<btRigidBody>(info);
+    b.rb.reset(new (physics_internal::BodyRoom::shared().take()) btRigidBody(info));
     b.rb->setUserPointer(&b);
     b.rb->setUserIndex(kKindBody);
     b.rb->setUserIndex2(b.id);
@@ -446,7 +498,7 @@ void PhysicsWorld::Impl::putIn(ColliderRecord& c, BodyRecord* owner) {
     c.object->setWorldTransform(frameOf(o) * localFrame(col, o, scale));
     c.stamp = chainStamp(&o, nullptr);
     addObject(*c.object, layerBit(col.layer()));
-    c.staticIndex = statics.size();
+    c.staticIndex = uint32_t(statics.size());
     statics.push_back({&o, c.stamp, &c});
   } else {
     // A trigger of a body follows it as an object of its own, placed before every step.
@@ -454,9 +506,9 @@ void PhysicsWorld::Impl::putIn(ColliderRecord& c, BodyRecord* owner) {
     c.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | response);
     c.object->setActivationState(DISABLE_DEACTIVATION);
     c.object->setUserIndex2(owner->id);
-    c.localToBody = localFrame(col, bodyObject, scale);
+    c.localToBody() = localFrame(col, bodyObject, scale);
     c.stamp = chainStamp(&o, &bodyObject);
-    c.object->setWorldTransform(frameOf(bodyObject) * c.localToBody);
+    c.object->setWorldTransform(frameOf(bodyObject) * c.localToBody());
     addObject(*c.object, layerBit(c.collider->layer()));
     owner->triggers.push_back(&c);
     if (&o != &bodyObject) owner->childVolumes = true;
@@ -512,14 +564,14 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
 
   for (ColliderRecord* c : b.triggers) {
     Vec3 s = scaleOf(*c->collider);
-    c->localToBody = localFrame(*c->collider, o, s);
+    c->localToBody() = localFrame(*c->collider, o, s);
     c->stamp = chainStamp(&c->collider->object(), &o);
     if (refreshShape(*c, s)) {
       world.removeCollisionObject(c->object.get());
       c->object->setCollisionShape(c->shape.get());
       addObject(*c->object, layerBit(c->collider->layer()));
     }
-    world.place(*c->object, frame * c->localToBody);
+    world.place(*c->object, frame * c->localToBody());
   }
 
   btTransform xf = frame * b.shapeOffset;
@@ -564,9 +616,9 @@ bool PhysicsWorld::Impl::resizeInPlace(BodyRecord& b) {
 
   for (ColliderRecord* c : b.triggers) {
     const Vec3 s = scaleOf(*c->collider);
-    c->localToBody = localFrame(*c->collider, o, s);
+    c->localToBody() = localFrame(*c->collider, o, s);
     c->stamp = chainStamp(&c->collider->object(), &o);
-    c->object->setWorldTransform(frame * c->localToBody);
+    c->object->setWorldTransform(frame * c->localToBody());
     if (!c->shape || c->builtScale != s) {
       c->shape = shapeFor(c->collider->desc(), s);
       c->builtScale = s;
@@ -788,7 +840,7 @@ void PhysicsWorld::Impl::placeBodies() {
     if (l.triggers) {
       const BodyRecord& b = *l.record;
       btTransform frame = l.rb->getWorldTransform() * b.shapeOffset.inverse();
-      for (ColliderRecord* c : b.triggers) world.place(*c->object, frame * c->localToBody);
+      for (ColliderRecord* c : b.triggers) world.place(*c->object, frame * c->localToBody());
     }
     if (l.holdsVelocity) l.rb->setLinearVelocity(toBt(l.heldVelocity));
   }
