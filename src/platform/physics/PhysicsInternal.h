@@ -216,12 +216,17 @@ struct PhysicsWorld::Impl {
   std::vector<physics_internal::BodyRecord*> bodies;         // every registered body
   std::vector<physics_internal::ColliderRecord*> colliders;  // every registered collider
   std::vector<physics_internal::LiveBody> live;              // bodies in the simulation
-  // Inverse world matrices of the bodies' parents, by object id, while their chains stay put.
+  // Inverse world matrices of the bodies' parents, while their chains stay put: two places for
+  // each object id, and a place for every fourth body in the simulation, so that a crowd's
+  // spawn groups (a parent to every few villagers) keep theirs from one step to the next.
   struct ParentInverse {
     uint64_t id = 0, stamp = 0;  // the object and its chainStamp when worked out
+    uint64_t used = 0;           // the step that last read it
     Mat4 inverse{1};
   };
   std::vector<ParentInverse> parentInverses = std::vector<ParentInverse>(1024);
+  /// The inverse of `parent`'s world matrix while its chainStamp is `stamp`, kept or worked out.
+  const Mat4& parentInverseOf(const Object& parent, uint64_t stamp);
   // Static colliders in the world, with what the step polls of them packed in order: whether
   // code moved one is the only question asked of each of them every step.
   struct StaticVolume {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -852,6 +853,8 @@ void PhysicsWorld::Impl::writeBack() {
   const Object* parent = nullptr;
   uint64_t parentStamp = 0;
   const Mat4* parentInverse = nullptr;
+  const size_t places = std::bit_ceil(std::max<size_t>(1024, live.size() / 4));
+  if (parentInverses.size() < places) parentInverses.assign(places, {});
   for (size_t i = 0; i < live.size(); ++i) {
     if (i + kLookAhead < live.size()) {
       const LiveBody& ahead = live[i + kLookAhead];
@@ -870,10 +873,7 @@ void PhysicsWorld::Impl::writeBack() {
       if (p != parent || above != parentStamp) {
         parent = p;
         parentStamp = above;
-        ParentInverse& kept = parentInverses[p->id() % parentInverses.size()];
-        if (kept.id != p->id() || kept.stamp != above)
-          kept = {p->id(), above, glm::inverse(p->transform().localToWorld())};
-        parentInverse = &kept.inverse;
+        parentInverse = &parentInverseOf(*p, above);
       }
       position = Vec3(*parentInverse * glm::vec4(position, 1));
     }
@@ -881,6 +881,19 @@ void PhysicsWorld::Impl::writeBack() {
     if (l.turns) t.setRotation(toQuat((w * l.record->shapeOffset.inverse()).getRotation()));
     l.placedStamp = above + t.changeCount() + 1;  // what chainStamp(&o) reads now
   }
+}
+
+const Mat4& PhysicsWorld::Impl::parentInverseOf(const Object& parent, uint64_t stamp) {
+  ParentInverse* ways = &parentInverses[parent.id() % (parentInverses.size() / 2) * 2];
+  for (int w = 0; w < 2; ++w) {
+    if (ways[w].id == parent.id() && ways[w].stamp == stamp) {
+      ways[w].used = steps;
+      return ways[w].inverse;
+    }
+  }
+  ParentInverse& out = ways[0].used <= ways[1].used ? ways[0] : ways[1];  // the one read longer ago
+  out = {parent.id(), stamp, steps, glm::inverse(parent.transform().localToWorld())};
+  return out.inverse;
 }
 
 Collider* PhysicsWorld::Impl::colliderOf(const btCollisionObject* o, int childIndex) const {

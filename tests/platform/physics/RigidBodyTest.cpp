@@ -468,6 +468,37 @@ TEST_F(RigidBodyScene, AGrownBodyShovesWhatItsNewSizeReaches) {
   EXPECT_LT(w.transform().position().x, 0) << "both give way";
 }
 
+TEST_F(RigidBodyScene, WalkersUnderManyTurnedParentsStandWhereTheirBodiesTookThem) {
+  // Spawn groups as the town makes them: a parent, turned and placed its own way, over a few
+  // walkers. Far more groups than the world keeps parents' inverses for, so the kept ones are
+  // taken over by others all the time; every walker must still stand where its body went.
+  constexpr int kGroups = 800, kPerGroup = 5;
+  struct Walk {
+    Object* walker;
+    Vec3 from, velocity;
+  };
+  std::vector<Walk> walks;
+  for (int g = 0; g < kGroups; ++g) {
+    Object& group = scene().create("group");
+    group.transform().setPosition({float(g % 40) * 12, 0, float(g / 40) * 12});  // none touch
+    group.transform().setRotation(glm::angleAxis(0.37f * float(g), kUp));
+    for (int i = 0; i < kPerGroup; ++i) {
+      Object& w = boxWalker(scene(), "walker", {0, 0, 0}, 1, 0);
+      w.setParent(&group);
+      w.transform().setLocalPosition({float(i), 0, 1});
+      const Vec3 velocity(float(g % 5) - 2, 0, float(g % 3) - 1);  // a group walks together
+      w.get<RigidBody>()->holdVelocity(velocity);
+      walks.push_back({&w, w.transform().position(), velocity});
+    }
+  }
+  steps(10);
+  for (const Walk& w : walks) {
+    const Vec3 expected = w.from + w.velocity * float(10 * kStep);
+    ASSERT_NEAR(glm::distance(w.walker->transform().position(), expected), 0, 1e-3f)
+        << "walker " << (&w - walks.data());
+  }
+}
+
 TEST_F(RigidBodyScene, BouncinessOfBothSidesGivesBackTheClosingSpeed) {
   struct Case {
     float body, wall, rebound;  // rebound: share of the closing speed
