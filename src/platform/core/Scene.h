@@ -19,14 +19,20 @@ class Template {
   using Factory = std::function<Object&(Scene&)>;
   Template() = default;
   Template(std::string name, Factory factory)
-      : name_(std::move(name)), factory_(std::make_shared<const Factory>(std::move(factory))) {}
-  explicit operator bool() const { return factory_ != nullptr; }
-  const std::string& name() const { return name_; }
-  Object& build(Scene& scene) const { return (*factory_)(scene); }
+      : made_(std::make_shared<const Made>(Made{std::move(name), std::move(factory)})) {}
+  explicit operator bool() const { return made_ != nullptr; }
+  const std::string& name() const { return made_ ? made_->name : kNoName; }
+  Object& build(Scene& scene) const { return made_->factory(scene); }
 
  private:
-  std::string name_;
-  std::shared_ptr<const Factory> factory_;
+  // Name and factory together behind one pointer: every villager's health holds the template of
+  // the puff it leaves.
+  struct Made {
+    std::string name;
+    Factory factory;
+  };
+  static inline const std::string kNoName;
+  std::shared_ptr<const Made> made_;
 };
 
 /// Owns every object of the running game: the loaded scene's and those kept across loads.
