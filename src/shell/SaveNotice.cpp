@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "platform/core/Runtime.h"
@@ -90,11 +91,18 @@ void SaveNotice::place() {
   };
   const Rect now = rt->canvasRect();
   if (covered(now) <= 0) return;
-  // From the top down: the first place that covers nothing, else the one that covers least.
+  // From the top down, in steps and right under each thing to keep clear of (where a snug gap
+  // lies): the first place that covers nothing, else the one that covers least.
   const float designedTop = now.min.y + now.size.y - rt->layoutOffset.y;
+  std::vector<float> tops;
+  for (float top = canvas.min.y + canvas.size.y - kTopMargin; top - now.size.y >= canvas.min.y; top -= kStep)
+    tops.push_back(top);
+  for (const Rect& k : keepClear)
+    if (k.min.y - now.size.y >= canvas.min.y && k.min.y <= canvas.min.y + canvas.size.y - kTopMargin)
+      tops.push_back(k.min.y);
+  std::sort(tops.begin(), tops.end(), std::greater<>());
   float bestShift = rt->layoutOffset.y, least = INFINITY;
-  for (float top = canvas.min.y + canvas.size.y - kTopMargin; top - now.size.y >= canvas.min.y;
-       top -= kStep) {
+  for (float top : tops) {
     const Rect at{{now.min.x, top - now.size.y}, now.size};
     const float area = covered(at);
     if (area < least) {
