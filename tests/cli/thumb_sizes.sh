@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Thumb-sized controls through the automation protocol: on every screen shape, upright and
 # turned, each button and text field the `ui` answer lists measures 48 dp or more each way, and
-# the layout has no faults, from the menu through a match to its end.
+# the layout has no faults, from the menu through a match (turned the other way while paused)
+# to its end.
 set -euo pipefail
 bin=$1
 work=$(mktemp -d)
@@ -28,6 +29,11 @@ for shape in 1080x1920 1080x2340 1080x2520 1536x2048 1920x1080 2340x1080 2520x10
 {"cmd":"click","object":"PauseButton"}
 {"cmd":"advance","seconds":0.1}
 {"cmd":"ui"}
+{"cmd":"screen","width":$h,"height":$w}
+{"cmd":"advance","seconds":0.1}
+{"cmd":"ui"}
+{"cmd":"screen","width":$w,"height":$h}
+{"cmd":"advance","seconds":0.1}
 {"cmd":"click","object":"ResumeButton"}
 {"cmd":"call","behaviour":"Manager","op":"PlayerKilled"}
 {"cmd":"advance","seconds":0.5}
@@ -47,7 +53,8 @@ answers = [json.loads(line) for line in open(path)]
 bad = [a for a in answers if not a.get("ok")]
 if bad:
     sys.exit(f"{shape}: a command failed: {bad[0]}")
-moments = ["menu", "skin shop", "settings", "match", "pause panel", "you-died box", "final standings"]
+moments = ["menu", "skin shop", "settings", "match", "pause panel", "pause panel turned the other way",
+           "you-died box", "final standings"]
 listings = [a for a in answers if "elements" in a]
 if len(listings) != len(moments):
     sys.exit(f"{shape}: {len(listings)} ui answers, wanted {len(moments)}")
