@@ -50,12 +50,28 @@ void Runtime::listenToInput(InputListener listener) {
     pointer_.listener = nullptr;
 }
 
+template <class Hook>
+void Runtime::eachService(Hook hook) {
+  // The list as it stands when the pass begins: a service added by a hook waits for the next
+  // pass. Frames copy it into one kept list, so that they allocate nothing; a pass begun inside
+  // another takes a copy of its own.
+  std::vector<FrameService*> nested;
+  std::vector<FrameService*>& list = passesRunning_ == 0 ? passList_ : nested;
+  list.assign(services_.begin(), services_.end());
+  ++passesRunning_;
+  struct Done {
+    int& running;
+    ~Done() { --running; }
+  } done{passesRunning_};
+  for (FrameService* s : list) hook(*s);
+}
+
 void Runtime::frame(double frameSeconds) {
   if (inputListener_ && (screen_.width != notedScreen_.width || screen_.height != notedScreen_.height)) {
     notedScreen_ = screen_;
     noteInput(InputEvent(InputEvent::Kind::Screen, Vec2(float(screen_.width), float(screen_.height))));
   }
-  for (FrameService* s : std::vector<FrameService*>(services_)) s->beginFrame();
+  eachService([&](FrameService& s) { s.beginFrame(); });
   if (paused_) {
     pausedFrame();
     return;
@@ -75,8 +91,8 @@ void Runtime::frame(double frameSeconds) {
     accumulator_ -= kFixedStep;
     inFixedStep_ = true;
     scene_.runFixedUpdates();
-    for (FrameService* s : std::vector<FrameService*>(services_)) s->physicsStep(kFixedStep);
-    for (FrameService* s : std::vector<FrameService*>(services_)) s->afterPhysicsStep();
+    eachService([&](FrameService& s) { s.physicsStep(kFixedStep); });
+    eachService([&](FrameService& s) { s.afterPhysicsStep(); });
     inFixedStep_ = false;
     ++stepCount_;
   }
@@ -86,15 +102,15 @@ void Runtime::frame(double frameSeconds) {
   // 5. Routines due this frame.
   routines_.resumeTimed(time_, frameCount_);
   // 6. Camera brain; 7. render.
-  for (FrameService* s : std::vector<FrameService*>(services_)) s->lateFrame();
-  for (FrameService* s : std::vector<FrameService*>(services_)) s->render();
+  eachService([&](FrameService& s) { s.lateFrame(); });
+  eachService([&](FrameService& s) { s.render(); });
   // 8. End of frame.
   routines_.resumeEndOfFrame();
   // 9. Deferred destroys, then a pending scene load.
   scene_.flushDestroys();
   sceneManager_.applyPending(scene_);
   routines_.sweep();
-  for (FrameService* s : std::vector<FrameService*>(services_)) s->endFrame();
+  eachService([&](FrameService& s) { s.endFrame(); });
 }
 
 void Runtime::pausedFrame() {
@@ -102,14 +118,14 @@ void Runtime::pausedFrame() {
   ++frameCount_;
   pointer_.beginFrame();
   scene_.runLayoutWhilePaused();
-  for (FrameService* s : std::vector<FrameService*>(services_)) s->lateFrame();
-  for (FrameService* s : std::vector<FrameService*>(services_)) s->render();
+  eachService([&](FrameService& s) { s.lateFrame(); });
+  eachService([&](FrameService& s) { s.render(); });
   scene_.flushDestroys();
   int loads = sceneManager_.loadCount();
   sceneManager_.applyPending(scene_);
   if (sceneManager_.loadCount() != loads) paused_ = false;
   routines_.sweep();
-  for (FrameService* s : std::vector<FrameService*>(services_)) s->endFrame();
+  eachService([&](FrameService& s) { s.endFrame(); });
 }
 
 Object& instantiate(const Template& tmpl, Vec3 position, Quat rotation) {

@@ -121,6 +121,9 @@ class Runtime {
  private:
   /// A frame while paused: input, layout, camera, drawing, destroys and a pending load only.
   void pausedFrame();
+  /// Calls `hook` on every frame service, in the order they joined.
+  template <class Hook>
+  void eachService(Hook hook);
 
   Scene scene_;
   SceneManager sceneManager_;
@@ -133,6 +136,8 @@ class Runtime {
   InputListener inputListener_;
   Screen notedScreen_;  // the size the listener was last told of
   std::vector<FrameService*> services_;
+  std::vector<FrameService*> passList_;  // the services of the pass under way
+  int passesRunning_ = 0;
   std::vector<std::unique_ptr<FrameService>> ownedServices_;
   // By the number of the class asked for: the owned service found for it (owned services stay
   // until the runtime goes, so an entry never dangles).
