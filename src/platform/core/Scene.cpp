@@ -95,6 +95,16 @@ void Scene::deliverActiveChange(Object& root, bool becameActive) {
   visit(visit, root);
 }
 
+namespace {
+/// Gives back most of a list's room once a burst (a crowd made in one frame) has gone through it;
+/// a list that stays small keeps its room.
+template <class T>
+void releaseSpareRoom(std::vector<T>& list) {
+  constexpr size_t kKeptRoom = 256;
+  if (list.capacity() > kKeptRoom && list.capacity() > 4 * list.size()) list.shrink_to_fit();
+}
+}  // namespace
+
 void Scene::runStarts() {
   // A start may add behaviours: they join the end of the list and are looked at in this pass.
   size_t kept = 0;
@@ -108,6 +118,7 @@ void Scene::runStarts() {
     b->start();
   }
   unstarted_.resize(kept);
+  releaseSpareRoom(unstarted_);
 }
 
 namespace {
@@ -123,6 +134,7 @@ void forRunnable(std::vector<Behaviour*>& list, bool Behaviour::*hasHook, Fn hoo
     if (b->*hasHook) list[kept++] = b;
   }
   list.erase(list.begin() + ptrdiff_t(kept), list.begin() + ptrdiff_t(n));
+  releaseSpareRoom(list);
 }
 
 /// Takes `gone` out of `list`; both are in the order of `key`, which tells entries apart. When
