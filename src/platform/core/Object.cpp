@@ -23,6 +23,13 @@ uint64_t nextObjectId() {
 }
 
 // The pools are never destroyed: objects of static scenes may go after they would.
+/// Grows a list of an object's own by half rather than doubling it: an object has a handful of
+/// components and children (a villager's six components fit in room for six, not eight).
+template <class T>
+void makeRoomForOneMore(std::vector<T>& list) {
+  if (list.size() == list.capacity()) list.reserve(std::max<size_t>(4, list.size() + list.size() / 2));
+}
+
 BlockPool& objectPool() {
   static auto* p = new BlockPool(sizeof(Object));
   return *p;
@@ -98,7 +105,10 @@ void Object::setParent(Object* parent, bool keepWorld) {
   bool was = activeInHierarchy();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    makeRoomForOneMore(parent_->children_);
+    parent_->children_.push_back(this);
+  }
   if (keepWorld) {
     transform_.setPosition(pos);
     transform_.setRotation(rot);
@@ -136,6 +146,7 @@ void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component& ref = *c;
   ref.classNumber_ = uint16_t(detail::classNumberOf(typeid(ref)));
+  makeRoomForOneMore(components_);
   components_.push_back(std::move(c));
   scene_.registerComponent(ref);
 }
