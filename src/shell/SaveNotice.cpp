@@ -17,6 +17,8 @@ using Rect = mt::RectTransform::Rect;
 constexpr float kGap = 12;
 /// Room kept above the notice at the top of the screen, reference pixels.
 constexpr float kTopMargin = 24;
+/// How narrow the notice may grow where it is too wide for any free place, a share of its width.
+constexpr float kNarrower = 0.8f;
 /// How far apart the places tried from the top down are, reference pixels.
 constexpr float kStep = 8;
 
@@ -91,27 +93,47 @@ void SaveNotice::place() {
   };
   const Rect now = rt->canvasRect();
   if (covered(now) <= 0) return;
-  // From the top down, in steps and right under each thing to keep clear of (where a snug gap
-  // lies): the first place that covers nothing, else the one that covers least.
+  if (designedWidth_ <= 0) designedWidth_ = rt->size().x;
+  const float height = rt->size().y, middle = now.min.x + now.size.x / 2;
   const float designedTop = now.min.y + now.size.y - rt->layoutOffset.y;
+  // From the top down, in steps and right under each thing to keep clear of (where a snug gap
+  // lies).
   std::vector<float> tops;
-  for (float top = canvas.min.y + canvas.size.y - kTopMargin; top - now.size.y >= canvas.min.y; top -= kStep)
+  for (float top = canvas.min.y + canvas.size.y - kTopMargin; top - height >= canvas.min.y; top -= kStep)
     tops.push_back(top);
   for (const Rect& k : keepClear)
-    if (k.min.y - now.size.y >= canvas.min.y && k.min.y <= canvas.min.y + canvas.size.y - kTopMargin)
+    if (k.min.y - height >= canvas.min.y && k.min.y <= canvas.min.y + canvas.size.y - kTopMargin)
       tops.push_back(k.min.y);
   std::sort(tops.begin(), tops.end(), std::greater<>());
-  float bestShift = rt->layoutOffset.y, least = INFINITY;
-  for (float top : tops) {
-    const Rect at{{now.min.x, top - now.size.y}, now.size};
-    const float area = covered(at);
-    if (area < least) {
-      least = area;
-      bestShift = top - designedTop;
+  // As wide as designed, else narrower (between a menu's side panels): the first place that
+  // covers nothing, else the designed width where it covers least.
+  struct Choice {
+    float width, top, covered;
+  };
+  std::optional<Choice> leastCovered;
+  std::optional<Choice> free;
+  for (float width : {designedWidth_, designedWidth_ * kNarrower}) {
+    for (float top : tops) {
+      const float area = covered({{middle - width / 2, top - height}, {width, height}});
+      if (area <= 0) {
+        free = Choice{width, top, 0};
+        break;
+      }
+      if (width == designedWidth_ && (!leastCovered || area < leastCovered->covered))
+        leastCovered = Choice{width, top, area};
     }
-    if (area <= 0) break;
+    if (free) break;
   }
-  rt->layoutOffset.y = bestShift;
+  const std::optional<Choice>& chosen = free ? free : leastCovered;
+  if (!chosen) return;
+  rt->layoutOffset.y = chosen->top - designedTop;
+  if (chosen->width != rt->size().x) {
+    const float margins = rt->size().x - (label ? label->object().get<mt::RectTransform>()->size().x : 0);
+    rt->setSize({chosen->width, height});
+    if (mt::Text* text = label.get())
+      if (auto* lr = text->object().get<mt::RectTransform>())
+        lr->setSize({chosen->width - margins, lr->size().y});
+  }
 }
 
 mt::Routine SaveNotice::Show(std::string why) {

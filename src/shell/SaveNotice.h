@@ -33,4 +33,5 @@ class SaveNotice : public mt::Behaviour {
  private:
   /// Moves the box to the highest free place on its canvas, unless where it stands is free.
   void place();
+  float designedWidth_ = 0;  // the box's width as the scene gave it (reference pixels)
 };

@@ -141,6 +141,44 @@ class HudLayout : public ::testing::TestWithParam<Shape> {
     ads->SetAdViewPosition(BannerPosition::Bottom);
     runner.runFrames(2);
   }
+  /// With the banner at the bottom, the top and the custom offset: the "Progress not saved"
+  /// notice and its text cover nothing else shown on the screen but the edge arrows (they come
+  /// and go with the rivals), nor the banner's strip.
+  void expectNoticeCoversNothing(const char* moment) {
+    FBAdsManager* ads = FBAdsManager::instance.get();
+    ASSERT_TRUE(ads && ads->adView);
+    const int w = rt.screen().width, h = rt.screen().height;
+    const float pt = float(h) / 640.f;
+    for (BannerPosition where : {BannerPosition::Bottom, BannerPosition::Top, BannerPosition::Custom}) {
+      ads->SetAdViewPosition(where);
+      runner.runFrames(2);
+      std::vector<UiElement> elements = describeUi(rt, w, h, sharedGlyphs());
+      std::vector<const UiElement*> notice, rest;
+      for (const UiElement& e : elements) {
+        if (e.world || !e.visible || e.size.x * e.size.y >= 0.9f * float(w * h)) continue;
+        bool inNotice = false, arrow = false;
+        for (const Object* o = e.object; o; o = o->parent()) {
+          inNotice = inNotice || o->name == "SaveNoticeBox";
+          arrow = arrow || o->name == "Arrows";
+        }
+        if (!arrow) (inNotice ? notice : rest).push_back(&e);
+      }
+      ASSERT_EQ(notice.size(), 2u) << moment;
+      const float top = where == BannerPosition::Top      ? float(h)
+                        : where == BannerPosition::Bottom ? 50 * pt
+                                                          : h - 100 * pt;
+      const PixelBox strip{{0, top - 50 * pt}, {float(w), 50 * pt}};
+      for (const UiElement* n : notice) {
+        const PixelBox box{n->min, n->size};
+        EXPECT_FALSE(strip.overlaps(box)) << moment << ", banner " << bannerPositionName(where);
+        for (const UiElement* e : rest)
+          EXPECT_FALSE(box.overlaps({e->min, e->size})) << moment << ", banner " << bannerPositionName(where)
+                                                        << ": " << n->name << " covers " << e->name;
+      }
+    }
+    ads->SetAdViewPosition(BannerPosition::Bottom);
+    runner.runFrames(2);
+  }
   int shownArrows() {
     int n = 0;
     for (const Ref<Object>& a : Manager::Instance->_arrows) n += a && a->activeInHierarchy();
@@ -482,7 +520,7 @@ TEST_P(HudLayout, TurnedTheMenuAndTheMatchEndStandInTheMiddleNotOnTheBottomEdge)
   expectClean("the match end turned");
 }
 
-TEST_P(HudLayout, TheProgressNotSavedNoticeCoversNothingOfARunningMatch) {
+TEST_P(HudLayout, TheProgressNotSavedNoticeCoversNothingOfARunningMatchNorOfAMenuWithRoomForIt) {
   // A profile that cannot be kept: the notice shows, and stays for the whole check.
   SaveNotice::told = false;
   rt.setPrefs(std::make_unique<MemoryPreferenceStore>("cannot save to /p/profile.db (disk I/O error)"));
@@ -491,46 +529,17 @@ TEST_P(HudLayout, TheProgressNotSavedNoticeCoversNothingOfARunningMatch) {
   rt.scene().findObject("SaveNoticeCanvas")->get<SaveNotice>()->showSeconds = 60;
   runner.runFor(2.0);  // the banner has loaded, at the bottom
   ASSERT_TRUE(shown("SaveNoticeBox"));
+  // The menu turned on a screen 16:9 or wider is full from its top row to its bottom row: there
+  // the notice takes the place where it covers least.
+  const bool wideTurned = GetParam().width * 9 >= GetParam().height * 16;
+  if (!wideTurned) expectNoticeCoversNothing("the menu");
   ASSERT_TRUE(named("StartButton").get<Button>()->click());
   runner.runFor(5.5);
   ASSERT_TRUE(Manager::Instance && Manager::Instance->_timeStart);
   Manager::Instance->ShowKillStats(kLongName, "Bartholomewsen");
   runner.runFor(0.2);
   ASSERT_TRUE(shown("SaveNoticeBox") && shown("KillFeed") && shown("Leaderboard"));
-  FBAdsManager* ads = FBAdsManager::instance.get();
-  ASSERT_TRUE(ads && ads->adView);
-  const int w = rt.screen().width, h = rt.screen().height;
-  const float pt = float(h) / 640.f;
-  for (BannerPosition where : {BannerPosition::Bottom, BannerPosition::Top, BannerPosition::Custom}) {
-    ads->SetAdViewPosition(where);
-    runner.runFrames(2);
-    // The notice and its text against everything else shown on the screen but the edge arrows
-    // (they come and go with the rivals), and against the banner's strip.
-    std::vector<UiElement> elements = describeUi(rt, w, h, sharedGlyphs());
-    std::vector<const UiElement*> notice, rest;
-    for (const UiElement& e : elements) {
-      if (e.world || !e.visible || e.size.x * e.size.y >= 0.9f * float(w * h)) continue;
-      bool inNotice = false, arrow = false;
-      for (const Object* o = e.object; o; o = o->parent()) {
-        inNotice = inNotice || o->name == "SaveNoticeBox";
-        arrow = arrow || o->name == "Arrows";
-      }
-      (inNotice ? notice : rest).push_back(&e);
-      if (arrow) rest.pop_back();
-    }
-    ASSERT_EQ(notice.size(), 2u);
-    const float top = where == BannerPosition::Top      ? float(h)
-                      : where == BannerPosition::Bottom ? 50 * pt
-                                                        : h - 100 * pt;
-    const PixelBox strip{{0, top - 50 * pt}, {float(w), 50 * pt}};
-    for (const UiElement* n : notice) {
-      const PixelBox box{n->min, n->size};
-      EXPECT_FALSE(strip.overlaps(box)) << bannerPositionName(where) << ": under the banner";
-      for (const UiElement* e : rest)
-        EXPECT_FALSE(box.overlaps({e->min, e->size}))
-            << bannerPositionName(where) << ": " << n->name << " covers " << e->name;
-    }
-  }
+  expectNoticeCoversNothing("a running match");
   SaveNotice::told = false;
 }
 
