@@ -181,10 +181,14 @@ var Module = {
   print: (text) => console.log(text),
   // The game's log goes to stderr: plain lines, with its own complaints marked as warnings.
   printErr: (text) => (text.startsWith("munchtown:") ? console.warn(text) : console.log(text)),
-  // The profile folder is the browser's storage, read back before the game starts.
+  // The profile folder is the browser's storage, read back before the game starts; so is a
+  // folder of what the game keeps to start faster next time (its font atlas).
   preRun: [() => {
     FS.mkdir("/profile");
     FS.mount(IDBFS, {}, "/profile");
+    FS.mkdir("/cache");
+    FS.mount(IDBFS, {}, "/cache");
+    ENV.XDG_CACHE_HOME = "/cache";
     Module.addRunDependency("profile");
     FS.syncfs(true, (err) => {
       if (err) console.warn("munchtown: the stored profile could not be read: " + err);
@@ -196,7 +200,8 @@ var Module = {
   },
   postMainLoop: () => {
     const ms = performance.now() - frameStart;
-    munchtown.frames.count++;
+    // What the first frame wrote to keep (the font atlas, on a first start) is stored at once.
+    if (++munchtown.frames.count === 1) storeProfile();
     munchtown.frames.totalMs += ms;
     munchtown.frames.worstMs = Math.max(munchtown.frames.worstMs, ms);
     watchSound();

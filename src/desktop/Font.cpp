@@ -275,12 +275,16 @@ std::string GlyphAtlas::cacheKey(const FontChoice& fonts) const {
   std::string key = "em " + std::to_string(kBakeEm) + " scale " + std::to_string(kDistanceScale) + " pad " +
                     std::to_string(kPad) + " glyphs " + std::to_string(codepoints_.size()) + " atlas " +
                     std::to_string(kWidth) + "x" + std::to_string(kHeight);
-  for (const std::string& path : {fonts.regular, fonts.bold, fonts.fallback}) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    auto changed =
-        static_cast<long long>(std::filesystem::last_write_time(path, ec).time_since_epoch().count());
-    key += "\n" + path + " " + std::to_string(size) + " " + std::to_string(changed);
+  // Each font by what it holds, not by when it was written: a page unpacks its fonts afresh at
+  // every start, and an atlas baked from the same fonts is the same atlas.
+  const std::string paths[] = {fonts.regular, fonts.bold, fonts.fallback};
+  for (size_t i = 0; i < faces_.size() && i < std::size(paths); ++i) {
+    const std::vector<unsigned char>& bytes = faces_[i]->data;
+    char hash[24];
+    std::snprintf(
+        hash, sizeof hash, "%016llx",
+        static_cast<unsigned long long>(fnv1a({reinterpret_cast<const char*>(bytes.data()), bytes.size()})));
+    key += "\n" + paths[i] + " " + std::to_string(bytes.size()) + " " + hash;
   }
   for (char32_t c : codepoints_) key += char(c & 0x7f);
   return key;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -172,6 +173,39 @@ TEST_F(FontAtlas, CachedAtlasReadsBackTheSameAndABrokenCacheIsBakedAfresh) {
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << d.what << ": written anew";
   }
+  fs::remove_all(dir);
+}
+
+TEST_F(FontAtlas, TheCachedAtlasGoesWithWhatTheFontsHoldNotWhenTheyWereWritten) {
+  namespace fs = std::filesystem;
+  // Fonts copied afresh (as a page unpacks them at every start) keep their atlas; a font that
+  // changed gets one of its own.
+  fs::path dir = fs::path(::testing::TempDir()) / ("munchtown-font-copies-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "fonts");
+  FontChoice shipped = findFonts(), fonts;
+  std::string* copies[] = {&fonts.regular, &fonts.bold, &fonts.fallback};
+  const std::string* originals[] = {&shipped.regular, &shipped.bold, &shipped.fallback};
+  for (int i = 0; i < 3; ++i) *copies[i] = (dir / "fonts" / ("font" + std::to_string(i) + ".ttf")).string();
+  auto copyFonts = [&] {
+    for (int i = 0; i < 3; ++i)
+      fs::copy_file(*originals[i], *copies[i], fs::copy_options::overwrite_existing);
+  };
+  auto atlases = [&] {
+    std::string err;
+    GlyphAtlas a;
+    EXPECT_TRUE(a.build(fonts, err, dir / "cache")) << err;
+    return std::distance(fs::directory_iterator(dir / "cache"), fs::directory_iterator());
+  };
+  copyFonts();
+  EXPECT_EQ(atlases(), 1);
+  for (int i = 0; i < 3; ++i)
+    fs::last_write_time(*copies[i], fs::file_time_type::clock::now() + std::chrono::hours(i + 1));
+  EXPECT_EQ(atlases(), 1) << "the same fonts written later";
+  copyFonts();
+  EXPECT_EQ(atlases(), 1) << "the same fonts copied again";
+  std::ofstream(*copies[1], std::ios::app | std::ios::binary) << "another";
+  EXPECT_EQ(atlases(), 2) << "a font that holds something else";
   fs::remove_all(dir);
 }
 

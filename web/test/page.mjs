@@ -296,10 +296,23 @@ try {
   const written = await automate(page, { cmd: "prefs.set", key: "coins", kind: "int", value: 4321 });
   check(written.ok === true, "a profile key is written and saved", JSON.stringify(written));
   await page.waitForFunction((n) => window.munchtown.stored > n, saves, { timeout: 10000 });
+  const keptAtlas = () => page.evaluate(() => {
+    try {
+      return FS.readdir("/cache/munchtown").filter((f) => f.endsWith(".atlas"))
+        .map((f) => f + " " + FS.stat("/cache/munchtown/" + f).mtime.getTime()).join();
+    } catch (e) {
+      return "";  // no such folder
+    }
+  });
+  const atlasBefore = await keptAtlas();
   await page.reload();
   await gameReady(page);
   const coins = await automate(page, { cmd: "prefs.get", key: "coins", kind: "int" });
   check(coins.value === 4321, "the profile survives a reload", JSON.stringify(coins));
+  await page.waitForFunction(() => window.munchtown.frames.count > 0, null, { timeout: 10000 });
+  const atlasAfter = await keptAtlas();
+  check(atlasBefore !== "" && atlasAfter === atlasBefore, "the font atlas baked at the first start is read back, not baked again",
+        `${atlasBefore} -> ${atlasAfter}`);
 
   // --- A second tab on the same profile says so and does not play.
   const second = await context.newPage();
