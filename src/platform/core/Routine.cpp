@@ -1,7 +1,6 @@
 #include "platform/core/Routine.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 #include "platform/core/Behaviour.h"
@@ -43,37 +42,72 @@ void RoutineScheduler::resume(Routine::Handle h) {
 }
 
 void RoutineScheduler::suspendOn(Routine::Handle h, WaitKind kind, double resumeAt) {
-  Wait& w = waits_[h.promise().slot];
+  const uint32_t slot = h.promise().slot;
+  Wait& w = waits_[slot];
   w.kind = kind;
   w.resumeAt = resumeAt;
   w.serial = ++serial_;
   w.frame = Runtime::current().frameCount();
-  noteWait(w);
+  list(w, slot);
 }
 
-void RoutineScheduler::noteWait(const Wait& w) {
-  if (w.kind == WaitKind::Seconds) earliestDue_ = std::min(earliestDue_, w.resumeAt);
-  if (w.kind == WaitKind::NextFrame) anyNextFrame_ = true;
-  if (w.kind == WaitKind::EndOfFrame) anyEndOfFrame_ = true;
+namespace {
+/// Orders the heap of seconds-waits with the earliest on top.
+constexpr auto endsLater = [](const auto& a, const auto& b) { return a.resumeAt > b.resumeAt; };
+}  // namespace
+
+void RoutineScheduler::list(const Wait& w, uint32_t slot) {
+  if (w.kind == WaitKind::Seconds) {
+    timed_.push_back({w.resumeAt, slot});
+    std::push_heap(timed_.begin(), timed_.end(), endsLater);
+  } else if (w.kind == WaitKind::NextFrame) {
+    nextFrame_.push_back({0, slot});
+  } else if (w.kind == WaitKind::EndOfFrame) {
+    anyEndOfFrame_ = true;
+  }
+}
+
+void RoutineScheduler::relistWaits() {
+  timed_.clear();
+  nextFrame_.clear();
+  for (size_t i = 0; i < waits_.size(); ++i)
+    if (!waits_[i].ended) list(waits_[i], uint32_t(i));
 }
 
 void RoutineScheduler::resumeTimed(double now, uint64_t frame) {
-  // Most frames nothing is due: the pass is skipped when no wait is for the next frame and the
-  // earliest seconds-wait (a bound kept by every wait begun) is still ahead.
-  if (!anyNextFrame_ && now + kTimeEpsilon < earliestDue_) return;
-  anyNextFrame_ = false;
-  earliestDue_ = std::numeric_limits<double>::infinity();
-  for (size_t i = 0, n = routines_.size(); i < n; ++i) {
-    const Wait& w = waits_[i];
-    if (w.ended) continue;
-    // A wait begun in this frame (even one of zero seconds) ends in a later frame at the earliest.
-    bool due = w.frame < frame && ((w.kind == WaitKind::NextFrame) ||
-                                   (w.kind == WaitKind::Seconds && now + kTimeEpsilon >= w.resumeAt));
-    if (due)
-      resume(routines_[i]);  // its next wait, if any, is noted as it begins
+  // What is due: the seconds-waits that have run out and the next-frame waits, each begun in an
+  // earlier frame (a wait begun in this one, even of zero seconds, ends in a later frame at the
+  // earliest). They resume in the order their routines started, as a walk over all would.
+  const double limit = now + kTimeEpsilon;
+  due_.clear();
+  held_.clear();
+  while (!timed_.empty() && timed_.front().resumeAt <= limit) {
+    std::pop_heap(timed_.begin(), timed_.end(), endsLater);
+    const Pending p = timed_.back();
+    timed_.pop_back();
+    if (!current(p, WaitKind::Seconds)) continue;
+    if (waits_[p.slot].frame < frame)
+      due_.push_back(p.slot);
     else
-      noteWait(w);
+      held_.push_back(p);
   }
+  for (const Pending& p : held_) {
+    timed_.push_back(p);
+    std::push_heap(timed_.begin(), timed_.end(), endsLater);
+  }
+  size_t waiting = 0;
+  for (const Pending& p : nextFrame_) {
+    if (!current(p, WaitKind::NextFrame)) continue;
+    if (waits_[p.slot].frame < frame)
+      due_.push_back(p.slot);
+    else
+      nextFrame_[waiting++] = p;
+  }
+  nextFrame_.resize(waiting);
+  std::sort(due_.begin(), due_.end());
+  // One resumed may end another that is due after it.
+  for (uint32_t slot : due_)
+    if (!waits_[slot].ended) resume(routines_[slot]);
 }
 
 void RoutineScheduler::resumeEndOfFrame() {
@@ -129,6 +163,7 @@ void RoutineScheduler::sweep() {
   routines_.resize(kept);
   waits_.resize(kept);
   empty_ = 0;
+  relistWaits();
 }
 
 void RoutineScheduler::forget(Routine::Handle h) {

@@ -100,13 +100,28 @@ class RoutineScheduler {
   // packed again (when a quarter of them is empty).
   std::vector<Routine::Handle> routines_;
   std::vector<Wait> waits_;
-  /// Keeps the bounds below up to date with a wait that begins or is left waiting.
-  void noteWait(const Wait& w);
-  // What the passes may find, so that a frame with nothing due skips them: no seconds-wait ends
-  // before `earliestDue_` (game time), and none waits for the next frame or the frame's end
-  // while the flag is false. Ended waits may keep a bound low or a flag set; never the reverse.
-  double earliestDue_ = 0;
-  bool anyNextFrame_ = false;
+  /// A wait that may come due: when (a seconds-wait's game time, seconds) and the routine's place.
+  struct Pending {
+    double resumeAt;
+    uint32_t slot;
+  };
+  // Seconds-waits in a heap, earliest first, and next-frame waits, so that a frame's pass reads
+  // only what is due rather than every routine. A routine resumes only through its entry, so the
+  // one stale kind is an ended routine's, dropped when met; packing the lists makes both afresh.
+  std::vector<Pending> timed_;
+  std::vector<Pending> nextFrame_;
+  std::vector<uint32_t> due_;  // during a pass: the places to resume, put in start order
+  std::vector<Pending> held_;  // during a pass: run out, but begun in this very frame
+  /// Lists a wait that begins, by its kind.
+  void list(const Wait& w, uint32_t slot);
+  /// Lists every live wait afresh, after packing moved them.
+  void relistWaits();
+  /// True while the entry stands for the routine's present wait, of that kind.
+  bool current(const Pending& p, WaitKind kind) const {
+    const Wait& w = waits_[p.slot];
+    return !w.ended && w.kind == kind && (kind != WaitKind::Seconds || w.resumeAt == p.resumeAt);
+  }
+  // False while no routine waits for the frame's end (an ended wait may leave it set).
   bool anyEndOfFrame_ = false;
   size_t empty_ = 0;
   uint64_t serial_ = 0;

@@ -233,3 +233,28 @@ TEST(Routine, EveryWaitResumesOnTimeThoughFramesWithNothingDueAreSkipped) {
   ASSERT_EQ(g_log.size(), 10u);
   EXPECT_EQ(g_log.back(), (std::pair<std::string, uint64_t>{"a after 10.000000", 101}));
 }
+
+// Waits due in the same frame resume in the order their routines started, however their times
+// compare and whatever was freed and packed since they began.
+TEST(Routine, WaitsDueTogetherResumeInStartOrderAcrossPackedLists) {
+  g_log.clear();
+  HeadlessRunner runner(1, 0.1);
+  std::vector<Chain*> c;
+  for (int i = 0; i < 12; ++i) {
+    c.push_back(&runner.scene().create("c").add<Chain>());
+    c.back()->id = std::to_string(i);
+  }
+  runner.runFrames(1);
+  // Later starters wait less, so they are due first by time but resume after the earlier ones.
+  for (int i = 0; i < 12; ++i) c[size_t(i)]->startRoutine(c[size_t(i)]->wait(0.28f - 0.005f * float(i)));
+  for (int i : {1, 4, 6, 9, 10}) destroy(*c[size_t(i)]);  // more than a quarter: the lists are packed
+  runner.runFrames(2);
+  EXPECT_TRUE(g_log.empty());
+  runner.runFrames(2);  // waits of 0.225 to 0.28 s begun at 0.1 s: all due in frame 4 (0.4 s)
+  std::vector<std::string> order;
+  for (const auto& [what, frame] : g_log) {
+    EXPECT_EQ(frame, 4u) << what;
+    order.push_back(what.substr(0, what.find(' ')));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"0", "2", "3", "5", "7", "8", "11"}));
+}
