@@ -18,6 +18,7 @@ void Scene::clear() {
   updaters_.clear();
   returningUpdaters_.clear();
   pendingAwake_.clear();
+  for (std::vector<Behaviour*>* list : waking_) std::fill(list->begin(), list->end(), nullptr);
   order_.clear();
   kept_.clear();
   destroyQueue_.clear();
@@ -50,13 +51,20 @@ Scene::BuildScope::BuildScope(Scene& s) : scene_(s) {
 
 Scene::BuildScope::~BuildScope() {
   if (--scene_.buildDepth_ > 0) return;
-  // Wake in creation order; awake() may create more behaviours, which wake at once.
+  // Wake in creation order; awake() may create more behaviours, which wake at once. One that is
+  // freed before its turn (a load asked for at once by an awake) is taken off the list as it goes.
   std::vector<Behaviour*> pending;
   pending.swap(scene_.pendingAwake_);
-  for (Behaviour* b : pending) {
-    Ref<Behaviour> alive(b);
-    if (alive) scene_.wake(*b);
-  }
+  scene_.waking_.push_back(&pending);
+  for (size_t i = 0; i < pending.size(); ++i)
+    if (Behaviour* b = pending[i]) scene_.wake(*b);
+  scene_.waking_.pop_back();
+}
+
+void Scene::forgetUnwoken(const Behaviour& b) {
+  for (std::vector<Behaviour*>* list : waking_)
+    std::replace(list->begin(), list->end(), const_cast<Behaviour*>(&b), static_cast<Behaviour*>(nullptr));
+  std::erase(pendingAwake_, &b);
 }
 
 void Scene::registerComponent(Component& c) {
@@ -252,7 +260,10 @@ void Scene::retireComponent(Component& c) {
   if (auto* b = componentCast<Behaviour>(&c)) {
     retiredBehaviours_.push_back(b);
     b->stopAllRoutines();
-    if (b->awoken_) b->onDestroy();
+    if (b->awoken_)
+      b->onDestroy();
+    else
+      forgetUnwoken(*b);
   }
   c.onRemoved();
 }

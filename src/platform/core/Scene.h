@@ -100,6 +100,8 @@ class Scene {
   void retire(Object& o, std::vector<Object*>& retired);
   void retireComponent(Component& c);
   void wake(Behaviour& b);
+  /// Takes a behaviour freed before its awake() out of the lists waiting to wake.
+  void forgetUnwoken(const Behaviour& b);
   // A behaviour that turned its updates back on: put back on the update list, in creation
   // order, just before the next update pass (never in the middle of one).
   friend class Behaviour;
@@ -118,6 +120,7 @@ class Scene {
   std::vector<Ref<Behaviour>> returningUpdaters_;
   uint64_t behavioursAdded_ = 0;
   std::vector<Behaviour*> pendingAwake_;
+  std::vector<std::vector<Behaviour*>*> waking_;  // the lists build scopes are waking, innermost last
   int buildDepth_ = 0;
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;

@@ -223,3 +223,36 @@ TEST(Scene, HidingAParentHidesTheChildrenInHierarchy) {
   EXPECT_TRUE(c.activeSelf());
   EXPECT_FALSE(c.activeInHierarchy());
 }
+
+namespace {
+/// Loads scene 0 at once from its awake, as a splash that moves on at once would.
+struct LoadsAtOnce : Behaviour {
+  void awake() override { Runtime::current().scenes().loadNow(Runtime::current().scene(), 0); }
+};
+struct CountsAwake : Behaviour {
+  static inline int woken = 0;
+  void awake() override { ++woken; }
+};
+}  // namespace
+
+// A behaviour whose awake loads a scene at once frees the others built beside it before their
+// turn to wake: they never wake, and the new scene's own behaviours do.
+TEST(Scene, BehavioursFreedBeforeTheirAwakeNeverWake) {
+  HeadlessRunner runner;
+  Scene& scene = runner.scene();
+  runner.runtime().scenes().registerBuilder(0, [](Scene& s) { s.create("fresh").add<CountsAwake>(); });
+  CountsAwake::woken = 0;
+  {
+    Scene::BuildScope scope(scene);
+    Object& root = scene.create("splash");
+    root.add<LoadsAtOnce>();
+    scene.create("second", &root).add<CountsAwake>();
+    scene.create("third").add<CountsAwake>();
+  }
+  EXPECT_EQ(CountsAwake::woken, 1) << "only the new scene's behaviour woke";
+  EXPECT_EQ(scene.findObject("second"), nullptr);
+  EXPECT_EQ(scene.findObject("third"), nullptr);
+  ASSERT_NE(scene.findObject("fresh"), nullptr);
+  runner.runFrames(2);
+  EXPECT_EQ(CountsAwake::woken, 1);
+}
