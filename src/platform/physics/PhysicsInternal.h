@@ -80,6 +80,52 @@ class BodyRoom {
   void* free_ = nullptr;       // rooms given back, each holding the next
 };
 
+/// A short list that holds a lone element in place: most bodies have one solid volume and no
+/// trigger, and a heap block for one pointer would cost as much again as the record's own room.
+template <class T>
+class FewList {
+ public:
+  T* begin() { return size_ <= 1 ? &one_ : more_->data(); }
+  T* end() { return begin() + size_; }
+  const T* begin() const { return size_ <= 1 ? &one_ : more_->data(); }
+  const T* end() const { return begin() + size_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](size_t i) { return begin()[i]; }
+  const T& operator[](size_t i) const { return begin()[i]; }
+
+  void push_back(T item) {
+    if (size_ == 0) {
+      one_ = item;
+    } else {
+      if (size_ == 1) more_ = std::make_unique<std::vector<T>>(1, one_);
+      more_->push_back(item);
+    }
+    ++size_;
+  }
+  /// Takes out every `item`, the rest keeping their order.
+  void remove(T item) {
+    if (size_ <= 1) {
+      if (size_ == 1 && one_ == item) size_ = 0;
+      return;
+    }
+    std::erase(*more_, item);
+    size_ = uint32_t(more_->size());
+    if (size_ > 1) return;
+    if (size_ == 1) one_ = (*more_)[0];
+    more_.reset();
+  }
+  void clear() {
+    size_ = 0;
+    more_.reset();
+  }
+
+ private:
+  T one_{};
+  uint32_t size_ = 0;
+  std::unique_ptr<std::vector<T>> more_;  // every element, while there are two or more
+};
+
 /// The world's view of one RigidBody. A crowd has one per member: kept small.
 struct BodyRecord {
   RigidBody* body = nullptr;
@@ -89,8 +135,8 @@ struct BodyRecord {
   // The simulated body's frame relative to the object: with a single solid collider the body sits
   // at that collider's centre, otherwise at the object's origin.
   btTransform shapeOffset = btTransform::getIdentity();
-  std::vector<ColliderRecord*> solids;  // compound child order
-  std::vector<ColliderRecord*> triggers;
+  FewList<ColliderRecord*> solids;  // compound child order
+  FewList<ColliderRecord*> triggers;
   uint32_t registeredIndex = 0;  // in Impl::bodies
   uint32_t liveIndex = 0;        // in Impl::live, while in the simulation
   uint32_t dirtyIndex = 0;       // in Impl::dirtyBodies, while queued

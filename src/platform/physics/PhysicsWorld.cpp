@@ -433,10 +433,10 @@ void PhysicsWorld::Impl::takeOut(ColliderRecord& c) {
     statics.pop_back();
   } else if (c.collider->isTrigger()) {
     world.removeCollisionObject(c.object.get());
-    std::erase(c.owner->triggers, &c);
+    c.owner->triggers.remove(&c);
     refreshLive(*c.owner);
   } else {
-    std::erase(c.owner->solids, &c);
+    c.owner->solids.remove(&c);
     detachShape(*c.owner);  // the body's shape still points at this collider's: let go of it now
     c.owner->shapeDirty = true;
     queue(*c.owner);

@@ -81,6 +81,29 @@ TEST_F(SweepScene, BoundsQueryFindsVolumesWhoseBoundsOverlapInCreationOrder) {
   EXPECT_EQ(names(world.overlapBounds({-1, -1, 4}, {1, 1, 6})), std::vector<std::string>{});
 }
 
+TEST_F(PhysicsScene, ABodyLosingAndGainingVolumesIsHitOnExactlyTheOnesItHas) {
+  // A train of three boxes on one body; cars are uncoupled and coupled again between steps.
+  Object& train = scene().create("train");
+  train.transform().setPosition({0, 0, 10});
+  train.add<RigidBody>().setKinematic(true);
+  std::vector<Collider*> cars;
+  for (float x : {0.f, 3.f, 6.f})
+    cars.push_back(&addCollider(train, {.shape = Shape::Box, .size = Vec3(1), .center = {x, 0, 0}}));
+  auto hitAlong = [&] {
+    steps(1);
+    std::vector<Collider*> out;
+    for (const RaycastHit& h : sphereCastAll({-5, 0, 10}, 0.2f, kRight, 20)) out.push_back(h.collider);
+    return out;
+  };
+  EXPECT_EQ(hitAlong(), cars);
+  mt::destroy(*cars[1]);
+  EXPECT_EQ(hitAlong(), (std::vector<Collider*>{cars[0], cars[2]}));
+  mt::destroy(*cars[0]);
+  EXPECT_EQ(hitAlong(), (std::vector<Collider*>{cars[2]}));
+  Collider& back = addCollider(train, {.shape = Shape::Box, .size = Vec3(1), .center = {-3, 0, 0}});
+  EXPECT_EQ(hitAlong(), (std::vector<Collider*>{&back, cars[2]}));
+}
+
 TEST_F(PhysicsScene, BoundsQueryOverACrowdFindsItInCreationOrder) {
   // Walkers of a layer that never meets itself (a crowd) on a grid 4 apart, made in a scattered
   // order so that where each stands says nothing of when it was made; more of them than one
