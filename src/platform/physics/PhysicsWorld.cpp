@@ -154,10 +154,12 @@ void prefetchLines(const void* p) {
 
 /// Sorts colliders by their creation numbers, which are unique. A look-up in a crowd finds
 /// thousands: those are sorted by the number's digits, 11 bits at a time and only as many digits
-/// as the largest number has, in place of a sort by comparisons.
+/// as the largest number has, in place of a sort by comparisons. Each pass of digits reads a
+/// table of 2,048 runs, so a few hundred or fewer (a match's look-ups find a few dozen) sort
+/// faster by comparisons.
 void sortByNumber(std::vector<std::pair<uint64_t, Collider*>>& v,
                   std::vector<std::pair<uint64_t, Collider*>>& spare) {
-  constexpr size_t kFewForComparisons = 64;
+  constexpr size_t kFewForComparisons = 256;
   if (v.size() < kFewForComparisons) {
     std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return;
