@@ -207,8 +207,11 @@ try {
   const upright = await shown(page, "NameField");
   await page.touchscreen.tap(upright.x, upright.y);
   await page.setViewportSize({ width: 915, height: 412 });
-  await page.waitForTimeout(800);
-  const followed = await boxes(page, "NameField");
+  let followed = await boxes(page, "NameField");
+  for (let i = 0; i < 50 && !sameBox(followed.input, followed.field); i++) {
+    await page.waitForTimeout(100);  // the game lays the turned screen out in its next frames
+    followed = await boxes(page, "NameField");
+  }
   check(sameBox(followed.input, followed.field), "turned while the name is edited, its input moves with the field",
         `field ${followed.field.map(Math.round)}, input ${followed.input && followed.input.map(Math.round)}`);
   await page.keyboard.press("Enter");
