@@ -70,6 +70,14 @@ void xpAnimal::fixedUpdate() {
   const bool hasNext = level >= 1 && level - 1 < n;
   currentPoints = (level >= 2 && level - 2 < n) ? points - table[size_t(level - 2)] : points;
 
+  // The labels over the head are for the eye only: watched again, the next step shows them.
+  if (Runtime::current().watched()) showLabels(table, hasNext);
+  // One level per physics step at most; several thresholds passed at once take several steps.
+  if (hasNext && points >= table[size_t(level - 1)]) LevelUp();
+}
+
+void xpAnimal::showLabels(const std::vector<int>& table, bool hasNext) {
+  const int n = int(table.size());
   // A level set from outside (automation, a designer's test) can stand above what the points
   // earned: the readout and the bar then start the band from nothing, never below it.
   const int shownPoints = std::max(currentPoints, 0);
@@ -81,8 +89,6 @@ void xpAnimal::fixedUpdate() {
     // The divisor is the next level's cumulative total, not the band's width.
     bar->fillAmount = hasNext ? float(shownPoints) / float(table[size_t(level - 1)]) : 1.f;
   }
-  // One level per physics step at most; several thresholds passed at once take several steps.
-  if (hasNext && points >= table[size_t(level - 1)]) LevelUp();
 }
 
 void xpAnimal::LevelUp() {

@@ -2,6 +2,7 @@
 // The creature record every animal carries: points, level, growth, bonus points, being eaten
 // and death. It does not move the animal; the controllers read level, _speed and _isdead.
 #include <string>
+#include <vector>
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Behaviour.h"
@@ -65,4 +66,8 @@ class xpAnimal : public mt::Behaviour {
 
   static const mt::inspect::ClassInfo& describe();
   const mt::inspect::ClassInfo* classInfo() const override { return &describe(); }
+
+ private:
+  /// The points, level, name and needed labels and the level bar, by the points `table`.
+  void showLabels(const std::vector<int>& table, bool hasNext);
 };

@@ -42,6 +42,7 @@ void PointsPopups::update() {
   const int earned = earned_;
   earned_ = 0;
   if (earned <= 0 || !object().get<xpAnimal>() || !m || !m->_timeStart || !popup) return;
+  if (!Runtime::current().watched()) return;  // a "+N" is for the eye only
   const double now = Time::time();
   Object* last = last_.get();
   if (last && !last->isBeingDestroyed() && now - lastAt_ <= double(mergeSeconds)) {

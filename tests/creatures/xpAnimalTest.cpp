@@ -70,6 +70,21 @@ TEST(xpAnimal, PointsReadoutAndBarNeverGoBelowNothingWhenTheLevelIsSetFromOutsid
   }
 }
 
+TEST(xpAnimal, UnwatchedTheLevelStillRisesAndTheLabelsCatchUpOnceWatched) {
+  Growth g;
+  g.step();
+  g.f.runner.runtime().setWatched(false);
+  g.a().points = 80;
+  g.step(2);  // reaches level 2 in the first step
+  EXPECT_EQ(g.a().level, 2);
+  EXPECT_EQ(g.a().currentPoints, 30);
+  EXPECT_EQ(labels(g.a()), "0/1/50");  // for the eye only: left as they were
+  g.f.runner.runtime().setWatched(true);
+  g.step();
+  EXPECT_EQ(labels(g.a()), "30/2/120");
+  EXPECT_FLOAT_EQ(g.a()._fillBar->fillAmount, 30.f / 120.f);
+}
+
 TEST(xpAnimal, CanvasShowsOnlyWhileAliveDuringTheMatch) {
   Growth g;
   g.f.m().GameStart = false;

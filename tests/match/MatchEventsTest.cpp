@@ -143,16 +143,19 @@ TEST(MatchEvents, PopupsShowWhatTheFramesMealsPaid) {
     bool byOpponent;
     bool timerRuns;
     std::vector<std::string> shown;
+    bool watched = true;  // a pop-up is for the eye only
   } cases[] = {
       {"nothing eaten", {}, false, true, {}},
       {"one meal", {3}, false, true, {"+3"}},
       {"two meals in one frame", {3, 40}, false, true, {"+43"}},
       {"an opponent's meal", {5}, true, true, {}},
       {"before the timer runs", {5}, false, false, {}},
+      {"nobody watching", {5}, false, true, {}, false},
   };
   for (const Case& c : cases) {
     Popups p;
     p.f.m()._timeStart = c.timerRuns;
+    p.f.runner.runtime().setWatched(c.watched);
     xpAnimal& other = fixture::makeAnimal(p.f.runner.scene(), "Rex", "Enemy");
     Object& eater = c.byOpponent ? other.object() : p.f.player().object();
     Object& crate = p.f.runner.scene().create("crate");
