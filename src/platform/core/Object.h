@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/Handle.h"
-#include "platform/core/Tag.h"
+#include "platform/core/SharedText.h"
 #include "platform/core/Transform.h"
 
 namespace mt {

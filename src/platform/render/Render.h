@@ -27,7 +27,8 @@ inline MaterialRef makeMaterial(std::string name, Color color, bool transparent 
 /// body meshes of animals (the renderer poses them from the animator's parameters).
 class MeshRenderer : public Component {
  public:
-  std::string mesh;
+  /// Name of the mesh in the renderer's library (see MeshNames.h); empty draws nothing.
+  SharedText mesh;
   /// The look it is drawn with. Copies of a template share the template's until one of them
   /// writes its own through ownMaterial: a crowd costs one material per look, not one each.
   MaterialRef material;
