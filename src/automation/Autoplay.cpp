@@ -336,10 +336,12 @@ Vec3 Autoplay::threats(Object& player, std::vector<Danger>* dangers) {
   Vec3 flee(0);
   // Every animal of the match is in the standings.
   for (const Manager::Scores& s : manager_->scoreList) {
+    // Most animals are not bigger: their level is looked at first.
     Object* o = s._animal.get();
-    if (!usable(o) || o == &player || o->tag != kEnemy) continue;
+    if (!o || o == &player) continue;
     const xpAnimal* other = recordOf(*o);
     if (!other || other->_isdead || other->level <= me.level) continue;
+    if (!usable(o) || o->tag != kEnemy) continue;
     if (!seen(*o)) continue;
     Vec3 d = flat(o->transform().position()) - at;
     float dist = glm::length(d);

@@ -6,6 +6,7 @@
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
 #include "match/MatchEvents.h"
+#include "platform/core/Runtime.h"
 #include "platform/inspect/Inspect.h"
 #include "platform/physics/Collider.h"
 
@@ -36,7 +37,9 @@ void PlayerController::update() {
   bool running = manager->GameStart && !record->_isdead && manager->_timeStart && manager->_canmove;
   if (running) {
     if (body && body->isKinematic()) body->setKinematic(false);
-    if (anim) anim->setBool(content::kAnimWalking, true);
+    // The legs move for the eye only; stopping is told whether watched or not, so the flag reads
+    // right once watched again.
+    if (anim && Runtime::current().watched()) anim->setBool(content::kAnimWalking, true);
     if (!pushing && body)
       body->setVelocity(transform().forward() * tuning::levelSpeed(record->_speed, record->level));
     if (!changing && vcam && vcam->fieldOfView < viewThreshold(record->level)) startRoutine(ChangeView());

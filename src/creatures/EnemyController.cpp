@@ -6,6 +6,7 @@
 #include "creatures/xpAnimal.h"
 #include "match/Manager.h"
 #include "match/MatchEvents.h"
+#include "platform/core/Runtime.h"
 #include "platform/inspect/Inspect.h"
 #include "platform/physics/Collider.h"
 
@@ -30,7 +31,9 @@ void EnemyController::fixedUpdate() {
   Animator* anim = _anim.get();
   if (isActive(Manager::Instance.get(), record)) {
     if (body && body->isKinematic()) body->setKinematic(false);
-    if (anim) anim->setBool(content::kAnimWalking, true);
+    // The legs move for the eye only; stopping is told whether watched or not, so the flag reads
+    // right once watched again.
+    if (anim && Runtime::current().watched()) anim->setBool(content::kAnimWalking, true);
     if (pushing) return;  // the push-back impulse keeps the body's velocity
     if (body) body->setVelocity(transform().forward() * tuning::levelSpeed(record->_speed, record->level));
     return;
