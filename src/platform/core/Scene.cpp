@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/Runtime.h"
 
@@ -19,17 +20,18 @@ void Scene::clear() {
   returningUpdaters_.clear();
   pendingAwake_.clear();
   for (std::vector<Behaviour*>* list : waking_) std::fill(list->begin(), list->end(), nullptr);
-  order_.clear();
+  std::vector<Object*> objects;
+  objects.swap(order_);
   kept_.clear();
   destroyQueue_.clear();
   componentDestroyQueue_.clear();
-  owned_.clear();
+  for (Object* o : objects) delete o;
 }
 
 Object& Scene::create(std::string name, Object* parent) {
-  owned_.push_back(std::make_unique<Object>(*this, std::move(name)));
-  Object& o = *owned_.back();
-  order_.push_back(&o);
+  auto made = std::make_unique<Object>(*this, std::move(name));
+  order_.push_back(made.get());
+  Object& o = *made.release();  // order_ owns it from here on
   if (parent) o.setParent(parent, false);
   return o;
 }
@@ -296,7 +298,7 @@ void Scene::flushDestroys() {
   for (std::vector<Behaviour*>* list : {&behaviours_, &unstarted_, &fixedUpdaters_, &updaters_})
     removeRetired<Behaviour>(*list, retiredBehaviours_, sequence, behaviourGone);
   retiredBehaviours_.clear();
-  // order_ and owned_ hold the same objects at the same places, in the order of their ids.
+  // order_ holds the objects in the order of their ids.
   std::sort(retired.begin(), retired.end(),
             [](const Object* a, const Object* b) { return a->id() < b->id(); });
   std::vector<size_t> freedAt;
@@ -312,7 +314,9 @@ void Scene::flushDestroys() {
     for (size_t i = 0; i < order_.size(); ++i)
       if (order_[i]->freed_) freedAt.push_back(i);
   }
-  for (size_t i : freedAt) order_[i] = nullptr;
+  std::vector<Object*> freed;
+  freed.reserve(freedAt.size());
+  for (size_t i : freedAt) freed.push_back(std::exchange(order_[i], nullptr));
   std::erase(order_, nullptr);
   for (Component* c : retiredComponents) {
     Object& o = c->object();
@@ -322,8 +326,7 @@ void Scene::flushDestroys() {
   for (Object* o : retired)
     if (o->parent_ && !o->parent_->freed_) std::erase(o->parent_->children_, o);
   std::erase_if(kept_, [](const Ref<Object>& r) { return !r || r->freed_; });
-  for (size_t i : freedAt) owned_[i].reset();  // in creation order
-  std::erase(owned_, nullptr);
+  for (Object* o : freed) delete o;  // in creation order
 }
 
 void Scene::unloadAll() {

@@ -108,8 +108,7 @@ class Scene {
   void returnToUpdates(Behaviour& b) { returningUpdaters_.emplace_back(b); }
   void takeBackUpdaters();
 
-  std::vector<std::unique_ptr<Object>> owned_;
-  std::vector<Object*> order_;
+  std::vector<Object*> order_;  // owns them, in creation order
   std::vector<Behaviour*> behaviours_;
   // The frame's loops walk these instead of every behaviour, all in creation order: the ones
   // not started yet, and those whose class may have a fixedUpdate or an update of its own.
