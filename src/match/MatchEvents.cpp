@@ -10,6 +10,9 @@ void EventQueue::listen(mt::Behaviour& owner, Reader reader) {
 }
 
 void EventQueue::deliver() {
+  // Most steps and frames have nothing to tell; readers gone meanwhile are dropped at the next
+  // delivery that has something (they are never told anything).
+  if (pending_.empty()) return;
   // By index: a reader may push further events or add readers while it is told.
   for (size_t next = 0; next < pending_.size(); ++next) {
     const Event event = pending_[next];

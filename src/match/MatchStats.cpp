@@ -116,14 +116,14 @@ void MatchStats::fixedUpdate() {
   if (!m) return;
   followStandings();
   const double now = matchSeconds();
-  for (Track& t : tracks_) watch(t, now, Time::deltaTime());
+  const float dt = Time::deltaTime();
+  for (Track& t : tracks_) watch(t, *m, now, dt);
 }
 
-void MatchStats::watch(Track& t, double now, float dt) {
+void MatchStats::watch(Track& t, const Manager& m, double now, float dt) {
   const Object* animal = t.animal.get();
   const xpAnimal* record = present(t.record);
   if (!animal || !record) return;
-  const Manager& m = *manager;
   // Levels and deaths come as events, on time; one set from outside the game (automation) is
   // taken as of the step that first sees it.
   while (int(t.levelTimes.size()) < record->level) t.levelTimes.push_back(now);

@@ -92,7 +92,7 @@ class MatchStats : public mt::Behaviour {
   void noteDeath(const match::AnimalEaten& death);
   void followStandings();
   Track* trackOf(const mt::Object* animal);
-  void watch(Track& t, double now, float dt);
+  void watch(Track& t, const Manager& m, double now, float dt);
 
   static mt::Ref<MatchStats> instance_;
   std::vector<Track> tracks_;  // one per standings entry, same order
