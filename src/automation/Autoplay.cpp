@@ -318,16 +318,21 @@ float Autoplay::fleeAt() const {
   return kind_ == BotKind::Cautious ? kCautiousFleeAt : kFleeAt;
 }
 
-const xpAnimal* Autoplay::recordOf(Object& animal) {
-  const uint32_t place = animal.handleIndex();
-  if (place >= records_.size()) records_.resize(place + 1);
-  Record& r = records_[place];
-  xpAnimal* x = r.animal.get() == &animal ? r.record.get() : nullptr;
-  if (!x || x->isBeingDestroyed()) {
-    x = animal.get<xpAnimal>();
-    r = {Ref<Object>(animal), Ref<xpAnimal>(x)};
+template <class T>
+T* Autoplay::Remembered<T>::of(Object& o) {
+  const uint32_t place = o.handleIndex();
+  if (place >= byPlace_.size()) byPlace_.resize(place + 1);
+  Entry& e = byPlace_[place];
+  T* t = e.object.get() == &o ? e.component.get() : nullptr;
+  if (!t || t->isBeingDestroyed()) {
+    t = o.get<T>();
+    e = {Ref<Object>(o), Ref<T>(t)};
   }
-  return x;
+  return t;
+}
+
+const xpAnimal* Autoplay::recordOf(Object& animal) {
+  return records_.of(animal);
 }
 
 Vec3 Autoplay::threats(Object& player, std::vector<Danger>* dangers) {
@@ -389,7 +394,7 @@ Vec3 Autoplay::chooseHeading(Object& player) {
       if (!other || other->_isdead || other->level >= me.level) continue;
       points = 10.f * float(other->level);
     } else if (o->tag == kPickups || o->tag == kBuildings) {
-      const health* h = o->get<health>();
+      const health* h = healths_.of(*o);
       points = h ? float(h->_totalhealth) : 1.f;
       int bites = h ? (std::max(h->_currenthealth, 1) + bite - 1) / bite : 1;
       if (o->tag == kBuildings) {

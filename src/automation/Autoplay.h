@@ -13,6 +13,7 @@
 #include "platform/core/Random.h"
 
 class Manager;
+class health;
 class xpAnimal;
 namespace mt {
 class Runtime;
@@ -131,11 +132,22 @@ class Autoplay {
   mt::Vec3 heading_{0};         // heading of the current drag
   int framesToDecide_ = 0;      // frames until the next look around
   mt::Ref<mt::Object> target_;  // what it is heading for
-  struct Record {
-    mt::Ref<mt::Object> animal;
-    mt::Ref<xpAnimal> record;
+  /// Each object's T (what get<T> finds), remembered by the object's handle place: the bot asks
+  /// for the same ones every look.
+  template <class T>
+  class Remembered {
+   public:
+    T* of(mt::Object& o);
+
+   private:
+    struct Entry {
+      mt::Ref<mt::Object> object;
+      mt::Ref<T> component;
+    };
+    std::vector<Entry> byPlace_;
   };
-  std::vector<Record> records_;  // by the animal's handle place
+  Remembered<xpAnimal> records_;
+  Remembered<health> healths_;
   std::vector<uint32_t> taken_;  // by handle place: the look that last took the object
   uint32_t look_ = 0;
   mt::Vec3 lastPosition_{0};  // for noticing that the animal is stuck
