@@ -156,8 +156,6 @@ std::string indexed(const std::string& field, size_t i) {
   return field + "[" + std::to_string(i) + "]";
 }
 
-/// Refuses any key of `obj` (at `field`) that is not one of `known`, naming its full path: a
-/// misspelt key would otherwise be passed over and its default played.
 /// Edits (insertions, deletions, changes) between two keys: how a typo is told from a new word.
 size_t editDistance(std::string_view a, std::string_view b) {
   std::vector<size_t> row(b.size() + 1);
@@ -174,16 +172,19 @@ size_t editDistance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
+/// Refuses any key of `obj` (at `field`) that is not one of `known`, naming its full path: a
+/// misspelt key would otherwise be passed over and its default played.
 template <class Names>
 void onlyKnown(const json& obj, const std::string& field, const Names& known) {
   for (const auto& [key, value] : obj.items()) {
+    if (std::find(known.begin(), known.end(), std::string_view(key)) != known.end()) continue;
+    // Only an unknown key is worth the edits to every known one, for the nearest to suggest.
     std::string_view nearest;
     size_t best = 3;  // two edits at most make a typo
     for (std::string_view k : known) {
       size_t d = editDistance(key, k);
       if (d < best) best = d, nearest = k;
     }
-    if (best == 0) continue;
     std::string path = (field.empty() ? "" : field + ".") + mt::text::shortForMessage(key, 40);
     refuse(path, nearest.empty() ? "is not a town field"
                                  : "is not a town field (did you mean " + std::string(nearest) + "?)");
