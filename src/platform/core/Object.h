@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -82,6 +83,11 @@ T* componentCast(Component* c) {
 
 /// A scene object: name, tag, active flag, parent, transform and components.
 class Object final : public Handled {
+  // The flags first: they fill the room the handle leaves before the first pointer.
+  bool active_ = true;
+  bool beingDestroyed_ = false;
+  bool freed_ = false;  // retired by the end-of-frame flush
+
  public:
   std::string name;
   /// One exact string, compared as is ("Player", "Enemy", "Pickups", "Buildings").
@@ -168,10 +174,8 @@ class Object final : public Handled {
 
   Scene& scene_;
   const uint64_t id_;
-  Transform transform_{*this};
-  bool active_ = true;
-  bool beingDestroyed_ = false;
-  bool freed_ = false;  // retired by the end-of-frame flush
+  friend class Transform;
+  Transform transform_;
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> components_;
@@ -181,10 +185,19 @@ inline Transform& Component::transform() const {
   return object_->transform();
 }
 
+// A transform is always a part of its object, at the same place in every object (an object has no
+// virtual base), so it finds its object from its own address instead of keeping a pointer to it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+inline const Object& Transform::owner() const {
+  return *reinterpret_cast<const Object*>(reinterpret_cast<const char*>(this) - offsetof(Object, transform_));
+}
+#pragma GCC diagnostic pop
+
 // Asked for every walker on every step: kept where the callers can inline it.
 inline Quat Transform::rotation() const {
   Quat q = localRotation_;
-  for (const Object* p = owner_.parent(); p; p = p->parent()) q = p->transform().localRotation_ * q;
+  for (const Object* p = owner().parent(); p; p = p->parent()) q = p->transform().localRotation_ * q;
   return q;
 }
 

@@ -14,12 +14,12 @@ Mat4 Transform::localMatrix() const {
 
 Mat4 Transform::localToWorld() const {
   Mat4 m = localMatrix();
-  for (Object* p = owner_.parent(); p; p = p->parent()) m = p->transform().localMatrix() * m;
+  for (Object* p = owner().parent(); p; p = p->parent()) m = p->transform().localMatrix() * m;
   return m;
 }
 
 Vec3 Transform::position() const {
-  const Object* p = owner_.parent();
+  const Object* p = owner().parent();
   if (!p) return localPosition_;
   if (!p->parent()) {
     // A crowd shares its parent, a root (a villager group's): the root's matrix is kept while
@@ -40,20 +40,20 @@ Vec3 Transform::position() const {
 }
 
 void Transform::setPosition(Vec3 world) {
-  Object* p = owner_.parent();
+  Object* p = owner().parent();
   localPosition_ = p ? Vec3(glm::inverse(p->transform().localToWorld()) * glm::vec4(world, 1)) : world;
   touch();
 }
 
 void Transform::setRotation(Quat world) {
-  Object* p = owner_.parent();
+  Object* p = owner().parent();
   localRotation_ = glm::normalize(p ? glm::inverse(p->transform().rotation()) * world : world);
   touch();
 }
 
 Vec3 Transform::lossyScale() const {
   Vec3 s = localScale_;
-  for (Object* p = owner_.parent(); p; p = p->parent()) s *= p->transform().localScale_;
+  for (Object* p = owner().parent(); p; p = p->parent()) s *= p->transform().localScale_;
   return s;
 }
 

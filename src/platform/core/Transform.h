@@ -9,8 +9,6 @@ class Object;
 /// derived through the parent chain on request.
 class Transform {
  public:
-  explicit Transform(Object& owner) : owner_(owner) {}
-
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
@@ -53,7 +51,12 @@ class Transform {
   void touch() { ++changeCount_; }
 
  private:
-  Object& owner_;
+  friend class Object;  // an object's transform is made only as a part of it
+  Transform() = default;
+  Transform(const Transform&) = delete;
+  /// The object this transform is part of (defined in Object.h, which knows where it stands).
+  inline const Object& owner() const;
+
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
