@@ -38,8 +38,10 @@ btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* a, btBroadpha
   const int before = getNumOverlappingPairs();
   btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
   if (getNumOverlappingPairs() > before) {  // a new pair, at the end of the array
-    std::vector<btBroadphaseProxy*>& low = partners_[pair->m_pProxy0->getUid()];
-    std::vector<btBroadphaseProxy*>& high = partners_[pair->m_pProxy1->getUid()];
+    const uint32_t lowList = listFor(pair->m_pProxy0);
+    const uint32_t highList = listFor(pair->m_pProxy1);  // may move the lists: both found first
+    std::vector<btBroadphaseProxy*>& low = lists_[lowList];
+    std::vector<btBroadphaseProxy*>& high = lists_[highList];
     sides_.push_back({uint32_t(low.size()), uint32_t(high.size())});
     low.push_back(pair->m_pProxy1);
     high.push_back(pair->m_pProxy0);
@@ -107,28 +109,50 @@ void PairCache::forgetContactsOf(btBroadphaseProxy* proxy, const btCollisionDisp
 
 std::vector<int> PairCache::placesOfPairs(btBroadphaseProxy* proxy) {
   std::vector<int> places;
-  auto it = partners_.find(proxy->getUid());
-  if (it == partners_.end()) return places;
-  places.reserve(it->second.size());
-  for (btBroadphaseProxy* other : it->second)
+  const std::vector<btBroadphaseProxy*>* partners = partnersIfAny(proxy);
+  if (!partners) return places;
+  places.reserve(partners->size());
+  for (btBroadphaseProxy* other : *partners)
     places.push_back(int(findPair(proxy, other) - getOverlappingPairArrayPtr()));
   std::sort(places.begin(), places.end());
   return places;
 }
 
 void PairCache::forget(btBroadphaseProxy* proxy, uint32_t at) {
-  auto it = partners_.find(proxy->getUid());
-  std::vector<btBroadphaseProxy*>& list = it->second;
+  std::vector<btBroadphaseProxy*>& list = *partnersIfAny(proxy);
   btBroadphaseProxy* moved = list.back();
   list[at] = moved;
   list.pop_back();
   if (list.empty()) {
-    partners_.erase(it);
+    uint32_t& place = listOf_[size_t(proxy->getUid())];
+    freeLists_.push_back(place);
+    place = kNoList;
   } else if (at < list.size()) {  // the last partner took the freed place: its pair is told
     btBroadphasePair& pair = *findPair(proxy, moved);
     Sides& sides = sides_[size_t(&pair - getOverlappingPairArrayPtr())];
     (pair.m_pProxy0 == proxy ? sides.inLow : sides.inHigh) = at;
   }
+}
+
+uint32_t PairCache::listFor(const btBroadphaseProxy* proxy) {
+  const size_t id = size_t(proxy->getUid());
+  if (id >= listOf_.size()) listOf_.resize(std::max(id + 1, listOf_.size() * 2), kNoList);
+  uint32_t& place = listOf_[id];
+  if (place != kNoList) return place;
+  if (freeLists_.empty()) {
+    place = uint32_t(lists_.size());
+    lists_.emplace_back();
+  } else {
+    place = freeLists_.back();
+    freeLists_.pop_back();
+  }
+  return place;
+}
+
+std::vector<btBroadphaseProxy*>* PairCache::partnersIfAny(const btBroadphaseProxy* proxy) {
+  const size_t id = size_t(proxy->getUid());
+  if (id >= listOf_.size() || listOf_[id] == kNoList) return nullptr;
+  return &lists_[listOf_[id]];
 }
 
 namespace {

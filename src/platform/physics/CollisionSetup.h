@@ -3,8 +3,8 @@
 // platform/physics include this header.
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace mt::physics_internal {
@@ -34,8 +34,16 @@ class PairCache : public btHashedOverlappingPairCache {
   struct Sides {
     uint32_t inLow = 0, inHigh = 0;
   };
-  std::unordered_map<int, std::vector<btBroadphaseProxy*>> partners_;  // by volume id, while it has pairs
-  std::vector<Sides> sides_;  // of every pair, in the pair array's order
+  /// Where the volume's list of partners is in lists_, made (or an unused one handed out) if it
+  /// has none; making one may move every list.
+  uint32_t listFor(const btBroadphaseProxy* proxy);
+  /// The volume's list of partners, or none while it has no pairs.
+  std::vector<btBroadphaseProxy*>* partnersIfAny(const btBroadphaseProxy* proxy);
+  static constexpr uint32_t kNoList = UINT32_MAX;
+  std::vector<uint32_t> listOf_;  // by volume id: its place in lists_ while it has pairs, or kNoList
+  std::vector<std::vector<btBroadphaseProxy*>> lists_;  // partner lists, in use or free
+  std::vector<uint32_t> freeLists_;                     // places in lists_ of the empty ones
+  std::vector<Sides> sides_;                            // of every pair, in the pair array's order
 };
 
 /// Bullet's tree broadphase with two changes:
