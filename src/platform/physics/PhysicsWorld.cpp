@@ -188,6 +188,14 @@ void swapRemove(std::vector<T*>& list, T* item, uint32_t T::*index) {
   list.pop_back();
 }
 
+/// Appends to a list with an entry for every body or collider: it grows by an eighth at a time,
+/// so that a crowd's lists keep little spare room (doubling keeps up to as much again unused).
+template <class T>
+void appendToCrowdList(std::vector<T>& list, T item) {
+  if (list.size() == list.capacity()) list.reserve(list.size() + list.size() / 8 + 64);
+  list.push_back(std::move(item));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -292,7 +300,7 @@ void PhysicsWorld::Impl::registerBody(RigidBody& body) {
   r->body = &body;
   r->id = nextBodyId++;
   r->registeredIndex = uint32_t(bodies.size());
-  bodies.push_back(r);
+  appendToCrowdList(bodies, r);
   body.record_ = r;
   queue(*r);
 }
@@ -312,7 +320,7 @@ void PhysicsWorld::Impl::registerCollider(Collider& collider) {
   auto* r = new ColliderRecord;
   r->collider = &collider;
   r->registeredIndex = uint32_t(colliders.size());
-  colliders.push_back(r);
+  appendToCrowdList(colliders, r);
   collider.creationIndex_ = nextColliderIndex++;
   collider.record_ = r;
   queue(*r);
@@ -379,7 +387,7 @@ void PhysicsWorld::Impl::reconcile(BodyRecord& b) {
   b.object = &body.object();
   b.inWorld = true;
   b.liveIndex = live.size();
-  live.push_back({.rb = b.rb.get(), .object = b.object, .record = &b});
+  appendToCrowdList(live, LiveBody{.rb = b.rb.get(), .object = b.object, .record = &b});
   refreshLive(b);
   b.shapeDirty = true;
   queue(b);
