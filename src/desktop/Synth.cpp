@@ -29,43 +29,64 @@ struct Noise {
   }
 };
 
-/// Short fades at both ends keep clicks out of the mix; then the clip is brought to a common
-/// loudness, `level` at its peak.
-void finish(SoundClip& c, int rate, float level) {
-  const size_t n = c.samples.size();
-  size_t fade = std::min(n / 4, size_t(rate / 400));
-  for (size_t i = 0; i < fade; ++i) {
-    float g = float(i) / float(fade);
-    c.samples[i] *= g;
-    c.samples[n - 1 - i] *= g;
-  }
-  float peak = 0;
-  for (float s : c.samples) peak = std::max(peak, std::abs(s));
-  if (peak > 0)
-    for (float& s : c.samples) s *= level / peak;
-}
-
-/// The samples of `f(t, u)` over `seconds`, t in seconds and u its share of the clip (0..1),
-/// from sample `from` up to `to`.
-template <class Wave>
-void make(SoundClip& c, int rate, float seconds, Wave&& f, size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) {
-    float t = float(i) / float(rate);
-    c.samples[i] = f(t, t / seconds);
-  }
-}
-
 size_t samplesIn(int rate, float seconds) {
   return size_t(float(rate) * seconds);
 }
 
+/// A clip made a run of samples at a time: each sample of `f(t, u)` (t in seconds, u its share
+/// of the clip, 0..1) as it is made takes its part of the short fades at both ends, which keep
+/// clicks out of the mix; once all are made, the clip is brought to a common loudness, `level`
+/// at its peak, also a run at a time.
+class ClipMaker {
+ public:
+  ClipMaker(int rate, float seconds, float level)
+      : rate_(rate),
+        seconds_(seconds),
+        level_(level),
+        length_(samplesIn(rate, seconds)),
+        fade_(std::min(length_ / 4, size_t(rate / 400))) {}
+
+  /// Makes up to `count` more samples.
+  template <class Wave>
+  void make(Wave&& f, size_t count) {
+    std::vector<float>& out = clip_.samples;
+    if (out.empty()) out.reserve(length_);
+    const size_t to = out.size() + std::min(count, length_ - out.size());
+    for (size_t i = out.size(); i < to; ++i) {
+      float t = float(i) / float(rate_);
+      float x = f(t, t / seconds_);
+      if (i < fade_) x *= float(i) / float(fade_);
+      if (i >= length_ - fade_) x *= float(length_ - 1 - i) / float(fade_);
+      peak_ = std::max(peak_, std::abs(x));
+      out.push_back(x);
+    }
+  }
+  bool made() const { return clip_.samples.size() == length_; }
+  /// Brings up to `count` more of the made samples to the clip's loudness.
+  void bringToLevel(size_t count) {
+    const size_t to = leveled_ + std::min(count, length_ - leveled_);
+    if (peak_ > 0)
+      for (size_t i = leveled_; i < to; ++i) clip_.samples[i] *= level_ / peak_;
+    leveled_ = to;
+  }
+  bool done() const { return made() && leveled_ == length_; }
+  SoundClip take() { return std::move(clip_); }
+
+ private:
+  int rate_;
+  float seconds_, level_;
+  size_t length_, fade_;  // samples
+  SoundClip clip_;
+  float peak_ = 0;      // the loudest sample made so far, its fade taken
+  size_t leveled_ = 0;  // samples brought to the clip's loudness
+};
+
 template <class Wave>
 SoundClip render(int rate, float seconds, Wave&& f, float level = 0.8f) {
-  SoundClip c;
-  c.samples.resize(samplesIn(rate, seconds));
-  make(c, rate, seconds, f, 0, c.samples.size());
-  finish(c, rate, level);
-  return c;
+  ClipMaker clip(rate, seconds, level);
+  clip.make(f, std::numeric_limits<size_t>::max());
+  clip.bringToLevel(std::numeric_limits<size_t>::max());
+  return clip.take();
 }
 
 float envelope(float u, float attack, float power) {
@@ -225,19 +246,13 @@ struct SongBaker::Take {
   Kind kind;
   Song song;
   Noise noise;
-  float seconds;
-  float level;
-  size_t length;   // samples
-  SoundClip clip;  // made up to `made`; its room is taken once it is begun
-  size_t made = 0;
+  ClipMaker clip;
 
   Take(std::string n, Kind k, int rate)
       : name(std::move(n)),
         kind(k),
         song(k == Kind::Menu ? menuSong() : matchSong(k == Kind::Finale)),
-        seconds(song.seconds()),
-        level(k == Kind::Finale ? 0.62f : 0.5f),
-        length(samplesIn(rate, seconds)) {}
+        clip(rate, song.seconds(), k == Kind::Finale ? 0.62f : 0.5f) {}
   float sample(float t, float u) {
     switch (kind) {
       case Kind::Menu:
@@ -251,7 +266,7 @@ struct SongBaker::Take {
   }
 };
 
-SongBaker::SongBaker(int rate) : rate_(rate) {
+SongBaker::SongBaker(int rate) {
   // In the order they are first heard.
   takes_.push_back(std::make_unique<Take>(sounds::musicMenu.name, Take::Kind::Menu, rate));
   takes_.push_back(std::make_unique<Take>(sounds::musicMatch.name, Take::Kind::Match, rate));
@@ -263,14 +278,16 @@ SongBaker::~SongBaker() = default;
 std::optional<std::pair<std::string, SoundClip>> SongBaker::bake(size_t samples) {
   if (takes_.empty()) return std::nullopt;
   Take& take = *takes_.front();
-  take.clip.samples.resize(take.length);
-  const size_t to = take.made + std::min(samples, take.length - take.made);
-  make(
-      take.clip, rate_, take.seconds, [&take](float t, float u) { return take.sample(t, u); }, take.made, to);
-  take.made = to;
-  if (take.made < take.length) return std::nullopt;
-  finish(take.clip, rate_, take.level);
-  std::pair<std::string, SoundClip> song{std::move(take.name), std::move(take.clip)};
+  if (!take.clip.made()) {
+    take.clip.make([&take](float t, float u) { return take.sample(t, u); }, samples);
+    return std::nullopt;
+  }
+  // Bringing a sample to its level costs a small share of making it.
+  constexpr size_t kLevelRun = 16;  // samples brought to level in the time one is made
+  take.clip.bringToLevel(samples > std::numeric_limits<size_t>::max() / kLevelRun ? samples
+                                                                                  : samples * kLevelRun);
+  if (!take.clip.done()) return std::nullopt;
+  std::pair<std::string, SoundClip> song{std::move(take.name), take.clip.take()};
   takes_.erase(takes_.begin());
   return song;
 }

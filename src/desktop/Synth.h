@@ -45,7 +45,6 @@ class SongBaker {
 
  private:
   struct Take;
-  int rate_;
   std::vector<std::unique_ptr<Take>> takes_;  // the songs still to make, the one being made first
 };
 
