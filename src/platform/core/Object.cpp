@@ -35,31 +35,20 @@ BlockPool& objectPool() {
   return *p;
 }
 
-// Components by size, a pool for every 16 bytes up to kLargestPooled: each class's crowd lies
-// together (a villager's controller next to the next villager's).
-constexpr size_t kSizeStep = 16;
-constexpr size_t kLargestPooled = 1024;
-BlockPool* componentPool(size_t bytes) {
-  if (bytes > kLargestPooled) return nullptr;
-  static std::vector<std::unique_ptr<BlockPool>>* pools =
-      new std::vector<std::unique_ptr<BlockPool>>(kLargestPooled / kSizeStep + 1);
-  std::unique_ptr<BlockPool>& pool = (*pools)[(bytes + kSizeStep - 1) / kSizeStep];
-  if (!pool) pool = std::make_unique<BlockPool>((bytes + kSizeStep - 1) / kSizeStep * kSizeStep);
-  return pool.get();
+// Components by size: each class's crowd lies together (a villager's controller next to the next
+// villager's). Never destroyed, like the object pool.
+SizedPools& componentPools() {
+  static auto* p = new SizedPools();
+  return *p;
 }
 }  // namespace
 
 void* Component::operator new(size_t bytes) {
-  BlockPool* pool = kPooledAllocation ? componentPool(bytes) : nullptr;
-  return pool ? pool->take() : ::operator new(bytes);
+  return componentPools().take(bytes);
 }
 
 void Component::operator delete(void* p, size_t bytes) {
-  BlockPool* pool = kPooledAllocation ? componentPool(bytes) : nullptr;
-  if (pool)
-    pool->give(p);
-  else
-    ::operator delete(p);
+  componentPools().give(p, bytes);
 }
 
 void* Component::operator new(size_t bytes, std::align_val_t align) {

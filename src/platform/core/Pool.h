@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace mt {
@@ -46,6 +47,35 @@ class BlockPool {
   size_t perBlock_;
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   Free* free_ = nullptr;
+};
+
+/// A BlockPool for every 16 bytes of size up to 1 kB, made as first asked for: room for a crowd's
+/// things of many sizes, each size together. Larger requests, and every request while pooling is
+/// off, go to operator new.
+class SizedPools {
+ public:
+  void* take(size_t bytes) {
+    BlockPool* pool = poolFor(bytes);
+    return pool ? pool->take() : ::operator new(bytes);
+  }
+  /// `bytes` as given to take.
+  void give(void* p, size_t bytes) {
+    if (BlockPool* pool = poolFor(bytes))
+      pool->give(p);
+    else
+      ::operator delete(p);
+  }
+
+ private:
+  static constexpr size_t kSizeStep = 16;
+  static constexpr size_t kLargestPooled = 1024;
+  BlockPool* poolFor(size_t bytes) {
+    if (!kPooledAllocation || bytes > kLargestPooled) return nullptr;
+    std::unique_ptr<BlockPool>& pool = pools_[(bytes + kSizeStep - 1) / kSizeStep];
+    if (!pool) pool = std::make_unique<BlockPool>((bytes + kSizeStep - 1) / kSizeStep * kSizeStep);
+    return pool.get();
+  }
+  std::unique_ptr<BlockPool> pools_[kLargestPooled / kSizeStep + 1];
 };
 
 }  // namespace mt

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/Pool.h"
 #include "platform/core/Runtime.h"
 
 namespace mt {
@@ -13,6 +14,21 @@ namespace {
 // frame times land on the frame a designer expects.
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
+
+namespace {
+SizedPools& framePools() {
+  static auto* p = new SizedPools();  // never destroyed: a static scene's routines may go after it would
+  return *p;
+}
+}  // namespace
+
+void* Routine::promise_type::operator new(size_t bytes) {
+  return framePools().take(bytes);
+}
+
+void Routine::promise_type::operator delete(void* p, size_t bytes) {
+  framePools().give(p, bytes);
+}
 
 RoutineScheduler::~RoutineScheduler() {
   for (auto h : routines_)

@@ -33,6 +33,11 @@ class Routine {
     bool cancelled = false;
     bool finished = false;
 
+    // Frames come from pools of their own sizes: a crowd's routines lie together, with no
+    // allocator header each.
+    static void* operator new(size_t bytes);
+    static void operator delete(void* p, size_t bytes);
+
     Routine get_return_object() { return Routine(co::coroutine_handle<promise_type>::from_promise(*this)); }
     co::suspend_always initial_suspend() noexcept { return {}; }
     co::suspend_always final_suspend() noexcept {
