@@ -71,8 +71,9 @@ class SizedPools {
   static constexpr size_t kLargestPooled = 1024;
   BlockPool* poolFor(size_t bytes) {
     if (!kPooledAllocation || bytes > kLargestPooled) return nullptr;
-    std::unique_ptr<BlockPool>& pool = pools_[(bytes + kSizeStep - 1) / kSizeStep];
-    if (!pool) pool = std::make_unique<BlockPool>((bytes + kSizeStep - 1) / kSizeStep * kSizeStep);
+    const size_t steps = (bytes + kSizeStep - 1) / kSizeStep;
+    std::unique_ptr<BlockPool>& pool = pools_[steps];
+    if (!pool) pool = std::make_unique<BlockPool>(steps * kSizeStep);
     return pool.get();
   }
   std::unique_ptr<BlockPool> pools_[kLargestPooled / kSizeStep + 1];

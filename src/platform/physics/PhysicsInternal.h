@@ -225,6 +225,8 @@ struct PhysicsWorld::Impl {
   void takeOut(physics_internal::ColliderRecord& c);
   void putIn(physics_internal::ColliderRecord& c, physics_internal::BodyRecord* owner);
   void rebuild(physics_internal::BodyRecord& b);
+  /// Makes the volume's shape afresh for scale `s` unless it has one of that scale; true if it did.
+  bool refreshShape(physics_internal::ColliderRecord& c, Vec3 s);
   /// Gives a body that only changed size its new shapes where it is; false if it needs rebuilding.
   bool resizeInPlace(physics_internal::BodyRecord& b);
   /// Swaps a volume in the world to `shape` of the same kind, keeping its pairs, and re-bounds it.
@@ -270,7 +272,7 @@ struct PhysicsWorld::Impl {
     uint64_t used = 0;           // the step that last read it
     Mat4 inverse{1};
   };
-  std::vector<ParentInverse> parentInverses = std::vector<ParentInverse>(1024);
+  std::vector<ParentInverse> parentInverses;  // sized by the write-back for the bodies it has
   /// The inverse of `parent`'s world matrix while its chainStamp is `stamp`, kept or worked out.
   const Mat4& parentInverseOf(const Object& parent, uint64_t stamp);
   // Static colliders in the world, with what the step polls of them packed in order: whether

@@ -535,12 +535,6 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
   Vec3 scale = o.transform().lossyScale();
   btTransform frame = frameOf(o);
 
-  auto refreshShape = [this](ColliderRecord& c, Vec3 s) {
-    if (c.shape && c.builtScale == s) return false;
-    c.shape = shapeFor(c.collider->desc(), s);
-    c.builtScale = s;
-    return true;
-  };
   auto scaleOf = [&](const Collider& c) {
     return &c.object() == &o ? scale : c.object().transform().lossyScale();
   };
@@ -593,6 +587,13 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
   b.shapeDirty = false;
 }
 
+bool PhysicsWorld::Impl::refreshShape(ColliderRecord& c, Vec3 s) {
+  if (c.shape && c.builtScale == s) return false;
+  c.shape = shapeFor(c.collider->desc(), s);
+  c.builtScale = s;
+  return true;
+}
+
 bool PhysicsWorld::Impl::resizeInPlace(BodyRecord& b) {
   // A body in the world whose one solid volume and triggers are the ones it was built with, and
   // only their object's size changed (an animal growing): each volume takes a shape of the new
@@ -630,10 +631,7 @@ bool PhysicsWorld::Impl::resizeInPlace(BodyRecord& b) {
     c->localToBody() = localFrame(*c->collider, o, s);
     c->stamp = chainStamp(&c->collider->object(), &o);
     c->object->setWorldTransform(frame * c->localToBody());
-    if (!c->shape || c->builtScale != s) {
-      c->shape = shapeFor(c->collider->desc(), s);
-      c->builtScale = s;
-    }
+    refreshShape(*c, s);
     reshape(*c->object, *c->shape);
   }
   b.shapeDirty = false;
