@@ -146,12 +146,11 @@ class DrawHook : public mt::FrameService {
   /// handed back to the platform, which asks for less from then on (the readout says so).
   bool bindOwnTarget() {
     int samples = frameSamples();
-    if (samples <= 0 || samples >= refusedAt_) return false;
+    if (samples <= 0) return false;
     std::string error;
     if (target_.bind(width, height, samples, error)) return true;
     std::fprintf(stderr, "munchtown: %s; frames are drawn with less smoothing\n", error.c_str());
     target_.release();
-    refusedAt_ = samples;
     refuseSamples(samples);
     return false;
   }
@@ -162,9 +161,8 @@ class DrawHook : public mt::FrameService {
   UiState& ui_;
   SDL_Window* window_;
   RenderTarget target_{GL_RGB8};  // the frame while the platform smooths it itself (the window has no alpha)
-  int refusedAt_ = std::numeric_limits<int>::max();  // the fewest samples a pixel the driver refused
-  bool pending_ = false;                             // drawn, not shown yet
-  Uint64 waited_ = 0;                                // performance counter ticks
+  bool pending_ = false;          // drawn, not shown yet
+  Uint64 waited_ = 0;             // performance counter ticks
 };
 
 // The hidden context behind renderToPng, made on first use and kept for the process's life
