@@ -65,8 +65,10 @@ class ClipMaker {
   /// Brings up to `count` more of the made samples to the clip's loudness.
   void bringToLevel(size_t count) {
     const size_t to = leveled_ + std::min(count, length_ - leveled_);
-    if (peak_ > 0)
-      for (size_t i = leveled_; i < to; ++i) clip_.samples[i] *= level_ / peak_;
+    if (peak_ > 0) {
+      const float gain = level_ / peak_;
+      for (size_t i = leveled_; i < to; ++i) clip_.samples[i] *= gain;
+    }
     leveled_ = to;
   }
   bool done() const { return made() && leveled_ == length_; }

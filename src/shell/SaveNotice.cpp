@@ -128,11 +128,11 @@ void SaveNotice::place() {
   if (!chosen) return;
   rt->layoutOffset.y = chosen->top - designedTop;
   if (chosen->width != rt->size().x) {
-    const float margins = rt->size().x - (label ? label->object().get<mt::RectTransform>()->size().x : 0);
+    mt::Text* text = label.get();
+    mt::RectTransform* lr = text ? text->object().get<mt::RectTransform>() : nullptr;
+    const float margins = rt->size().x - (lr ? lr->size().x : 0);
     rt->setSize({chosen->width, height});
-    if (mt::Text* text = label.get())
-      if (auto* lr = text->object().get<mt::RectTransform>())
-        lr->setSize({chosen->width - margins, lr->size().y});
+    if (lr) lr->setSize({chosen->width - margins, lr->size().y});
   }
 }
 
